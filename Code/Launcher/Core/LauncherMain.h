@@ -1,0 +1,10 @@
+#pragma once
+// The launcher's entry routine and its single way to end.
+
+// Runs the start-up sequence and then the frame loop (or the update splash loop); never returns.
+// `instance` is the module instance handle on Windows, null elsewhere.
+[[noreturn]] void LauncherMain(void* instance);
+// Closes the client-folder lock and terminates the process with exit code 0.
+[[noreturn]] void ExitLauncher();
+// The update-splash mode; never returns.
+[[noreturn]] void RunSplashLoop(void* instance);

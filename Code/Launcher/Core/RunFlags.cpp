@@ -1,0 +1,8 @@
+#include "Launcher/Core/RunFlags.h"
+
+std::atomic<bool> LocalMode{false};
+bool ClientInstall = false;
+xString ForceVersion;
+bool UpdatePending = false;
+uint32_t LauncherVersion = 0;
+xString LauncherVersionText;

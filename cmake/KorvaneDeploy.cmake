@@ -1,0 +1,25 @@
+# Reads Deploy/<KORVANE_DEPLOY>.ini (key = value lines, # comments) and compiles the values into
+# a generated header, so host names are deployment settings rather than code.
+set(_deploy_file ${CMAKE_SOURCE_DIR}/Deploy/${KORVANE_DEPLOY}.ini)
+if(NOT EXISTS ${_deploy_file})
+  message(FATAL_ERROR "No deployment settings file ${_deploy_file}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_deploy_file})
+file(STRINGS ${_deploy_file} _deploy_lines)
+set(_deploy_body "")
+foreach(_line IN LISTS _deploy_lines)
+  if(_line MATCHES "^[ \t]*([A-Za-z][A-Za-z0-9_]*)[ \t]*=[ \t]*(.*[^ \t])[ \t]*$")
+    set(_key ${CMAKE_MATCH_1})
+    set(_value ${CMAKE_MATCH_2})
+    string(REPLACE "\\" "\\\\" _value "${_value}")
+    string(REPLACE "\"" "\\\"" _value "${_value}")
+    string(APPEND _deploy_body "inline constexpr const char k${_key}[] = \"${_value}\";\n")
+  endif()
+endforeach()
+set(KORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${KORVANE_GENERATED_DIR}/DeploySettings.h CONTENT
+"// Generated from Deploy/${KORVANE_DEPLOY}.ini at configure time. Do not edit.
+#pragma once
+namespace Deploy {
+${_deploy_body}}
+")

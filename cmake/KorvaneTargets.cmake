@@ -1,0 +1,27 @@
+# korvane_sources(<out-var> <dir>...): the .cpp files of each folder plus those of its
+# platform subfolder (Windows/ or Posix/), so a new module file needs no CMake edit.
+function(korvane_sources out)
+  set(_all "")
+  foreach(_dir IN LISTS ARGN)
+    file(GLOB _portable CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.c)
+    file(GLOB _platform CONFIGURE_DEPENDS ${_dir}/${KORVANE_PLATFORM}/*.cpp)
+    list(APPEND _all ${_portable} ${_platform})
+  endforeach()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# korvane_unit_test(<file.cpp> <libs>...): one test program per test file; each GoogleTest case
+# becomes a CTest test (discovered when ctest starts, through Wine for the Windows build).
+include(GoogleTest)
+function(korvane_unit_test file)
+  get_filename_component(_name ${file} NAME_WE)
+  set(_target unit_${_name})
+  add_executable(${_target} ${file})
+  target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main korvane_flags)
+  target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  gtest_discover_tests(${_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS unit TIMEOUT 120)
+endfunction()

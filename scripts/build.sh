@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds the given presets (default: native windows i686).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+extra=()
+[ "${KORVANE_WERROR:-OFF}" = "ON" ] && extra+=(-DKORVANE_WERROR=ON)
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(native windows i686)
+for preset in "${presets[@]}"; do
+  echo "== build $preset"
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+done
