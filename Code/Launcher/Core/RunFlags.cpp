@@ -4,5 +4,3 @@ std::atomic<bool> LocalMode{false};
 bool ClientInstall = false;
 xString ForceVersion;
 bool UpdatePending = false;
-uint32_t LauncherVersion = 0;
-xString LauncherVersionText;

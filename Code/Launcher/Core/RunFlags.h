@@ -9,5 +9,3 @@ extern std::atomic<bool> LocalMode;      // "localmode": no check or download, t
 extern bool ClientInstall;               // "clientinstall": no taskbar pin, no home-page shortcut
 extern xString ForceVersion;             // "forceversion=": client version forced for every server
 extern bool UpdatePending;               // a newer launcher is being downloaded: run the splash loop
-extern uint32_t LauncherVersion;         // ((major*100+minor)*100+build)*100+revision; 0 until read
-extern xString LauncherVersionText;      // decimal text of LauncherVersion
