@@ -26,3 +26,9 @@ void LogPrintfV(xLogOutput* output, int withTime, int level, int category, uint3
 void LogMessage(int level, const char* format, ...);
 #define KLOG(...) LogMessage(LogLevelLog, __VA_ARGS__)
 #define KLOG_ERROR(...) LogMessage(LogLevelError, __VA_ARGS__)
+
+// Creates the log output object (no devices yet).
+xLogOutput* CreateLogOutput();
+// Creates the file device (and the console device when the context asks for it) from
+// GEngineContext's AppName, SingleLogFile, NoLogFile and ConsoleLog.
+void CreateLogDevices(xLogOutput* output);
