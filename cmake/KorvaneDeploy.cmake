@@ -1,5 +1,10 @@
 # Reads Deploy/<KORVANE_DEPLOY>.ini (key = value lines, # comments) and compiles the values into
 # a generated header, so host names are deployment settings rather than code.
+# The local settings may name @KORVANE_TEST_HTTP_PORT@ (and the other test ports), so that
+# several test runs on one machine can use their own servers.
+set(KORVANE_TEST_HTTP_PORT 18080 CACHE STRING "Port of the local resource server (nginx) for the demo and tests")
+set(KORVANE_TEST_HTTPS_PORT 18443 CACHE STRING "Port of the local token-login stub (HTTPS)")
+set(KORVANE_TEST_STATS_PORT 18081 CACHE STRING "Port of the local statistics stub")
 set(_deploy_file ${CMAKE_SOURCE_DIR}/Deploy/${KORVANE_DEPLOY}.ini)
 if(NOT EXISTS ${_deploy_file})
   message(FATAL_ERROR "No deployment settings file ${_deploy_file}")
@@ -11,6 +16,7 @@ foreach(_line IN LISTS _deploy_lines)
   if(_line MATCHES "^[ \t]*([A-Za-z][A-Za-z0-9_]*)[ \t]*=[ \t]*(.*[^ \t])[ \t]*$")
     set(_key ${CMAKE_MATCH_1})
     set(_value ${CMAKE_MATCH_2})
+    string(CONFIGURE "${_value}" _value @ONLY)
     string(REPLACE "\\" "\\\\" _value "${_value}")
     string(REPLACE "\"" "\\\"" _value "${_value}")
     string(APPEND _deploy_body "inline constexpr const char k${_key}[] = \"${_value}\";\n")
