@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -533,11 +534,11 @@ TEST(vswprintf_Replacement, NumbersGoThroughTheNarrowFormatter)
     EXPECT_EQ(Wide(u"%.2f %e %g", 3.14159, 1.5, 0.25), xString(u"3.14 1.500000e+00 0.25"));
     EXPECT_EQ(Wide(u"%d %s %d", 1, u"two", 3), xString(u"1 two 3"));  // arguments stay in step
 
+    // The runtimes spell pointers differently (padding, "0x"), so compare the value read back.
     int value = 0;
-    char expected[64];
-    std::snprintf(expected, sizeof(expected), "%p", static_cast<void*>(&value));
-    xString pointer = Wide(u"%p", static_cast<void*>(&value));
-    EXPECT_EQ(Utf16ToUtf8(pointer), xNarrowString(expected));  // the whole pointer, any build
+    xNarrowString pointer = Utf16ToUtf8(Wide(u"%p", static_cast<void*>(&value)));
+    EXPECT_EQ(std::strtoull(pointer.CStr(), nullptr, 16), uint64_t(reinterpret_cast<uintptr_t>(&value)))
+        << pointer.CStr();  // the whole pointer, whatever the build's pointer size
 }
 
 TEST(vswprintf_Replacement, UnknownConversionsAreReportedAndSkipped)
