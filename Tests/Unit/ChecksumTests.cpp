@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct Variant
     Crc32cFunction Function;
     bool NeedsSse42;
 };
+
+void PrintTo(const Variant& v, std::ostream* os)
+{
+    *os << v.Name;
+}
 
 const Variant kVariants[] = {
     {"dispatch", Crc32c, false},
