@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: one folder per target, named like it.
+
+usage: make_seeds.py <output folder>
+
+Seeds are small valid and nearly valid inputs that take a target past its first checks quickly;
+libFuzzer mutates from there. Targets without an entry here start from an empty corpus.
+"""
+import lzma
+import os
+import random
+import sys
+
+
+def lzma86(data, x86=False, dictionary=1 << 16, lc=3, lp=0, pb=2, announced=None):
+    """An Lzma86 stream: filter byte, LZMA properties, dictionary size, 64-bit size, LZMA data."""
+    filters = [{"id": lzma.FILTER_X86}] if x86 else []
+    filters.append({"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": lc, "lp": lp, "pb": pb})
+    packed = lzma.compress(data, format=lzma.FORMAT_RAW, filters=filters)
+    size = len(data) if announced is None else announced
+    header = bytes([1 if x86 else 0, (pb * 5 + lp) * 9 + lc]) + dictionary.to_bytes(4, "little")
+    return header + size.to_bytes(8, "little") + packed
+
+
+def x86_code(rng, length):
+    out = bytearray()
+    while len(out) < length:
+        out += bytes([0x55, 0x8B, 0xEC, rng.choice((0xE8, 0xE9))])
+        out += rng.randrange(0, 1 << 32).to_bytes(4, "little")
+        out += bytes([0x5D, 0xC3])
+    return bytes(out[:length])
+
+
+def lzma86_seeds(rng):
+    text = "客戶端 launcher package manifest\n".encode() * 20
+    code = x86_code(rng, 3000)
+    return {
+        "empty": lzma86(b""),
+        "text": lzma86(text),
+        "text-x86": lzma86(text, x86=True),
+        "code-x86": lzma86(code, x86=True, dictionary=4096),
+        "code-lc0-lp4-pb4": lzma86(code, lc=0, lp=4, pb=4),
+        "short-by-one": lzma86(text, announced=len(text) + 1),
+        "long-by-one": lzma86(text, announced=len(text) - 1),
+        "cut": lzma86(text)[:30],
+        "header-only": lzma86(b"abc")[:14],
+    }
+
+
+def path_seeds():
+    return {
+        "plain": b"a/b/../c",
+        "double": b"a//b/./c",
+        "climb": b"../a",
+        "rooted-climb": b"/a/../../b",
+        "drive": b"C:/a/../../b",
+        "dots": b"a/.../..b/b../../.",
+        "backslash": b"a\\..\\..\\b/./x/..",
+        "chinese": "資料/圖片/../字型/./新細明體.ttf".encode(),
+    }
+
+
+def utf8_seeds():
+    return {
+        "chinese": "繁體中文 客戶端".encode(),
+        "astral": "\U0001F600 \U00020000".encode(),
+        "overlong": b"\xc0\x80\xe0\x80\x80\xf0\x80\x80\x80",
+        "surrogates": b"\xed\xa0\x81\xed\xb0\x81\xed\xa0\x80",
+        "long-forms": b"\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80",
+        "cut": b"abc\xe5\xae",
+        "zero": b"a\x00b",
+    }
+
+
+def utf16_seeds():
+    def units(*values):
+        return b"".join(v.to_bytes(2, "little") for v in values)
+    return {
+        "chinese": "繁體中文".encode("utf-16-le"),
+        "pair": units(0xD83D, 0xDE00),
+        "edge-pair": units(0xD800, 0xDC00, 0xDBFF, 0xDFFF),
+        "lone": units(0xD801, 0x41, 0xDC01, 0xFFFE, 0xFFFF),
+        "zero": units(0x41, 0, 0x42),
+    }
+
+
+SEEDS = {
+    "FuzzLzma86": lzma86_seeds,
+    "FuzzCollapseRelativePath": lambda rng: path_seeds(),
+    "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
+    "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
+}
+
+
+def main():
+    root = sys.argv[1]
+    rng = random.Random(20261214)
+    for target, make in SEEDS.items():
+        folder = os.path.join(root, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in make(rng).items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
