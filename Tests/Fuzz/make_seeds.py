@@ -84,8 +84,18 @@ def utf16_seeds():
     }
 
 
+def x86_filter_seeds(rng):
+    # 4 bytes of start position, 1 byte for the piece sizes, then the code.
+    return {
+        "code": (0).to_bytes(4, "little") + b"\x07" + x86_code(rng, 400),
+        "code-high": (0xFFFFFF00).to_bytes(4, "little") + b"\x31" + x86_code(rng, 400),
+        "opcode-runs": (1000).to_bytes(4, "little") + b"\x00" + b"\xe8\xe9\xe8\x00\xff\xe8" * 20,
+    }
+
+
 SEEDS = {
     "FuzzLzma86": lzma86_seeds,
+    "FuzzX86Filter": x86_filter_seeds,
     "FuzzCollapseRelativePath": lambda rng: path_seeds(),
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
