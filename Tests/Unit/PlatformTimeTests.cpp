@@ -1,4 +1,7 @@
 // Calendar ticks, the clock and assertion reports.
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLogDevices.h"
 #include "Engine/Common/xPlatformTime.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +128,46 @@ TEST(Assertions, ReturnToTheCaller)
     AssertFailed("false", __FILE__, __LINE__, nullptr);
     AssertFailed("false", __FILE__, __LINE__, u"value %d", 3);
     SUCCEED();
+}
+
+namespace
+{
+int HookCalls = 0;
+int MacAddressHookOrder = 0;
+int SurveyHookOrder = 0;
+}  // namespace
+
+TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHooks)
+{
+    // Start somewhere else so the move to the launcher's folder shows.
+    const xString elsewhere = LauncherFolder() + u"啟動測試/";
+    ASSERT_TRUE(MakeDirectory(elsewhere, true));
+    ASSERT_TRUE(SetProcessCurrentDirectory(elsewhere));
+
+    xEngineContext context;
+    context.AppName = "PlatformStartupTest";
+    context.SingleLogFile = 1;
+    GEngineContext = &context;
+    PlatformReadMacAddressHook = [] { MacAddressHookOrder = ++HookCalls; };
+    PlatformStartHardwareSurveyHook = [] { SurveyHookOrder = ++HookCalls; };
+
+    PlatformStartup();
+
+    EXPECT_GT(SecondsPerCycle, 0.0);
+    EXPECT_TRUE(BaseDirectory() == LauncherFolder());
+    EXPECT_EQ(context.FileSystem, &GetFileSystem());
+    ASSERT_NE(context.Log, nullptr);
+    EXPECT_NE(context.Log->FileDevice, nullptr);
+    EXPECT_EQ(MacAddressHookOrder, 1);
+    EXPECT_EQ(SurveyHookOrder, 2);
+    // The log file is opened relative to the new current directory.
+    const xString logFile = LauncherFolder() + u"PlatformStartupTest.txt";
+    EXPECT_TRUE(GetFileSystem().FileExists(logFile));
+
+    delete context.Log;
+    GEngineContext = nullptr;
+    PlatformReadMacAddressHook = nullptr;
+    PlatformStartHardwareSurveyHook = nullptr;
+    GetFileSystem().DeleteFile(logFile);
+    GetFileSystem().RemoveDirectory(elsewhere);
 }
