@@ -93,12 +93,61 @@ def x86_filter_seeds(rng):
     }
 
 
+def manifest_seeds():
+    entry = '<file name="{}" origSize="10" origCRC32C="1" startPos="{}" dataSize="10" bCompressed="0" xx="7"/>'
+    names = ["Data/圖片/a.bmp", "bin\\Tolvar.exe", "../evil.dll", "C:/x", "con.txt", "a./b", "Data/圖片/A.BMP"]
+    files = "".join(entry.format(name, 10 * i) for i, name in enumerate(names))
+    return {
+        "manifest": ('\ufeff<?xml version="1.0"?><package totalSize="100" crc32c="5" xx="9">'
+                     + files + '<other/><file name="x"/></package>').encode(),
+        "entities": b'<p totalSize="-1"><file name="a&#47;&#x2e;&#46;/b&amp;" origSize=" +5" origCRC32C="0"'
+                    b' startPos="4294967296" dataSize="1" bCompressed="1"/></p>',
+        "no-root": b"<?xml version='1.0'?><!-- nothing -->",
+        "broken": b"<a><b></a>",
+    }
+
+
+def entry_name_seeds():
+    return {
+        "plain": "Data/圖片/地圖.bmp".encode(),
+        "climb": b"a/../../b",
+        "backslash-climb": b"a\\..\\b",
+        "dots-blanks": b"a/. ./... /b",
+        "drive": b"C:x",
+        "stream": b"a.txt:stream",
+        "device": b"Data/COM1.txt",
+        "unc": b"\\\\server\\share",
+    }
+
+
+def command_line_seeds():
+    # First byte: 1 skips a program name; the rest is the command line.
+    return {
+        "launcher": '\x01"C:\\Program Files\\Korvane\\Korvane.exe" localmode forceversion=1.2.0 -x --y'.encode(),
+        "quotes": b'\x01prog "a b" "" x"y -"q" "unterminated',
+        "no-program": "\x00autologinkey=繁體 \t tab --- -".encode(),
+        "open-program": b'\x01"never closed',
+    }
+
+
+def version_line_seeds():
+    return {
+        "example": b"default=1.2.0,501=1.1.9,502=1.2.1",
+        "errors": b"default=,=x,a==b,,501=1.1.9,501=9",
+        "climbing": b"default=../1,7=a/b,8=c\\d,9=.",
+    }
+
+
 SEEDS = {
     "FuzzLzma86": lzma86_seeds,
     "FuzzX86Filter": x86_filter_seeds,
     "FuzzCollapseRelativePath": lambda rng: path_seeds(),
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
+    "FuzzPackageManifest": lambda rng: manifest_seeds(),
+    "FuzzEntryName": lambda rng: entry_name_seeds(),
+    "FuzzVersionLine": lambda rng: version_line_seeds(),
+    "FuzzCommandLine": lambda rng: command_line_seeds(),
 }
 
 
