@@ -13,7 +13,7 @@ namespace {
 
 // Sizes a header may announce here; larger ones up to the unpacker's 1 GiB limit would only make
 // every run allocate and fill that much (larger than the limit are rejected cheaply and kept).
-constexpr uint64_t kFuzzMaxUnpackSize = 16u << 20;
+constexpr uint64_t kFuzzMaxUnpackSize = 1u << 20;
 
 // Piece sizes for the streaming decoder, drawn from a small generator seeded by the input so a
 // saved crash replays the same way; zero-sized pieces included.
