@@ -138,9 +138,19 @@ def version_line_seeds():
     }
 
 
+def round_trip_seeds(rng):
+    # First byte: bit 0 for the x86 filter, the rest picks the dictionary.
+    return {
+        "text": b"\x00" + "客戶端 package\n".encode() * 50,
+        "code-x86": b"\x0b" + x86_code(rng, 5000),
+        "empty-x86": b"\x01",
+    }
+
+
 SEEDS = {
     "FuzzLzma86": lzma86_seeds,
     "FuzzX86Filter": x86_filter_seeds,
+    "FuzzLzma86RoundTrip": round_trip_seeds,
     "FuzzCollapseRelativePath": lambda rng: path_seeds(),
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
