@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# Starts Korvane.exe under Wine from a folder outside its data folder with command-line switches,
-# lets it run in its frame loop for a few seconds, checks it is still alive, ends it, and checks
-# the lines of the log it wrote into the application-data folder.
-# Usage: command_line_frame_loop.sh <Korvane.exe> <work folder> <wine-run.sh>
+# Starts Korvane.exe under Wine with command-line switches, lets it run in its frame loop for a
+# few seconds, checks it is still alive, ends it, and checks the lines of its log.
+#   outside:   run from a folder outside the data folder; the log is OrrLauncher.txt in the
+#              application-data folder
+#   installed: run from the data folder (application data + "Mirefell/tolvarTW/"); the log is
+#              Launcher.txt beside the launcher
+# Usage: command_line_frame_loop.sh <Korvane.exe> <work folder> <wine-run.sh> outside|installed
 set -uo pipefail
-exe=$1 work=$2 wine_run=$3
+exe=$1 work=$2 wine_run=$3 mode=${4:-outside}
 : "${KORVANE_WINEPREFIX:=${TMPDIR:-/tmp}/korvane-wine}"
 export WINEPREFIX=$KORVANE_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY="${DISPLAY:-:${KORVANE_XVFB_DISPLAY:-77}}"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A folder with Traditional Chinese in its name, outside the launcher's data folder.
-run_dir="$work/下載 資料"
-rm -rf "$work" && mkdir -p "$run_dir" || fail "cannot make $run_dir"
-cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
-
 appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
-log="${appdata%/}/OrrLauncher.txt"
-rm -f "$log"
+appdata=${appdata%/}
+rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
+if [ "$mode" = installed ]; then
+  rm -rf "$appdata/Mirefell"
+  run_dir="$appdata/Mirefell/tolvarTW"
+  log="$run_dir/Launcher.txt"
+  stray_log="$appdata/OrrLauncher.txt"
+else
+  # A folder with Traditional Chinese in its name, outside the launcher's data folder.
+  run_dir="$work/下載 資料"
+  log="$appdata/OrrLauncher.txt"
+  stray_log="$run_dir/Launcher.txt"
+fi
+mkdir -p "$run_dir" || fail "cannot make $run_dir"
+cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+rm -f "$log" "$stray_log"
 
 secret="Secret12345678"
 "$wine_run" "$run_dir/Korvane.exe" localmode forceversion=1.2.3 "forcearg=sid=5&uid=7" \
@@ -51,6 +63,6 @@ expect_line 'AutoLoginUrlParam: '
 # The switches are applied in command-line order.
 order=$(grep -Eo 'LocalMode On|ForceVersion=|ForceArg:|autologinkey=' "$work/log.txt" | tr '\n' ' ')
 [ "$order" = "LocalMode On ForceVersion= ForceArg: autologinkey= " ] || fail "switches logged out of order: $order"
-# Running outside its data folder, the launcher writes no Launcher.txt beside itself.
-[ ! -e "$run_dir/Launcher.txt" ] || fail "Launcher.txt was written beside the launcher"
+[ ! -e "$stray_log" ] || fail "a log was also written to $stray_log"
+[ "$mode" != installed ] || rm -rf "$appdata/Mirefell"
 echo PASS
