@@ -1,9 +1,13 @@
 // The resource downloader against nginx (well-behaved) and the stub server (misbehaving): what
 // lands on disk and in memory for each kind of answer.
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xLogDevices.h"
 #include "Launcher/LauncherShared/Module/LauncherDownload.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +80,46 @@ protected:
         fs::create_directories(Folder_);
         std::u16string folder = Folder_.u16string() + u"/";
         FolderText_ = xString(folder.c_str());
+
+        // The launcher log, beside the folder.
+        LogFile_ = fs::path(Folder_.u16string() + u"_日誌.txt");
+        Context_.AppName = Utf16ToUtf8(xString((Folder_.u16string() + u"_日誌").c_str()));
+        Context_.SingleLogFile = 1;
+        GEngineContext = &Context_;
+        Context_.Log = CreateLogOutput();
+        CreateLogDevices(Context_.Log);
+    }
+    void TearDown() override
+    {
+        GEngineContext = nullptr;
+        delete Context_.Log;
+    }
+
+    // The log lines so far, each as its label and message (the time stamp cut off).
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<uint8_t> bytes = ReadAll(LogFile_);
+        std::string text(bytes.begin(), bytes.end());
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            size_t stamp = line.find("] ");
+            if (!line.empty())
+                lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+            start = end + 1;
+        }
+        return lines;
+    }
+    bool Logged(const std::string& line) const
+    {
+        std::vector<std::string> lines = LogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     // The names of the files in the folder, sorted.
@@ -90,6 +134,8 @@ protected:
 
     fs::path Folder_;
     xString FolderText_;
+    fs::path LogFile_;
+    xEngineContext Context_;
 };
 
 TEST_F(DownloaderTest, TextGivesTheFirstLineAndTextAllTheWholeBody)
@@ -128,6 +174,21 @@ TEST_F(DownloaderTest, WholeFileReplacesTheOldOneAndCountsEveryByte)
     EXPECT_EQ(progress.load(), BlobSize);
     EXPECT_TRUE(ReadAll(Folder_ / "blob.bin") == Pattern(BlobSize));
     EXPECT_EQ(Entries(), std::vector<std::string>{"blob.bin"});
+    std::vector<std::string> expected = {
+        "Log:      downloading " + AsText(Nginx("blob.bin")),
+        "Log:      file size: 3145851",
+        "Log:      file created: blob.bin.td",
+        "Log:      Finished BLock, start pos: 0, end pos: 3145850.",
+        "Log:      renaming blob.bin.td to blob.bin",
+        "Log:      file : blob.bin finish.",
+    };
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(DownloaderTest, HeadAndGetBothNameTheAgent)
+{
+    DownloadFileTo(FolderText_, Stub("/needagent/blob.bin"), nullptr, nullptr);
+    EXPECT_TRUE(ReadAll(Folder_ / "blob.bin") == Pattern(StubSize));
 }
 
 TEST_F(DownloaderTest, EmptyFileIsMovedIntoPlace)
@@ -137,6 +198,7 @@ TEST_F(DownloaderTest, EmptyFileIsMovedIntoPlace)
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"empty.bin"});
     EXPECT_EQ(fs::file_size(Folder_ / "empty.bin"), 0u);
+    EXPECT_TRUE(Logged("Log:      Finished BLock, start pos: 0, end pos: 18446744073709551615."));
 }
 
 TEST_F(DownloaderTest, LockedTemporaryNameFallsBackToANumberedOne)
@@ -155,6 +217,7 @@ TEST_F(DownloaderTest, NothingIsWrittenWhenNoFileCanBeCreatedOrNamed)
     EXPECT_FALSE(fs::exists(Folder_ / "missing"));
     // A URL ending in "/" that the server answers has no file name.
     DownloadFileTo(FolderText_, Stub("/listing/"), nullptr, nullptr);
+    EXPECT_TRUE(Logged("Error:    Get file name failed."));
     // A missing file (404) and a server without Content-Length leave nothing behind.
     DownloadFileTo(FolderText_, Nginx("missing.bin"), nullptr, nullptr);
     DownloadFileTo(FolderText_, Stub("/nolength/blob.bin"), nullptr, nullptr);
@@ -174,6 +237,11 @@ TEST_F(DownloaderTest, FailedTransferKeepsTheTemporaryFileAndTheOldFinalFile)
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "old") << url;
         EXPECT_EQ(fs::file_size(Folder_ / "blob.bin.td"), StubSize) << url << ": made full size at once";
     }
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Error:    read data failed"), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("renaming") != std::string::npos; }),
+              0);
 }
 
 TEST_F(DownloaderTest, ServerIgnoringRangeGivesTheWholeFileButNoWrongRange)
@@ -205,6 +273,9 @@ TEST_F(DownloaderTest, RangeFillsExactlyTheBytesAskedFor)
         ASSERT_EQ(bytes.Size(), c.Length) << c.Start;
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin() + c.Start)) << c.Start;
     }
+    EXPECT_TRUE(Logged("Log:      start position: 100   block end: 149  finish."));
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Log:      file buffer complete"), 1);  // the whole file
 }
 
 TEST_F(DownloaderTest, RangeWithoutLengthOrFileLeavesTheBufferAlone)

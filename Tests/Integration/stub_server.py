@@ -8,6 +8,7 @@ Every path below ends in a file name so that file downloads have something to na
   /stall/<name>        GET sends the headers and a few bytes, then nothing
   /listing/            any request: 200 with a short body (a folder URL that answers)
   /agent               GET answers with the request's User-Agent
+  /needagent/<name>    like a file server, but only for the agent "OrrDownload" (else 403)
 The body of every file is pattern(SIZE): byte i is (i * 31 + 7) % 256.
 """
 import argparse
@@ -48,6 +49,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path
         if path == "/agent":
             return self.answer(200, self.headers.get("User-Agent", "").encode(), send_body=send_body)
+        if path.startswith("/needagent/"):
+            if self.headers.get("User-Agent") != "OrrDownload":
+                return self.answer(403, b"who are you", send_body=send_body)
+            return self.answer_range(send_body)
         if path.startswith("/listing/"):
             return self.answer(200, b"listing", send_body=send_body)
         if path.startswith("/nolength/"):
@@ -72,6 +77,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return None
         return self.answer(404, b"not here", send_body=send_body)
+
+    def answer_range(self, send_body):
+        """A whole body, or the one range "bytes=<first>-<last>" that the request asks for."""
+        wanted = self.headers.get("Range", "")
+        if not wanted.startswith("bytes="):
+            return self.answer(200, BODY, send_body=send_body)
+        first, last = (int(x) for x in wanted[6:].split("-"))
+        last = min(last, SIZE - 1)
+        return self.answer(206, BODY[first : last + 1], send_body=send_body,
+                           headers=[("Content-Range", "bytes %d-%d/%d" % (first, last, SIZE))])
 
     def do_HEAD(self):
         self.handle_any(False)
