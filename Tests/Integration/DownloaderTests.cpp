@@ -164,6 +164,22 @@ TEST_F(DownloaderTest, EveryRequestNamesTheAgent)
     EXPECT_EQ(AsText(DownloadTextAll(Stub("/agent"))), "OrrDownload");
 }
 
+TEST_F(DownloaderTest, HttpsChecksTheServerCertificate)
+{
+    // The TLS stub's certificate is self-signed: a client that checks it ends the connection
+    // during or right after the handshake, before any request (plain HTTP would be refused as
+    // "HTTP_REQUEST" instead).
+    std::string before = AsText(DownloadTextAll(Stub("/tls-log")));
+    xNarrowString url((Env("KORVANE_TEST_STUB_TLS_URL") + "/agent").c_str());
+    EXPECT_EQ(AsText(DownloadTextAll(url)), "");
+    std::string after = AsText(DownloadTextAll(Stub("/tls-log")));
+    ASSERT_GT(after.size(), before.size()) << "nothing reached the TLS port";
+    std::string events = after.substr(before.size());
+    EXPECT_EQ(events.find("request"), std::string::npos) << events;
+    EXPECT_EQ(events.find("HTTP_REQUEST"), std::string::npos) << events;
+    EXPECT_EQ(events.find("WRONG_VERSION_NUMBER"), std::string::npos) << events;
+}
+
 TEST_F(DownloaderTest, WholeFileReplacesTheOldOneAndCountsEveryByte)
 {
     WriteAll(Folder_ / "blob.bin", "an older copy");

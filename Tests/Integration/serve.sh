@@ -2,7 +2,8 @@
 # Starts (start) or stops (stop) the integration tests' HTTP servers on 127.0.0.1:
 #   nginx       on $KORVANE_TEST_HTTP_PORT, serving the folder $KORVANE_HTTP_ROOT as is
 #               (GET, HEAD and byte ranges; every file below the folder is reachable);
-#   stub_server.py on $KORVANE_TEST_STUB_PORT, answering the ways nginx never does.
+#   stub_server.py on $KORVANE_TEST_STUB_PORT, answering the ways nginx never does, and the
+#               same over TLS (self-signed, so refused by clients that check) on port + 1.
 # Its configuration, pid files and logs go to $KORVANE_SERVE_STATE (access.log records each
 # request's Range and User-Agent).
 #
@@ -12,6 +13,7 @@
 # program with korvane_http_test(). The tests get in their environment:
 #   KORVANE_TEST_HTTP_URL   http://127.0.0.1:<http port>   (nginx; the root is KORVANE_HTTP_ROOT)
 #   KORVANE_TEST_STUB_URL   http://127.0.0.1:<stub port>
+#   KORVANE_TEST_STUB_TLS_URL  https://127.0.0.1:<stub port + 1>
 #   KORVANE_TEST_HTTP_ROOT  the served folder
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -77,10 +79,16 @@ case "${1:-}" in
     write_nginx_conf
     nginx -p "$state" -c "$state/nginx.conf" -e "$state/error.log"
     python="$(command -v /usr/bin/python3 || command -v python3)"
-    "$python" "$here/stub_server.py" --port "$KORVANE_TEST_STUB_PORT" >"$state/stub.log" 2>&1 &
+    if [ ! -f "$state/stub-cert.pem" ]; then
+      openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj /CN=127.0.0.1 \
+        -addext subjectAltName=IP:127.0.0.1 -keyout "$state/stub-key.pem" -out "$state/stub-cert.pem" 2>/dev/null
+    fi
+    "$python" "$here/stub_server.py" --port "$KORVANE_TEST_STUB_PORT" --tls-port "$((KORVANE_TEST_STUB_PORT + 1))" \
+      --cert "$state/stub-cert.pem" --key "$state/stub-key.pem" >"$state/stub.log" 2>&1 &
     echo $! > "$state/stub.pid"
     wait_for_port "$KORVANE_TEST_HTTP_PORT"
     wait_for_port "$KORVANE_TEST_STUB_PORT"
+    wait_for_port "$((KORVANE_TEST_STUB_PORT + 1))"
     ;;
   stop) stop ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;

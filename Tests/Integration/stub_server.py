@@ -8,12 +8,18 @@ Every path below ends in a file name so that file downloads have something to na
   /stall/<name>        GET sends the headers and a few bytes, then nothing
   /listing/            any request: 200 with a short body (a folder URL that answers)
   /agent               GET answers with the request's User-Agent
+  /tls-log             GET: what happened on the TLS port, a line each: "handshake", "refused <reason>"
+                       or "request <path>"
   /needagent/<name>    like a file server, but only for the agent "OrrDownload" (else 403)
+With --tls-port the same answers come over TLS with a self-signed certificate, which a client
+that checks certificates refuses.
 The body of every file is pattern(SIZE): byte i is (i * 31 + 7) % 256.
 """
 import argparse
 import http.server
 import socketserver
+import ssl
+import threading
 import time
 
 SIZE = 100000
@@ -24,6 +30,7 @@ def pattern(size):
 
 
 BODY = pattern(SIZE)
+TLS_LOG = []
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -49,6 +56,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path
         if path == "/agent":
             return self.answer(200, self.headers.get("User-Agent", "").encode(), send_body=send_body)
+        if isinstance(self.connection, ssl.SSLSocket):
+            TLS_LOG.append("request " + path)
+        if path == "/tls-log":
+            return self.answer(200, "".join(line + "\n" for line in TLS_LOG).encode(), send_body=send_body)
         if path.startswith("/needagent/"):
             if self.headers.get("User-Agent") != "OrrDownload":
                 return self.answer(403, b"who are you", send_body=send_body)
@@ -100,10 +111,33 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+class TlsServer(Server):
+    context = None
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        try:
+            tls = self.context.wrap_socket(sock, server_side=True)
+            TLS_LOG.append("handshake")
+            return tls, address
+        except (ssl.SSLError, OSError) as error:
+            TLS_LOG.append("refused " + str(getattr(error, "reason", None) or error))
+            sock.close()
+            raise OSError("TLS handshake failed") from error
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--tls-port", type=int)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     args = parser.parse_args()
+    if args.tls_port:
+        TlsServer.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        TlsServer.context.load_cert_chain(args.cert, args.key)
+        tls = TlsServer(("127.0.0.1", args.tls_port), Handler)
+        threading.Thread(target=tls.serve_forever, daemon=True).start()
     Server(("127.0.0.1", args.port), Handler).serve_forever()
 
 
