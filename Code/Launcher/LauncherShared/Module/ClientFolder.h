@@ -1,0 +1,5 @@
+#pragma once
+#include "Engine/Common/xString.h"
+
+const xString& GetPublishFolder();
+void ClosePublishLock();

@@ -1,0 +1,4 @@
+#pragma once
+#include "Engine/Common/xString.h"
+
+void SelectClientVersion(const xString& requested);
