@@ -7,6 +7,24 @@
 #include <cstdint>
 #include <functional>
 
+// <windows.h> renames these operations to their W forms; a file that needs both includes
+// <windows.h> first, and the names are restored here.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+#ifdef MoveFile
+#undef MoveFile
+#endif
+#ifdef CopyFile
+#undef CopyFile
+#endif
+#ifdef CreateDirectory
+#undef CreateDirectory
+#endif
+#ifdef RemoveDirectory
+#undef RemoveDirectory
+#endif
+
 using xDateTime = int64_t;  // calendar ticks (DateToTicks); 0 for a missing file
 
 class FileHandle

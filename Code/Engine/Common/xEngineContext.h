@@ -13,8 +13,8 @@ struct HardwareInfo;
 struct xEngineContext
 {
     xLogOutput* Log = nullptr;
-    FileSystem* FileSystem = nullptr;
-    JobManager* JobManager = nullptr;     // null until CreateJobSystem runs on first use
+    ::FileSystem* FileSystem = nullptr;
+    ::JobManager* JobManager = nullptr;    // null until CreateJobSystem runs on first use
     xApplication* Application = nullptr;
     xNarrowString AppName;                // base name of the log file
     uint8_t SingleLogFile = 0;            // 1: only the main log file, not the category files

@@ -80,6 +80,10 @@ private:
     void Reserve(uint32_t capacity);       // exact reallocation, keeps the text
     void GrowFor(uint32_t length);         // growth rule
     void ReleaseStorage();
+    void BecomeSharedEmpty();
+    void CopyExact(const Unit* first, uint32_t count);  // on a string that owns nothing
+    bool Overlaps(const Unit* first, const Unit* last) const;
+    uint32_t FindRange(const Unit* first, uint32_t count, uint32_t from) const;
 
     Unit* Begin_;
     Unit* End_;

@@ -8,6 +8,9 @@
 uint32_t Crc32c(const void* data, size_t length, uint32_t seed);
 uint32_t Crc32cTable(const void* data, size_t length, uint32_t seed);
 uint32_t Crc32cInstruction(const void* data, size_t length, uint32_t seed);  // needs SSE4.2
+// The instruction variant over three interleaved streams for long inputs (the one Crc32c picks
+// when the processor has SSE4.2); same results, about three times the speed.
+uint32_t Crc32cInterleaved(const void* data, size_t length, uint32_t seed);    // needs SSE4.2
 bool CpuHasSse42();
 uint32_t XxHash32(const void* data, size_t length);
 

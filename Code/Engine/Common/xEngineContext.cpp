@@ -1,0 +1,3 @@
+#include "Engine/Common/xEngineContext.h"
+
+xEngineContext* GEngineContext = nullptr;
