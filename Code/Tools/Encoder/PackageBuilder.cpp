@@ -275,11 +275,10 @@ bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, Byte
     ByteVector packed;
     if (!bytes.IsEmpty()) {
         bool filter = IsPortableExecutable(name, bytes.Data(), bytes.Size());
-        if (!Lzma86Pack(bytes.Data(), bytes.Size(), filter, PackageDictionarySize(bytes.Size()), packed)) {
-            error = name + ": the LZMA encoder failed";
-            return false;
-        }
-        if (packed.Size() < bytes.Size()) {
+        // The encoder fails when its stream would outgrow the room it reserves (a little above the
+        // file's size); such a file is stored, as it would be anyway.
+        bool packedOk = Lzma86Pack(bytes.Data(), bytes.Size(), filter, PackageDictionarySize(bytes.Size()), packed);
+        if (packedOk && packed.Size() < bytes.Size()) {
             // A package is published once and installed everywhere: prove the stream unpacks.
             ByteVector check;
             if (!Lzma86Unpack(packed.Data(), packed.Size(), check) || check.Size() != bytes.Size() ||

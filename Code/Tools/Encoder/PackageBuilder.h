@@ -78,7 +78,8 @@ bool IsValidPackageName(const xNarrowString& name, xNarrowString& error);
 bool IsPortableExecutable(const xNarrowString& name, const uint8_t* data, size_t size);
 uint32_t PackageDictionarySize(uint64_t fileSize);
 // Encodes one file: `data` receives the Lzma86 stream when it is smaller than the file, else a
-// copy of the file. False only when the encoder fails or its stream does not unpack to the file.
+// copy of the file (also when the encoder gives up). False only when the stream it produced does
+// not unpack to the file.
 bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, ByteVector& data, bool& compressed,
                         xNarrowString& error);
 
