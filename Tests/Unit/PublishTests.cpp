@@ -196,7 +196,10 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutXx, PublishManifest, ::testing::Bool());
 
 TEST(PublishPackage, StoresWhatDoesNotShrinkAndFiltersExecutables)
 {
-    BuiltPackage built = Build(SampleClient(), false, 2);
+    AlignedVector<MemoryFile> files = SampleClient();
+    // Large enough that the LZMA stream outgrows the room the encoder reserves.
+    files.PushBack(MemoryFile{"noise.bin", RandomBytes(300000, 9)});
+    BuiltPackage built = Build(files, false, 2);
     struct Case
     {
         const char* Name;
@@ -204,6 +207,7 @@ TEST(PublishPackage, StoresWhatDoesNotShrinkAndFiltersExecutables)
         int Filter;  // first byte of the Lzma86 stream when compressed
     } const cases[] = {
         {"random.bin", false, 0},
+        {"noise.bin", false, 0},
         {"empty.txt", false, 0},
         {"a.txt", false, 0},
         {"Data/\xE8\xA7\x92\xE8\x89\xB2.dat", true, 0},
