@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,6 +176,17 @@ struct RoundTripCase
     uint32_t Dictionary;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.Size << " bytes, " << (c.X86 ? "x86 filter" : "no filter") << ", dictionary " << c.Dictionary;
+}
+
+std::string RoundTripName(const testing::TestParamInfo<RoundTripCase>& info)
+{
+    const RoundTripCase& c = info.param;
+    return std::to_string(c.Size) + (c.X86 ? "_x86_" : "_plain_") + "dict" + std::to_string(c.Dictionary);
+}
+
 class Lzma86RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(Lzma86RoundTrip, OurEncoderThenBothDecoders)
@@ -197,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Lzma86, Lzma86RoundTrip,
                                          RoundTripCase{1000, false, 1u << 20}, RoundTripCase{1000, true, 1u << 20},
                                          // A window far smaller than the output wraps many times.
                                          RoundTripCase{300000, false, 4096}, RoundTripCase{300000, true, 4096},
-                                         RoundTripCase{300000, true, 1u << 22}));
+                                         RoundTripCase{300000, true, 1u << 22}),
+                         RoundTripName);
 
 TEST(Lzma86, TheX86FilterPaysOnCode)
 {

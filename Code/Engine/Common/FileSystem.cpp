@@ -161,27 +161,26 @@ bool FileSystem::DirectoryExists(const xString& path)
     return path.IsEmpty() || GetFileInfo(path).IsFolder;
 }
 
-// Rebuilt from the end: each existing component takes the spelling stored on disk.
+// Each existing component takes the spelling stored on disk. Walked from the left so that a
+// corrected folder name is what the next component is looked up in (POSIX names are exact).
 xString FileSystem::GetStoredSpelling(const xString& path)
 {
     xString result = NormalisedPath(path);
-    uint32_t end = result.Length();
-    while (end > 0 && result[end - 1] == u'/')
-        --end;
-    while (end > 0) {
-        uint32_t slash = end;
-        while (slash > 0 && result[slash - 1] != u'/')
-            --slash;
-        xString component = result.Substring(slash, end - slash);
+    uint32_t start = 0;
+    while (start < result.Length()) {
+        uint32_t end = start;
+        while (end < result.Length() && result[end] != u'/')
+            ++end;
+        xString component = result.Substring(start, end - start);
         bool isDrive = component.Length() == 2 && component[1] == u':';
-        if (!isDrive && component != xString(u".") && component != xString(u"..")) {
+        if (!component.IsEmpty() && !isDrive && component != xString(u".") && component != xString(u"..")) {
             xString stored = QueryStoredName(ToSystemFilePath(result.Substring(0, end)));
-            if (!stored.IsEmpty())
-                result.Replace(slash, end - slash, stored.Begin(), stored.End());
+            if (stored.IsEmpty())
+                break;  // nothing below a missing part can exist
+            result.Replace(start, end - start, stored.Begin(), stored.End());
+            end = start + stored.Length();
         }
-        end = slash;
-        while (end > 0 && result[end - 1] == u'/')
-            --end;
+        start = end + 1;
     }
     return result;
 }
