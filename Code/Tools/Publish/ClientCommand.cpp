@@ -174,5 +174,8 @@ int RunClientCommand(const xNarrowStringList& arguments)
     if (summary.HasXx)
         std::printf(", xx=%u", summary.Xx);
     std::printf("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), progress.Elapsed());
+    if (summary.TotalSize > 0x7FFFFFFFu)
+        std::fprintf(stderr, "korvane-publish: warning: the package is larger than 2 GiB; the launcher sums entry sizes "
+                             "as signed 32-bit numbers, so its choice between a full and a partial download fails\n");
     return ExitOk;
 }

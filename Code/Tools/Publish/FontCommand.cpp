@@ -56,5 +56,8 @@ int RunFontCommand(const xNarrowStringList& arguments)
     uint32_t crc = Crc32c(font.Data(), font.Size(), 0);
     std::printf("%s: %u bytes from %u\n", outText.CStr(), unsigned(packed.Size()), unsigned(font.Size()));
     std::printf("font CRC-32C: 0x%08X (%u)\n", crc, crc);
+    std::printf("the launcher's expected font checksum must be 0x%08X; its progress bar counts 4307402 bytes for the "
+                "font download\n",
+                crc);
     return ExitOk;
 }
