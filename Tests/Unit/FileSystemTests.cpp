@@ -1,3 +1,4 @@
+#include "Engine/Common/AsyncReadFile.h"
 #include "Engine/Common/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,61 @@ TEST_F(AsyncReadTest, SeeksReturnTheRightBytes)
     EXPECT_TRUE(Reader->Close());
     uint8_t byte = 0;
     EXPECT_FALSE(Reader->Read(&byte, 1));
+}
+
+// A source that serves the pattern and fails on request, for the reader's error paths.
+class ScriptedSource final : public AsyncReadSource
+{
+public:
+    ScriptedSource(int* failWaits, bool* refuseStarts) : FailWaits_(failWaits), RefuseStarts_(refuseStarts) {}
+    bool Start(void* buffer, uint64_t offset, uint32_t count) override
+    {
+        if (*RefuseStarts_)
+            return false;
+        Buffer_ = static_cast<uint8_t*>(buffer);
+        Offset_ = offset;
+        Count_ = count;
+        return true;
+    }
+    WaitResult Wait(uint32_t& bytes) override
+    {
+        bytes = 0;
+        if (*FailWaits_ > 0) {
+            --*FailWaits_;
+            return WaitResult::Failed;
+        }
+        for (; bytes < Count_ && Offset_ + bytes < 200000; ++bytes)
+            Buffer_[bytes] = PatternByte(size_t(Offset_ + bytes));
+        return bytes == 0 ? WaitResult::EndOfFile : WaitResult::Done;
+    }
+
+private:
+    int* FailWaits_;
+    bool* RefuseStarts_;
+    uint8_t* Buffer_ = nullptr;
+    uint64_t Offset_ = 0;
+    uint32_t Count_ = 0;
+};
+
+TEST(AsyncReadFileErrors, FailedWaitFailsTheCallAndRefusedStartEndsTheFile)
+{
+    int failWaits = 1;
+    bool refuseStarts = false;
+    AsyncReadFile reader(std::make_unique<ScriptedSource>(&failWaits, &refuseStarts), 200000);
+    uint8_t bytes[4] = {};
+    EXPECT_FALSE(reader.Read(bytes, 4));  // the first wait fails
+    EXPECT_EQ(reader.Tell(), 0);
+    EXPECT_TRUE(reader.Seek(70000));      // starts reading again at the new place
+    ASSERT_TRUE(reader.Read(bytes, 4));
+    EXPECT_EQ(bytes[3], PatternByte(70003));
+
+    failWaits = 1;
+    EXPECT_FALSE(reader.Seek(5));         // waiting for the read-ahead fails the seek
+    refuseStarts = true;
+    EXPECT_TRUE(reader.Seek(100000));      // inside the current buffer: no read needed
+    EXPECT_TRUE(reader.Read(bytes, 1));
+    EXPECT_TRUE(reader.Seek(180000));
+    EXPECT_FALSE(reader.Read(bytes, 1));  // no read could start: end of file
 }
 
 TEST_F(FileSystemTest, ReaderOfEmptyOrMissingFile)

@@ -157,7 +157,7 @@ TEST_F(LogTest, CategoryFilesWhenSingleFileIsClear)
 
     for (const char16_t* suffix : {u"", u"_fs", u"_rd", u"_phy", u"_ui", u"_user"})
         EXPECT_TRUE(fs::exists(LogFile(suffix))) << fs::path(suffix).string();
-    EXPECT_EQ(Context.Log->FileDevice->Files.size(), 6u);
+    EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 6u);
     std::vector<std::string> main = Lines(MainLog());
     ASSERT_EQ(main.size(), 4u);
     EXPECT_NE(main[0].find("physics"), std::string::npos);
@@ -174,7 +174,7 @@ TEST_F(LogTest, SingleFileOpensOnlyTheMainFile)
     OpenLog(true);
     LogPrintf(Context.Log, 1, LogLevelLog, 3, 0, 0, "physics");
     EXPECT_FALSE(fs::exists(LogFile(u"_phy")));
-    EXPECT_EQ(Context.Log->FileDevice->Files.size(), 1u);
+    EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 1u);
     EXPECT_EQ(Lines(MainLog()).size(), 1u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(LogTest, NoLogFileOpensNothing)
     Context.NoLogFile = 1;
     OpenLog(false);
     KLOG("dropped");
-    EXPECT_TRUE(Context.Log->FileDevice->Files.empty());
+    EXPECT_TRUE(Context.Log->FileDevice->Files.IsEmpty());
     EXPECT_FALSE(fs::exists(LogFile()));
 }
 

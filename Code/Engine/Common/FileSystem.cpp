@@ -2,16 +2,17 @@
 // platform's primitives, the helpers and the well-known folders.
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/FileSystemPlatform.h"
-#include "Engine/Common/xPlatformTime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr int64_t CopyPieceSize = 1048576;
 constexpr uint32_t MoveAttempts = 11;        // the first try and ten retries
-constexpr uint32_t RetryPauseMilliseconds = 500;
+constexpr std::chrono::milliseconds RetryPause(500);
 
 // "\" -> "/" and "." / ".." resolved. A path that cannot be collapsed (a ".." that climbs over
 // its start) stays as given rather than becoming empty: an empty path would mean the current
@@ -313,13 +314,13 @@ bool MoveReplacing(const xString& destination, const xString& source)
     FileSystem& fs = GetFileSystem();
     MakeDirectory(GetPathDirectory(ToForwardSlashes(destination)), true);
     if (fs.FileExists(destination) && !fs.DeleteFile(destination)) {
-        SleepMilliseconds(RetryPauseMilliseconds);
+        std::this_thread::sleep_for(RetryPause);
         if (!fs.DeleteFile(destination))
             return false;
     }
     for (uint32_t attempt = 0; attempt < MoveAttempts; ++attempt) {
         if (attempt > 0)
-            SleepMilliseconds(RetryPauseMilliseconds);
+            std::this_thread::sleep_for(RetryPause);
         if (fs.MoveFile(destination, source))
             return true;
     }
