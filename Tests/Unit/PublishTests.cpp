@@ -6,6 +6,7 @@
 #include "Tools/Encoder/PackageBuilder.h"
 #include "Tools/Encoder/PackageVerifier.h"
 #include "Tools/Encoder/ProgressText.h"
+#include "Tools/Encoder/PublishedVersionWriter.h"
 #include "Tools/Encoder/ResourcePackWriter.h"
 #include "Tools/Encoder/VersionFiles.h"
 
@@ -525,6 +526,31 @@ TEST(PublishVerify, AcceptsWhatWasBuiltAndReportsDamage)
     EXPECT_FALSE(VerifyPublishedPackage(manifest, int64_t(shorter.Size()), FetchFrom(shorter), problems));
     EXPECT_TRUE(Mentions(problems, "the manifest says"));
     EXPECT_TRUE(Mentions(problems, "could not be fetched"));
+}
+
+TEST(PublishVerify, PublishedVersionFolderVerifies)
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / fs::u8path("korvane-publish-\xE7\x89\x88\xE6\x9C\xAC");  // 版本
+    fs::remove_all(folder);
+    xString wideFolder = Utf8ToUtf16(xNarrowString(folder.generic_u8string().c_str())) + u"/";
+    PackageSummary summary;
+    xNarrowString error;
+    ASSERT_TRUE(WritePublishedVersion(wideFolder, "1.0.3", SampleClient(), PackageOptions(), summary, error))
+        << error.CStr();
+
+    auto read = [](const fs::path& path) {
+        std::ifstream stream(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return Bytes(text);
+    };
+    ByteVector package = read(folder / "Startup1.0.3.pkg");
+    PackageSummary manifest;
+    ASSERT_TRUE(ReadManifestFile(read(folder / "Startup1.0.3.crc"), manifest, error)) << error.CStr();
+    EXPECT_EQ(manifest.Entries.Size(), summary.Entries.Size());
+    xNarrowStringList problems;
+    EXPECT_TRUE(VerifyPublishedPackage(manifest, int64_t(package.Size()), FetchFrom(package), problems));
+    fs::remove_all(folder);
 }
 
 TEST(PublishVerify, StrictManifestReading)
