@@ -1,0 +1,65 @@
+// The client folder and its lock: the first launcher gets "Publish/", later ones the numbered
+// folders, a freed folder is taken again, and a folder that cannot be locked gives none.
+#include "Launcher/LauncherShared/Module/ClientFolder.h"
+#include "Support/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+using fixture::X;
+
+namespace {
+
+TEST(ClientFolder, LaunchersShareALauncherFolderThroughTheLock)
+{
+    fixture::TempFolder launcher("lock");
+    FolderLock first, second, third;
+    EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), first), launcher / "Publish/");
+    EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), second), launcher / "Publish0/");
+    EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), third), launcher / "Publish1/");
+    EXPECT_TRUE(fixture::Exists(launcher / "Publish/PackageLock.ins"));
+
+    // After the first launcher ends, the next one gets "Publish/" again.
+    first.Close();
+    FolderLock fourth;
+    EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), fourth), launcher / "Publish/");
+}
+
+TEST(ClientFolder, NoLockableFolderGivesNone)
+{
+    fixture::TempFolder launcher("nolock");
+    // A file where the launcher folder should be: no client folder can be created under it.
+    fixture::WriteText(launcher / "file", "x");
+    FolderLock lock;
+    EXPECT_TRUE(LockFirstFreeClientFolder(launcher / "file/", lock).IsEmpty());
+    EXPECT_FALSE(lock.IsHeld());
+}
+
+TEST(ClientFolder, TheSearchIsBounded)
+{
+    fixture::TempFolder launcher("bound");
+    std::vector<std::unique_ptr<FolderLock>> held;
+    for (uint32_t i = 0; i < kNumberedClientFolders + 1; ++i) {
+        held.emplace_back(new FolderLock);
+        ASSERT_FALSE(LockFirstFreeClientFolder(launcher.Path(), *held.back()).IsEmpty()) << i;
+    }
+    FolderLock extra;
+    EXPECT_TRUE(LockFirstFreeClientFolder(launcher.Path(), extra).IsEmpty());
+}
+
+TEST(ClientFolder, ProcessFolderIsLockedOnceAndCached)
+{
+    fixture::TempFolder launcher("cached");
+    SetPackageLauncherFolder(launcher.Path());
+    const xString& folder = GetPublishFolder();
+    EXPECT_EQ(folder, launcher / "Publish/");
+    // The process holds the lock: another holder is refused.
+    FolderLock other;
+    EXPECT_FALSE(other.TryLock(folder));
+    // A second call opens nothing new and returns the same folder.
+    EXPECT_EQ(&GetPublishFolder(), &folder);
+    ClosePublishLock();
+    EXPECT_TRUE(other.TryLock(folder));
+    EXPECT_EQ(GetPublishFolder(), launcher / "Publish/");
+}
+
+}  // namespace
