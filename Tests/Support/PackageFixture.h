@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ public:
         if (base.empty() || base.back() != u'/')
             base.push_back(u'/');
         char name[96];
-        std::snprintf(name, sizeof name, "korvane-%s-%d-%d-", tag, int(std::rand()), counter++);
+        // Processes run in parallel: the name must differ between them, not only within one.
+        static const unsigned processTag = std::random_device{}();
+        std::snprintf(name, sizeof name, "korvane-%s-%08x-%d-", tag, processTag, counter++);
         Path_ = xString(base.c_str()) + X(name) + X("測試資料夾/");
         std::filesystem::remove_all(std::filesystem::path(std::u16string(Path_.Begin(), Path_.End())));
         MakeDirectory(Path_, true);

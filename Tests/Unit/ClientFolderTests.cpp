@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using fixture::X;
 
 namespace {
@@ -37,13 +41,20 @@ TEST(ClientFolder, NoLockableFolderGivesNone)
 TEST(ClientFolder, TheSearchIsBounded)
 {
     fixture::TempFolder launcher("bound");
+    // Other launchers hold Publish/ and Publish0/ .. Publish99/.
     std::vector<std::unique_ptr<FolderLock>> held;
-    for (uint32_t i = 0; i < kNumberedClientFolders + 1; ++i) {
+    held.emplace_back(new FolderLock);
+    ASSERT_TRUE(held.back()->TryLock(launcher / "Publish/"));
+    for (uint32_t i = 0; i < kNumberedClientFolders; ++i) {
         held.emplace_back(new FolderLock);
-        ASSERT_FALSE(LockFirstFreeClientFolder(launcher.Path(), *held.back()).IsEmpty()) << i;
+        ASSERT_TRUE(held.back()->TryLock(launcher / ("Publish" + std::to_string(i) + "/").c_str())) << i;
     }
     FolderLock extra;
     EXPECT_TRUE(LockFirstFreeClientFolder(launcher.Path(), extra).IsEmpty());
+    EXPECT_FALSE(fixture::Exists(launcher / "Publish100/PackageLock.ins"));
+    // One more free folder inside the bound is found.
+    held[50].reset();
+    EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), extra), launcher / "Publish49/");
 }
 
 TEST(ClientFolder, ProcessFolderIsLockedOnceAndCached)

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"default=1.2.0,501=a=b", "501", "1.2.0", 1},
                     LineCase{"501=1.1.9", "501", "", 0},  // no "default": nothing is chosen
                     LineCase{"", "", "", 1},
-                    LineCase{"Default=1.0", "", "", 0}));  // keys compare case-sensitively
+                    LineCase{"Default=1.0", "", "", 0}),  // keys compare case-sensitively
+    [](const testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(VersionSelection, RefusesVersionsThatLeaveTheFolder)
 {
