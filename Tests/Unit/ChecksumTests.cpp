@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct Variant
     Crc32cFunction Function;
     bool NeedsSse42;
 };
+
+void PrintTo(const Variant& v, std::ostream* os)
+{
+    *os << v.Name;
+}
 
 const Variant kVariants[] = {
     {"dispatch", Crc32c, false},
@@ -85,7 +91,7 @@ TEST_P(Crc32cVariants, AgreesWithTheTableOnUnalignedStartsAndOddLengths)
     for (size_t n = 0; n <= 70; ++n)
         lengths.push_back(n);
     // Around the interleaved variant's three-block step and well beyond it.
-    for (size_t n : {6143, 6144, 6145, 12289, 20001, 39990})
+    for (size_t n : {3071, 3072, 3073, 6143, 6144, 6145, 12289, 20001, 39990})
         lengths.push_back(n);
     for (size_t start = 0; start < 8; ++start)
         for (size_t n : lengths) {

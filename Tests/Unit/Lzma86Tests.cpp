@@ -1,4 +1,7 @@
+#include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
+#include "Engine/Common/xLogDevices.h"
+#include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Lzma86Stream.h"
 #include "Tools/Encoder/Lzma86Encoder.h"
@@ -6,36 +9,81 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-// This test program records the module's log lines itself instead of linking the log devices.
-namespace {
-std::vector<std::string> gLogLines;
-}
-
-void LogMessage(int level, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    gLogLines.push_back((level == LogLevelError ? "Error: " : "Log: ") + std::string(text));
-}
-
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kSizeFailure = "Error: Failed to Lzma86_GetUnpackSize";
-const std::string kDecodeFailure = "Error: Failed to Lzma86_Decode";
+const std::string kSizeFailure = "Error:    Failed to Lzma86_GetUnpackSize";
+const std::string kDecodeFailure = "Error:    Failed to Lzma86_Decode";
+
+// The launcher's own log, written to a file in a temporary folder; Take() returns the lines
+// written since the last call, without their time stamps.
+class LogFile
+{
+public:
+    LogFile()
+    {
+        Folder_ = fs::temp_directory_path() /
+                  fs::path(u"korvane-lzma86-" +
+                           fs::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
+                               .u16string() +
+                           u"-解壓");
+        fs::create_directories(Folder_);
+        Context_.AppName = Utf16ToUtf8(xString((Folder_ / u"lzma86").u16string().c_str()));
+        Context_.SingleLogFile = 1;
+        GEngineContext = &Context_;
+        Context_.Log = CreateLogOutput();
+        CreateLogDevices(Context_.Log);
+    }
+    ~LogFile()
+    {
+        GEngineContext = nullptr;
+        delete Context_.Log;
+        std::error_code ignored;
+        fs::remove_all(Folder_, ignored);
+    }
+    std::vector<std::string> Take()
+    {
+        std::ifstream file(Folder_ / u"lzma86.txt", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<std::string> lines;
+        for (size_t at = Read_; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            size_t stamp = line.find("] ");
+            lines.push_back(line[0] == '[' && stamp != std::string::npos ? line.substr(stamp + 2) : line);
+            at = end + 1;
+        }
+        Read_ = text.size();
+        return lines;
+    }
+
+private:
+    fs::path Folder_;
+    xEngineContext Context_;
+    size_t Read_ = 0;
+};
+
+LogFile& Log()
+{
+    static LogFile log;
+    return log;
+}
 
 // Code-like data: calls and jumps with relative operands to a few functions, text and noise
 // with stray E8/E9 bytes, so the x86 converter has both real work and traps.
@@ -88,19 +136,19 @@ struct Outcome
 
 Outcome Unpack(const Bytes& stream)
 {
-    gLogLines.clear();
+    Log().Take();
     ByteVector out;
     Outcome o;
     o.Ok = Lzma86Unpack(stream.data(), stream.size(), out);
     if (o.Ok)
         o.Data.assign(out.begin(), out.end());
-    o.Log = gLogLines;
+    o.Log = Log().Take();
     return o;
 }
 
 Outcome UnpackInChunks(const Bytes& stream, size_t chunk)
 {
-    gLogLines.clear();
+    Log().Take();
     Outcome o;
     Lzma86StreamDecoder decoder([&](const uint8_t* data, size_t size) {
         o.Data.insert(o.Data.end(), data, data + size);
@@ -112,7 +160,7 @@ Outcome UnpackInChunks(const Bytes& stream, size_t chunk)
     o.Ok = fed && decoder.Finish();
     if (!o.Ok)
         o.Data.clear();
-    o.Log = gLogLines;
+    o.Log = Log().Take();
     return o;
 }
 
@@ -175,6 +223,17 @@ struct RoundTripCase
     uint32_t Dictionary;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.Size << " bytes, " << (c.X86 ? "x86 filter" : "no filter") << ", dictionary " << c.Dictionary;
+}
+
+std::string RoundTripName(const testing::TestParamInfo<RoundTripCase>& info)
+{
+    const RoundTripCase& c = info.param;
+    return std::to_string(c.Size) + (c.X86 ? "_x86_" : "_plain_") + "dict" + std::to_string(c.Dictionary);
+}
+
 class Lzma86RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(Lzma86RoundTrip, OurEncoderThenBothDecoders)
@@ -197,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Lzma86, Lzma86RoundTrip,
                                          RoundTripCase{1000, false, 1u << 20}, RoundTripCase{1000, true, 1u << 20},
                                          // A window far smaller than the output wraps many times.
                                          RoundTripCase{300000, false, 4096}, RoundTripCase{300000, true, 4096},
-                                         RoundTripCase{300000, true, 1u << 22}));
+                                         RoundTripCase{300000, true, 1u << 22}),
+                         RoundTripName);
 
 TEST(Lzma86, TheX86FilterPaysOnCode)
 {
@@ -258,11 +318,11 @@ TEST(Lzma86StreamDecoder, StopsWhenTheSinkRefuses)
     Bytes packed = Pack(MakeSample(600000, 3), true);
     size_t calls = 0;
     Lzma86StreamDecoder decoder([&](const uint8_t*, size_t) { return ++calls < 2; });
-    gLogLines.clear();
+    Log().Take();
     EXPECT_FALSE(decoder.Feed(packed.data(), packed.size()));
     EXPECT_FALSE(decoder.Finish());
     EXPECT_EQ(calls, 2u);
-    EXPECT_TRUE(gLogLines.empty());
+    EXPECT_TRUE(Log().Take().empty());
 }
 
 Bytes ReadFixture(const std::string& name)

@@ -2,16 +2,17 @@
 // platform's primitives, the helpers and the well-known folders.
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/FileSystemPlatform.h"
-#include "Engine/Common/xPlatformTime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr int64_t CopyPieceSize = 1048576;
 constexpr uint32_t MoveAttempts = 11;        // the first try and ten retries
-constexpr uint32_t RetryPauseMilliseconds = 500;
+constexpr std::chrono::milliseconds RetryPause(500);
 
 // "\" -> "/" and "." / ".." resolved. A path that cannot be collapsed (a ".." that climbs over
 // its start) stays as given rather than becoming empty: an empty path would mean the current
@@ -161,27 +162,26 @@ bool FileSystem::DirectoryExists(const xString& path)
     return path.IsEmpty() || GetFileInfo(path).IsFolder;
 }
 
-// Rebuilt from the end: each existing component takes the spelling stored on disk.
+// Each existing component takes the spelling stored on disk. Walked from the left so that a
+// corrected folder name is what the next component is looked up in (POSIX names are exact).
 xString FileSystem::GetStoredSpelling(const xString& path)
 {
     xString result = NormalisedPath(path);
-    uint32_t end = result.Length();
-    while (end > 0 && result[end - 1] == u'/')
-        --end;
-    while (end > 0) {
-        uint32_t slash = end;
-        while (slash > 0 && result[slash - 1] != u'/')
-            --slash;
-        xString component = result.Substring(slash, end - slash);
+    uint32_t start = 0;
+    while (start < result.Length()) {
+        uint32_t end = start;
+        while (end < result.Length() && result[end] != u'/')
+            ++end;
+        xString component = result.Substring(start, end - start);
         bool isDrive = component.Length() == 2 && component[1] == u':';
-        if (!isDrive && component != xString(u".") && component != xString(u"..")) {
+        if (!component.IsEmpty() && !isDrive && component != xString(u".") && component != xString(u"..")) {
             xString stored = QueryStoredName(ToSystemFilePath(result.Substring(0, end)));
-            if (!stored.IsEmpty())
-                result.Replace(slash, end - slash, stored.Begin(), stored.End());
+            if (stored.IsEmpty())
+                break;  // nothing below a missing part can exist
+            result.Replace(start, end - start, stored.Begin(), stored.End());
+            end = start + stored.Length();
         }
-        end = slash;
-        while (end > 0 && result[end - 1] == u'/')
-            --end;
+        start = end + 1;
     }
     return result;
 }
@@ -314,13 +314,13 @@ bool MoveReplacing(const xString& destination, const xString& source)
     FileSystem& fs = GetFileSystem();
     MakeDirectory(GetPathDirectory(ToForwardSlashes(destination)), true);
     if (fs.FileExists(destination) && !fs.DeleteFile(destination)) {
-        SleepMilliseconds(RetryPauseMilliseconds);
+        std::this_thread::sleep_for(RetryPause);
         if (!fs.DeleteFile(destination))
             return false;
     }
     for (uint32_t attempt = 0; attempt < MoveAttempts; ++attempt) {
         if (attempt > 0)
-            SleepMilliseconds(RetryPauseMilliseconds);
+            std::this_thread::sleep_for(RetryPause);
         if (fs.MoveFile(destination, source))
             return true;
     }

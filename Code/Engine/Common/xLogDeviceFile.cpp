@@ -30,8 +30,8 @@ xLogDeviceFile::xLogDeviceFile(const xString& name, uint8_t singleFile, uint8_t 
 
 xLogDeviceFile::~xLogDeviceFile()
 {
-    for (auto& entry : Files)
-        std::fclose(entry.second);
+    for (auto entry = Files.begin(); entry != Files.end(); ++entry)
+        std::fclose(entry->Value);
 }
 
 void xLogDeviceFile::OpenFiles()
@@ -47,11 +47,11 @@ void xLogDeviceFile::OpenFiles()
 
 void xLogDeviceFile::OpenCategoryFile(uint32_t category)
 {
-    if (Files.count(category) != 0)
+    if (Files.Contains(category))
         return;
     xString path = Name + Utf8ToUtf16(xNarrowString(LogCategorySuffix(category))) + u".txt";
     if (std::FILE* file = OpenLogFile(path))
-        Files[category] = file;
+        Files.Insert(category, file);
 }
 
 void xLogDeviceFile::Serialize(const char* prefix, int32_t, int32_t category, uint32_t, uint32_t,
@@ -59,9 +59,10 @@ void xLogDeviceFile::Serialize(const char* prefix, int32_t, int32_t category, ui
 {
     if (Disabled)
         return;
-    auto own = Files.find(uint32_t(category));
-    auto main = category != 0 ? Files.find(0) : Files.end();
-    if (own == Files.end() && main == Files.end())
+    const auto& files = Files;  // lookups only: safe from many threads at once
+    auto own = files.Find(uint32_t(category));
+    auto main = category != 0 ? files.Find(0) : files.End();
+    if (own == files.End() && main == files.End())
         return;
 
     // One buffer per line so each file receives it in a single write.
@@ -78,8 +79,8 @@ void xLogDeviceFile::Serialize(const char* prefix, int32_t, int32_t category, ui
     std::memcpy(line, prefix, prefixLength);
     std::memcpy(line + prefixLength, message, messageLength);
 
-    if (own != Files.end())
-        WriteLine(own->second, line, length);
-    if (main != Files.end())
-        WriteLine(main->second, line, length);
+    if (own != files.End())
+        WriteLine(own->Value, line, length);
+    if (main != files.End())
+        WriteLine(main->Value, line, length);
 }

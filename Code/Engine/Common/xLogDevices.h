@@ -2,11 +2,11 @@
 // The log output object and its devices. The output is created once at start-up and lives
 // until the process ends; devices read their settings only while they are created, so threads
 // may log without a lock.
+#include "Engine/Common/OrderedMap.h"
 #include "Engine/Common/xString.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 
 class xLogDevice
 {
@@ -31,7 +31,7 @@ public:
     void Serialize(const char* prefix, int32_t level, int32_t category, uint32_t foreground,
                    uint32_t background, const char* message) override;
 
-    std::map<uint32_t, std::FILE*> Files;
+    OrderedMap<uint32_t, std::FILE*> Files;  // only read once the files are open
     uint8_t SingleFile;
     uint8_t Disabled;
 

@@ -92,45 +92,46 @@ struct Conversion
     bool Wide64 = false;
 };
 
-// Builds the narrow specification for a number and formats it into at most 29 bytes
+// Builds the narrow conversion for a number and formats it into at most 29 bytes
 // (59 for 64-bit integers).
 void FormatNumber(UnitWriter& out, const Conversion& c, char letter, va_list& args)
 {
-    char spec[48];
+    char narrowFormat[48];
     int at = 0;
-    spec[at++] = '%';
+    narrowFormat[at++] = '%';
     if (c.LeftAlign)
-        spec[at++] = '-';
+        narrowFormat[at++] = '-';
     if (c.ZeroPad)
-        spec[at++] = '0';
-    at += std::snprintf(spec + at, sizeof(spec) - size_t(at), "%ld", c.Width);
+        narrowFormat[at++] = '0';
+    if (c.Width > 0)
+        at += std::snprintf(narrowFormat + at, sizeof(narrowFormat) - size_t(at), "%ld", c.Width);
     if (c.HasPrecision)
-        at += std::snprintf(spec + at, sizeof(spec) - size_t(at), ".%ld", c.Precision);
+        at += std::snprintf(narrowFormat + at, sizeof(narrowFormat) - size_t(at), ".%ld", c.Precision);
     if (c.Wide64 && letter != 'p')
-        spec[at++] = 'l', spec[at++] = 'l';
-    spec[at++] = letter;
-    spec[at] = 0;
+        narrowFormat[at++] = 'l', narrowFormat[at++] = 'l';
+    narrowFormat[at++] = letter;
+    narrowFormat[at] = 0;
 
     char text[60];
     switch (letter) {
     case 'd': case 'i':
         if (c.Wide64)
-            std::snprintf(text, 60, spec, va_arg(args, long long));
+            std::snprintf(text, 60, narrowFormat, va_arg(args, long long));
         else
-            std::snprintf(text, 30, spec, va_arg(args, int));
+            std::snprintf(text, 30, narrowFormat, va_arg(args, int));
         break;
     case 'u': case 'x': case 'X':
         if (c.Wide64)
-            std::snprintf(text, 60, spec, va_arg(args, unsigned long long));
+            std::snprintf(text, 60, narrowFormat, va_arg(args, unsigned long long));
         else
-            std::snprintf(text, 30, spec, va_arg(args, unsigned));
+            std::snprintf(text, 30, narrowFormat, va_arg(args, unsigned));
         break;
     case 'p':
         // A pointer argument is pointer-sized, whatever the build.
-        std::snprintf(text, 30, spec, va_arg(args, void*));
+        std::snprintf(text, 30, narrowFormat, va_arg(args, void*));
         break;
     default:  // e, f, g
-        std::snprintf(text, 30, spec, va_arg(args, double));
+        std::snprintf(text, 30, narrowFormat, va_arg(args, double));
         break;
     }
     out.PutNarrow(text);

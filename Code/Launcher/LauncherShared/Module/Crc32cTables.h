@@ -13,5 +13,5 @@ const Crc32cSliceTables& Crc32cSlicing();
 
 // Advances a raw CRC register (no inversions) over kCrc32cShiftBytes zero bytes, as needed to
 // join CRCs computed over neighbouring blocks.
-inline constexpr size_t kCrc32cShiftBytes = 2048;
+inline constexpr size_t kCrc32cShiftBytes = 1024;
 uint32_t Crc32cShift(uint32_t reg);

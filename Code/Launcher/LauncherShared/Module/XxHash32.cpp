@@ -25,16 +25,30 @@ inline uint32_t Load32(const uint8_t* p)
 
 inline uint32_t Round(uint32_t acc, uint32_t lane)
 {
-    return RotateLeft(acc + lane * kPrime2, 13) * kPrime1;
+    acc = RotateLeft(acc + lane * kPrime2, 13) * kPrime1;
+    // Keeps the four lanes in scalar registers: vectorised for SSE2, which has no 32-bit
+    // multiply, the loop runs at a fifth of the speed.
+    __asm__("" : "+r"(acc));
+    return acc;
 }
 
-// Runs whole stripes through the four accumulators; returns the bytes used.
+// Runs whole stripes through the four accumulators; returns the bytes used. The accumulators
+// are copied to locals: written through the array they could alias the data, which forces the
+// compiler to reload them on every step.
 size_t ConsumeStripes(uint32_t acc[4], const uint8_t* p, size_t length)
 {
+    uint32_t a = acc[0], b = acc[1], c = acc[2], d = acc[3];
     size_t used = 0;
-    for (; length - used >= kStripe; used += kStripe)
-        for (int lane = 0; lane < 4; ++lane)
-            acc[lane] = Round(acc[lane], Load32(p + used + 4 * lane));
+    for (; length - used >= kStripe; used += kStripe) {
+        a = Round(a, Load32(p + used));
+        b = Round(b, Load32(p + used + 4));
+        c = Round(c, Load32(p + used + 8));
+        d = Round(d, Load32(p + used + 12));
+    }
+    acc[0] = a;
+    acc[1] = b;
+    acc[2] = c;
+    acc[3] = d;
     return used;
 }
 

@@ -1,0 +1,273 @@
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xLogDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "[2026-12-14 17:05:07.25] ": 25 characters, digits where the template has "9".
+constexpr size_t TimestampLength = 25;
+
+bool StartsWithTimestamp(const std::string& text, size_t at = 0)
+{
+    const char* const shape = "[9999-99-99 99:99:99.99] ";
+    if (text.size() < at + TimestampLength)
+        return false;
+    for (size_t i = 0; i < TimestampLength; ++i) {
+        char c = text[at + i];
+        if (shape[i] == '9' ? (c < '0' || c > '9') : c != shape[i])
+            return false;
+    }
+    return true;
+}
+
+// The line without its timestamp, or "<no timestamp>" when it does not start with one.
+std::string AfterTimestamp(const std::string& line)
+{
+    return StartsWithTimestamp(line) ? line.substr(TimestampLength) : "<no timestamp>";
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A log set up as start-up does it, in a folder whose name holds Traditional Chinese characters.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        Folder = fs::temp_directory_path() /
+                 (u"korvane-log-" +
+                  fs::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                           std::to_string(counter++)).u16string() +
+                  u"-日誌");
+        fs::create_directories(Folder);
+        Context.AppName = Utf16ToUtf8(xString((Folder / u"啟動器").u16string().c_str()));
+        GEngineContext = &Context;
+    }
+    void TearDown() override
+    {
+        CloseLog();
+        GEngineContext = nullptr;
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+
+    void OpenLog(bool singleFile)
+    {
+        Context.SingleLogFile = singleFile ? 1 : 0;
+        Context.Log = CreateLogOutput();
+        CreateLogDevices(Context.Log);
+    }
+    void CloseLog()
+    {
+        delete Context.Log;
+        Context.Log = nullptr;
+    }
+    fs::path LogFile(const char16_t* suffix = u"") const { return Folder / (std::u16string(u"啟動器") + suffix + u".txt"); }
+    std::string MainLog() const { return ReadFile(LogFile()); }
+
+    fs::path Folder;
+    xEngineContext Context;
+};
+
+TEST_F(LogTest, LinesCarryTimestampAndTenCharacterLabel)
+{
+    OpenLog(true);
+    KLOG("hello %d %s", 5, "世界");
+    KLOG_ERROR("failed: %s", "reason");
+    LogPrintf(Context.Log, 1, LogLevelWarning, 0, 0, 0, "careful");
+    LogPrintf(Context.Log, 1, LogLevelCritical, 0, 0, 0, "fatal");
+    LogPrintf(Context.Log, 0, LogLevelLog, 0, 0, 0, "no time");
+
+    std::vector<std::string> lines = Lines(MainLog());
+    ASSERT_EQ(lines.size(), 5u);
+    const char* const expected[] = {"Log:      hello 5 世界", "Error:    failed: reason", "Warning:  careful",
+                                    "Critical: fatal"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(AfterTimestamp(lines[i]), expected[i]);
+    EXPECT_EQ(lines[4], "Log:      no time");
+}
+
+TEST_F(LogTest, NewlineIsAddedOnlyWhereMissing)
+{
+    OpenLog(true);
+    KLOG("ends with newline\n");
+    KLOG("%s", "");
+    KLOG("after empty");
+    std::string text = MainLog();
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    // The empty message leaves its prefix without a line end; the next line follows it directly.
+    std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(AfterTimestamp(lines[0]), "Log:      ends with newline");
+    EXPECT_EQ(AfterTimestamp(lines[1]).substr(0, 10), "Log:      ");
+    EXPECT_EQ(AfterTimestamp(AfterTimestamp(lines[1]).substr(10)), "Log:      after empty");
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(LogTest, LevelsBelowTwoAndAboveFiveReachNoFile)
+{
+    OpenLog(true);
+    for (int level : {0, 1, 6, 7, -1})
+        LogPrintf(Context.Log, 1, level, 0, 0, 0, "level %d", level);
+    KLOG("visible");
+    std::vector<std::string> lines = Lines(MainLog());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("visible"), std::string::npos);
+}
+
+TEST_F(LogTest, CategoryFilesWhenSingleFileIsClear)
+{
+    OpenLog(false);
+    LogPrintf(Context.Log, 1, LogLevelLog, 3, 0, 0, "physics");
+    LogPrintf(Context.Log, 1, LogLevelLog, 5, 0, 0, "user");
+    LogPrintf(Context.Log, 1, LogLevelLog, 9, 0, 0, "unknown category");
+    KLOG("main");
+
+    for (const char16_t* suffix : {u"", u"_fs", u"_rd", u"_phy", u"_ui", u"_user"})
+        EXPECT_TRUE(fs::exists(LogFile(suffix))) << fs::path(suffix).string();
+    EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 6u);
+    std::vector<std::string> main = Lines(MainLog());
+    ASSERT_EQ(main.size(), 4u);
+    EXPECT_NE(main[0].find("physics"), std::string::npos);
+    EXPECT_NE(main[2].find("unknown category"), std::string::npos);
+    std::vector<std::string> physics = Lines(ReadFile(LogFile(u"_phy")));
+    ASSERT_EQ(physics.size(), 1u);
+    EXPECT_NE(physics[0].find("physics"), std::string::npos);
+    EXPECT_EQ(Lines(ReadFile(LogFile(u"_user"))).size(), 1u);
+    EXPECT_EQ(fs::file_size(LogFile(u"_fs")), 0u);
+}
+
+TEST_F(LogTest, SingleFileOpensOnlyTheMainFile)
+{
+    OpenLog(true);
+    LogPrintf(Context.Log, 1, LogLevelLog, 3, 0, 0, "physics");
+    EXPECT_FALSE(fs::exists(LogFile(u"_phy")));
+    EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 1u);
+    EXPECT_EQ(Lines(MainLog()).size(), 1u);
+}
+
+TEST_F(LogTest, NoLogFileOpensNothing)
+{
+    Context.NoLogFile = 1;
+    OpenLog(false);
+    KLOG("dropped");
+    EXPECT_TRUE(Context.Log->FileDevice->Files.IsEmpty());
+    EXPECT_FALSE(fs::exists(LogFile()));
+}
+
+TEST_F(LogTest, SecondStartTruncatesThePreviousLog)
+{
+    OpenLog(true);
+    KLOG("first run");
+    CloseLog();
+    OpenLog(true);
+    EXPECT_EQ(MainLog(), "");
+    KLOG("second run");
+    std::string text = MainLog();
+    EXPECT_EQ(text.find("first run"), std::string::npos);
+    EXPECT_NE(text.find("second run"), std::string::npos);
+}
+
+TEST_F(LogTest, LongMessagesAreWrittenWhole)
+{
+    OpenLog(true);
+    std::string big(5000, 'x');
+    big += "end";
+    KLOG("%s", big.c_str());
+    std::vector<std::string> lines = Lines(MainLog());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterTimestamp(lines[0]), "Log:      " + big);
+}
+
+TEST_F(LogTest, LinesOfConcurrentThreadsNeverMix)
+{
+    OpenLog(false);
+    const int threads = 8;
+    const int linesEach = 300;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t, linesEach] {
+            for (int i = 0; i < linesEach; ++i)
+                LogPrintf(GEngineContext->Log, 1, LogLevelLog, t % 2 ? 1 : 0, 0, 0, "thread %d line %d %s", t, i,
+                          std::string(size_t(100 + (i % 50)), char('a' + t)).c_str());
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+
+    std::vector<std::string> lines = Lines(MainLog());
+    EXPECT_EQ(lines.size(), size_t(threads * linesEach));
+    for (const std::string& line : lines) {
+        std::string rest = AfterTimestamp(line);
+        int thread = -1;
+        int index = -1;
+        char tail[200] = "";
+        ASSERT_EQ(std::sscanf(rest.c_str(), "Log:      thread %d line %d %199s", &thread, &index, tail), 3) << line;
+        ASSERT_TRUE(thread >= 0 && thread < threads) << line;
+        EXPECT_EQ(std::string(tail), std::string(size_t(100 + index % 50), char('a' + thread))) << line;
+    }
+    EXPECT_EQ(Lines(ReadFile(LogFile(u"_fs"))).size(), size_t(threads / 2 * linesEach));
+}
+
+TEST(LogWithoutContext, CallsAreSkipped)
+{
+    GEngineContext = nullptr;
+    KLOG("nothing %d", 1);
+    xEngineContext context;
+    GEngineContext = &context;
+    KLOG_ERROR("still nothing");
+    CreateLogDevices(nullptr);
+    GEngineContext = nullptr;
+    xLogOutput empty;  // no devices: every level is dropped
+    LogPrintf(&empty, 1, LogLevelError, 0, 0, 0, "dropped");
+    SUCCEED();
+}
+
+TEST(LogConsoleColours, FollowTheLevelAndColourTables)
+{
+    EXPECT_EQ(ConsoleLevelAttribute(2, 0), 8);
+    EXPECT_EQ(ConsoleLevelAttribute(0, 4), 5);
+    EXPECT_EQ(ConsoleLevelAttribute(1, 2), 3);
+    EXPECT_EQ(ConsoleLevelAttribute(2, 5), 2);
+    EXPECT_EQ(ConsoleLevelAttribute(2, 3), -1);  // unchanged
+    EXPECT_EQ(ConsoleLevelAttribute(3, 3), 14);
+    EXPECT_EQ(ConsoleLevelAttribute(4, 0), 12);
+    EXPECT_EQ(ConsoleLevelAttribute(5, 1), 73);
+    EXPECT_EQ(ConsoleColourAttribute(1, 0), 15);
+    EXPECT_EQ(ConsoleColourAttribute(2, 2), 0);
+    EXPECT_EQ(ConsoleColourAttribute(17, 3), 15 | 16);
+    EXPECT_EQ(ConsoleColourAttribute(0, 17), 15 | 240);
+}
+
+}  // namespace
