@@ -26,11 +26,12 @@ void FetchIntoFolder(const xNarrowString& url, const xString& destination, uint6
     ByteVector buffer;
     for (uint64_t offset = 0; offset < size; offset += piece) {
         uint64_t length = size - offset < piece ? size - offset : piece;
-        std::atomic<uint64_t> received{0};
-        DownloadRangeToBuffer(url, offset, length, buffer, &received);
-        if (progress)
-            *progress += received.load();
-        if (received.load() != length || !file->Write(buffer.Data(), int64_t(length))) {
+        // The counter advances with every chunk, so the progress bar moves within a piece.
+        std::atomic<uint64_t> local{0};
+        std::atomic<uint64_t>* counter = progress ? progress : &local;
+        uint64_t before = counter->load();
+        DownloadRangeToBuffer(url, offset, length, buffer, counter);
+        if (counter->load() - before != length || !file->Write(buffer.Data(), int64_t(length))) {
             file->Close();
             return;  // the temporary file stays; the next fetch recreates it
         }

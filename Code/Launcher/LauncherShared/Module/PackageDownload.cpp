@@ -216,12 +216,12 @@ bool PartialDownload(const PackageJob& job, const PackageIo& io, DownloadStatusR
             if (stop.load())
                 return MarkStopped(status);
             uint64_t length = entry.DataSize - offset < kRangePiece ? entry.DataSize - offset : kRangePiece;
-            std::atomic<uint64_t> received{0};
-            io.FetchRange(url, uint64_t(entry.Start) + offset, length, piece, &received);
-            status.ReceivedBytes += received.load();
-            entryBytes += received.load();
+            uint64_t before = status.ReceivedBytes.load();
+            io.FetchRange(url, uint64_t(entry.Start) + offset, length, piece, &status.ReceivedBytes);
+            uint64_t received = status.ReceivedBytes.load() - before;
+            entryBytes += received;
             // A range that did not fully arrive leaves zeros behind: never write it.
-            complete = received.load() == length && piece.Size() == length && writer.Feed(piece.Data(), size_t(length));
+            complete = received == length && piece.Size() == length && writer.Feed(piece.Data(), size_t(length));
             offset += length;
         }
         KLOG("num bytes download: %d", int(entryBytes));
