@@ -81,10 +81,10 @@ PackageIo CountingIo(int& packageFetches)
     PackageIo io = DefaultPackageIo();
     auto fetch = io.FetchFile;
     io.FetchFile = [fetch, &packageFetches](const xNarrowString& url, const xString& folder, uint64_t size,
-                                            std::atomic<uint64_t>* progress) {
+                                            std::atomic<uint64_t>* progress, const std::atomic<bool>& stop) {
         if (url.EndsWith(xNarrowString(".pkg")))
             ++packageFetches;
-        fetch(url, folder, size, progress);
+        fetch(url, folder, size, progress, stop);
     };
     return io;
 }

@@ -67,7 +67,8 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
     std::atomic<bool> waiting{false};
     std::atomic<bool> stoppedInPause{false};
     PackageIo io;
-    io.FetchFile = [&](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>*) {
+    io.FetchFile = [&](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>*,
+                       const std::atomic<bool>&) {
         if (xNarrowString(url).EndsWith(xNarrowString(".crc")))
             WriteBytes(folder + X("Startup9.crc"), built.Manifest);
         else

@@ -34,7 +34,8 @@ struct FakeServer
     PackageIo Io()
     {
         PackageIo io;
-        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>* progress) {
+        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>* progress,
+                              const std::atomic<bool>&) {
             std::string name = NameOf(url);
             ++FileFetches[name];
             auto found = Files.find(name);

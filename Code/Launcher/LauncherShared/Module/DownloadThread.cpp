@@ -11,9 +11,11 @@
 
 namespace {
 
-// Fetches a file of known size into a folder other than the launcher's own, in ranged pieces
-// through a temporary name; the final file appears only when every byte came.
-void FetchIntoFolder(const xNarrowString& url, const xString& destination, uint64_t size, std::atomic<uint64_t>* progress)
+// Fetches a file of known size in ranged pieces through a temporary name; the final file appears
+// only when every byte came. Between pieces it looks at `stop`, so cache cleaning or a new
+// selection never waits for a whole package.
+void FetchInPieces(const xNarrowString& url, const xString& destination, uint64_t size, std::atomic<uint64_t>* progress,
+                   const std::atomic<bool>& stop)
 {
     const uint64_t piece = 8ull << 20;
     xString temp = destination + u".td";
@@ -25,6 +27,10 @@ void FetchIntoFolder(const xNarrowString& url, const xString& destination, uint6
     }
     ByteVector buffer;
     for (uint64_t offset = 0; offset < size; offset += piece) {
+        if (stop.load()) {
+            file->Close();
+            return;
+        }
         uint64_t length = size - offset < piece ? size - offset : piece;
         // The counter advances with every chunk, so the progress bar moves within a piece.
         std::atomic<uint64_t> local{0};
@@ -40,16 +46,17 @@ void FetchIntoFolder(const xNarrowString& url, const xString& destination, uint6
     MoveReplacing(destination, temp);
 }
 
-void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t knownSize, std::atomic<uint64_t>* progress)
+void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t knownSize, std::atomic<uint64_t>* progress,
+                 const std::atomic<bool>& stop)
 {
     xNarrowString name = url.Substring(url.FindLast('/') + 1);
-    if (folder == LauncherFolder()) {
-        DownloadFile(url, progress, nullptr);
-        return;
-    }
     xString destination = folder + Utf8ToUtf16(name);
     if (knownSize) {
-        FetchIntoFolder(url, destination, knownSize, progress);
+        FetchInPieces(url, destination, knownSize, progress, stop);
+        return;
+    }
+    if (folder == LauncherFolder()) {
+        DownloadFile(url, progress, nullptr);
         return;
     }
     // The downloader writes into the launcher's own folder; a complete file is moved over.

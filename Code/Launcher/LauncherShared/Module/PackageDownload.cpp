@@ -102,7 +102,7 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
                        const std::atomic<bool>& stop)
 {
     status.ManifestStartTime = io.Now();
-    io.FetchFile(job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, 0, nullptr);
+    io.FetchFile(job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, 0, nullptr, stop);
     status.ManifestEndTime = io.Now();
 
     ManifestHeader header;
@@ -186,7 +186,8 @@ bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusReco
             if (!io.Pause(pause, stop))
                 return MarkStopped(status);
         }
-        io.FetchFile(job.ResourceBaseUrl + job.PackageName, job.LauncherFolder, header.TotalSize, &status.ReceivedBytes);
+        io.FetchFile(job.ResourceBaseUrl + job.PackageName, job.LauncherFolder, header.TotalSize, &status.ReceivedBytes,
+                     stop);
     }
     status.EndTime = io.Now();
     status.State = Verifying;

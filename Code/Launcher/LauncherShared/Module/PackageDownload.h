@@ -27,9 +27,10 @@ struct PackageJob
 struct PackageIo
 {
     // Fetches url into folder + its last path component; the final file appears only complete.
-    // knownSize is the expected size when the caller knows it, else 0.
+    // knownSize is the expected size when the caller knows it, else 0; with a known size the
+    // fetch goes in pieces and ends early once `stop` is set.
     std::function<void(const xNarrowString& url, const xString& folder, uint64_t knownSize,
-                       std::atomic<uint64_t>* progress)> FetchFile;
+                       std::atomic<uint64_t>* progress, const std::atomic<bool>& stop)> FetchFile;
     // Fills `out` with `length` bytes from `start`; `received` counts the bytes that came.
     std::function<void(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                        std::atomic<uint64_t>* received)> FetchRange;
