@@ -52,3 +52,7 @@ public:
 
 // The process's one profile.
 GameProfile& Profile();
+
+// Process-wide values set by static initialisation.
+extern xNarrowString ResourceBaseUrl;        // default resource-server address until a version is selected
+extern const xNarrowString StartupMarker;    // "Startup": prefix of package and manifest names

@@ -55,16 +55,8 @@ void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t known
         FetchInPieces(url, destination, knownSize, progress, stop);
         return;
     }
-    if (folder == LauncherFolder()) {
-        DownloadFile(url, progress, nullptr);
-        return;
-    }
-    // The downloader writes into the launcher's own folder; a complete file is moved over.
-    xString landed = LauncherFolder() + Utf8ToUtf16(name);
-    GetFileSystem().DeleteFile(landed);
-    DownloadFile(url, progress, nullptr);
-    if (GetFileSystem().FileExists(landed))
-        MoveReplacing(destination, landed);
+    // The manifest: one whole fetch through the downloader's ".td" file in the same folder.
+    DownloadFileTo(folder, url, progress, nullptr);
 }
 
 bool SlicedPause(uint32_t milliseconds, const std::atomic<bool>& stop)

@@ -15,7 +15,20 @@ xNarrowString DownloadTextAll(const xNarrowString& url);
 // Fetches url into LauncherFolder() + its last path component, through a ".td" file; the final
 // file is replaced only when every byte arrived. `progress` (optional) counts stored bytes.
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut);
+// DownloadFile into another folder (ends with "/").
+void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>* progress,
+                    uint64_t* sizeOut);
 // Fetches `length` bytes from `start` into `out` (sized to length; bytes that did not arrive stay
 // zero); each chunk is also added to `received` when given (the download status counter).
 void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                            std::atomic<uint64_t>* received);
+
+// Time-outs of every request: connecting, and a transfer that stalls (less than one byte a
+// second for StallSeconds) ends as a failed read.
+struct DownloadTimeouts
+{
+    uint32_t ConnectSeconds = 15;
+    uint32_t StallSeconds = 30;
+};
+void SetDownloadTimeouts(const DownloadTimeouts& timeouts);
+DownloadTimeouts GetDownloadTimeouts();

@@ -1,0 +1,135 @@
+#include "Launcher/Core/LauncherMain.h"
+
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/CommandLine.h"
+#include "Launcher/Core/GameProfile.h"
+#include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LogSetup.h"
+#include "Launcher/Core/RunFlags.h"
+#include "Launcher/LauncherShared/Module/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/EventReporting.h"
+#include "Launcher/LauncherShared/Module/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Installation.h"
+#include "Launcher/LauncherShared/Module/ResourcePack.h"
+#include "Launcher/UI/LauncherMessageHandler.h"
+#include "Launcher/UI/LoadingWindow.h"
+#include "Launcher/UI/MainFrameWindow.h"
+#include "Launcher/UI/xApplication.h"
+
+namespace
+{
+constexpr uint32_t FrameSleepMilliseconds = 9;
+constexpr uint32_t SplashSleepMilliseconds = 100;
+
+void SetUpEngine()
+{
+    GEngineContext = new xEngineContext();
+    ChooseLogName();
+    GEngineContext->SingleLogFile = 1;
+    PlatformStartup();
+}
+
+void ReadAndReportLauncherVersion()
+{
+    if (LauncherVersion == 0)
+        ReadLauncherVersion();
+    ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
+}
+
+void CreateApplication(void* instance)
+{
+    GApplication = new xApplication(instance);
+    GEngineContext->Application = GApplication;
+    GApplication->SetMessageHandler(new LauncherMessageHandler());
+}
+
+// The desktop shortcut is rewritten at every start; failures are ignored.
+void WriteDesktopShortcut()
+{
+    const xString& linkPath = GetDesktopLinkPath();
+    if (!linkPath.IsEmpty())
+        WriteShellLink(linkPath, ModulePath());
+    if (!ClientInstall)
+        PinToTaskbar();
+}
+
+// Runs one frame function forever, passing the time since the previous frame.
+template <typename FrameFunction>
+[[noreturn]] void RunLoop(uint32_t sleepMilliseconds, FrameFunction frame)
+{
+    double previous = GetSeconds();
+    for (;;)
+    {
+        const double now = GetSeconds();
+        const float delta = float(now - previous);
+        previous = now;
+        PumpWaitingMessages();
+        GApplication->PollModifierKeys();
+        GApplication->ProcessDeferredMessages();
+        frame(delta);
+        SleepForMilliseconds(sleepMilliseconds);
+    }
+}
+}
+
+void LauncherMain(void* instance)
+{
+    GameProfile& profile = Profile();
+    profile.OnStartup();
+    SetProcessDpiAwarenessIfAvailable();
+    SetUpEngine();
+    InitializeComForThread();
+    profile.OnInitialized();
+    ReportEvent(xNarrowString("200,Launcher.Started"));
+    ReadAndReportLauncherVersion();
+    ParseLauncherCommandLine();
+    if (profile.IsInstallEnabled())
+        InstallClient();
+    GetPublishFolder();  // chooses and locks the client folder
+    if (UpdatePending)
+        RunSplashLoop(instance);
+
+    const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
+    if (desktopShortcut)
+        WriteDesktopShortcut();
+    StartFontInstall();
+    LoadResourcePack();
+    if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
+        CreateHomePageShortcut();
+
+    CreateApplication(instance);
+    GMainFrame = new MainFrameWindow();
+    LoadingWindow* loading = new LoadingWindow();
+    loading->Create(xString(u"SplashScreen"));
+    GMainFrame->Create(xString(u"MainFrame"));
+    GMainFrame->Show();
+    GMainFrame->CenterOnMonitor();
+
+    RunLoop(FrameSleepMilliseconds, [](float delta) {
+        if (GMainFrame != nullptr)
+            GMainFrame->Tick(delta);
+    });
+}
+
+void RunSplashLoop(void* instance)
+{
+    LoadResourcePack();
+    CreateApplication(instance);
+    LoadingWindow* loading = new LoadingWindow();
+    loading->Create(xString(u"SplashScreen"));
+    loading->Show();
+    loading->CenterOnMonitor();
+
+    RunLoop(SplashSleepMilliseconds, [](float delta) {
+        if (GLoadingWindow != nullptr)
+            GLoadingWindow->Tick(delta);
+    });
+}
+
+void ExitLauncher()
+{
+    ClosePublishLock();
+    TerminateCurrentProcess();
+}

@@ -1,0 +1,6 @@
+#include "Launcher/Core/SecretMask.h"
+
+xNarrowString MaskSecret(const xNarrowString& secret)
+{
+    return xNarrowString::Printf("****(%u)", unsigned(secret.Length()));
+}

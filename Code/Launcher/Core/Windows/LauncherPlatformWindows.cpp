@@ -1,0 +1,118 @@
+#include "Launcher/Core/LauncherPlatform.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace
+{
+const wchar_t* Wide(const xString& text)
+{
+    return reinterpret_cast<const wchar_t*>(text.Begin());
+}
+
+xString ToBackslashes(const xString& path)
+{
+    return path.ReplaceAll(xString(u"/"), xString(u"\\"));
+}
+
+// Owns one COM interface pointer; releases it when the scope ends.
+template <typename Interface>
+class ComRef
+{
+public:
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef()
+    {
+        if (Pointer != nullptr)
+            Pointer->Release();
+    }
+    Interface* operator->() const { return Pointer; }
+    void** Out() { return reinterpret_cast<void**>(&Pointer); }
+
+    Interface* Pointer = nullptr;
+};
+
+template <typename Function>
+Function LoadedModuleProc(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+}
+
+void SetProcessDpiAwarenessIfAvailable()
+{
+    // Only modules the process has already loaded are consulted; GetModuleHandleW takes no
+    // reference, so none is released.
+    if (HMODULE shcore = GetModuleHandleW(L"shcore.dll"))
+    {
+        using SetAwarenessFn = HRESULT(WINAPI*)(int);
+        auto setAwareness = LoadedModuleProc<SetAwarenessFn>(shcore, "SetProcessDpiAwareness");
+        (void)GetProcAddress(shcore, "GetDpiForMonitor");
+        if (setAwareness != nullptr)
+            setAwareness(2);  // per-monitor aware
+        return;
+    }
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+    {
+        using SetAwareFn = BOOL(WINAPI*)();
+        if (auto setAware = LoadedModuleProc<SetAwareFn>(user32, "SetProcessDPIAware"))
+            setAware();
+    }
+}
+
+void InitializeComForThread()
+{
+    CoInitialize(nullptr);
+}
+
+xString GetProcessCommandLine()
+{
+    return xString(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+}
+
+void PumpWaitingMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void SleepForMilliseconds(uint32_t milliseconds)
+{
+    Sleep(milliseconds);
+}
+
+void TerminateCurrentProcess()
+{
+    TerminateProcess(GetCurrentProcess(), 0);
+    // TerminateProcess on the current process does not return; this keeps the promise if it did.
+    ExitProcess(0);
+}
+
+bool WriteShellLink(const xString& linkPath, const xString& targetPath)
+{
+    ComRef<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.Out())))
+        return false;
+    const xString target = ToBackslashes(targetPath);
+    if (FAILED(link->SetPath(Wide(target))))
+        return false;
+    ComRef<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out())))
+        return false;
+    const xString path = ToBackslashes(linkPath);
+    return SUCCEEDED(file->Save(Wide(path), TRUE));
+}
+
+void OpenUrlWithSystemBrowser(const xString& url)
+{
+    ShellExecuteW(nullptr, L"open", Wide(url), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}

@@ -1,0 +1,3 @@
+#include "Launcher/UI/LauncherMessageHandler.h"
+
+LauncherMessageHandler::~LauncherMessageHandler() = default;

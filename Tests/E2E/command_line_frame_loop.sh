@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts Korvane.exe under Wine with command-line switches, lets it run in its frame loop for a
+# few seconds, checks it is still alive, ends it, and checks the lines of its log.
+#   outside:   run from a folder outside the data folder; the log is OrrLauncher.txt in the
+#              application-data folder
+#   installed: run from the data folder (application data + "Mirefell/tolvarTW/"); the log is
+#              Launcher.txt beside the launcher
+# Usage: command_line_frame_loop.sh <Korvane.exe> <work folder> <wine-run.sh> outside|installed
+set -uo pipefail
+exe=$1 work=$2 wine_run=$3 mode=${4:-outside}
+: "${KORVANE_WINEPREFIX:=${TMPDIR:-/tmp}/korvane-wine}"
+export WINEPREFIX=$KORVANE_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY="${DISPLAY:-:${KORVANE_XVFB_DISPLAY:-77}}"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
+appdata=${appdata%/}
+rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
+if [ "$mode" = installed ]; then
+  rm -rf "$appdata/Mirefell"
+  run_dir="$appdata/Mirefell/tolvarTW"
+  log="$run_dir/Launcher.txt"
+  stray_log="$appdata/OrrLauncher.txt"
+else
+  # A folder with Traditional Chinese in its name, outside the launcher's data folder.
+  run_dir="$work/下載 資料"
+  log="$appdata/OrrLauncher.txt"
+  stray_log="$run_dir/Launcher.txt"
+fi
+mkdir -p "$run_dir" || fail "cannot make $run_dir"
+cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+rm -f "$log" "$stray_log"
+
+secret="Secret12345678"
+"$wine_run" "$run_dir/Korvane.exe" localmode forceversion=1.2.3 "forcearg=sid=5&uid=7" \
+  "autologinkey=$secret" >"$work/wine.out" 2>&1 &
+pid=$!
+sleep 5
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid"; status=$?
+  cat "$work/wine.out" >&2
+  fail "the launcher ended by itself (status $status) instead of staying in its frame loop"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+[ -f "$log" ] || fail "no log at $log"
+tr -d '\r' <"$log" >"$work/log.txt"
+echo "--- $log"; cat "$work/log.txt"
+
+prefix='^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\] Log:      '
+expect_line() {
+  grep -Eq "$prefix$1\$" "$work/log.txt" || fail "no log line matching: $1"
+}
+expect_line 'LocalMode On'
+expect_line 'ForceVersion=1\.2\.3'
+expect_line 'ForceArg: sid:5,uid:7'
+expect_line 'autologinkey=\*\*\*\*\(14\)'
+expect_line 'AutoLoginUrlParam: '
+! grep -q "$secret" "$work/log.txt" || fail "the auto-login key is in the log in clear"
+# The switches are applied in command-line order.
+order=$(grep -Eo 'LocalMode On|ForceVersion=|ForceArg:|autologinkey=' "$work/log.txt" | tr '\n' ' ')
+[ "$order" = "LocalMode On ForceVersion= ForceArg: autologinkey= " ] || fail "switches logged out of order: $order"
+[ ! -e "$stray_log" ] || fail "a log was also written to $stray_log"
+[ "$mode" != installed ] || rm -rf "$appdata/Mirefell"
+echo PASS
