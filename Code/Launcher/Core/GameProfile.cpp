@@ -1,5 +1,9 @@
 #include "Launcher/Core/GameProfile.h"
 
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xJobs.h"
+#include "Launcher/Game/ClientArguments.h"
+
 #include "DeploySettings.h"
 
 namespace
@@ -47,9 +51,9 @@ void GameProfile::OnPortalButton(const xNarrowString&) {}
 bool GameProfile::ReservedCheckB() { return false; }
 bool GameProfile::ReservedCheckC(uint32_t) { return false; }
 
-void GameProfile::ParseClientArgs(const xString&)
+void GameProfile::ParseClientArgs(const xString& text)
 {
-    // Filled in with the web-page bridge, which owns the login values and ClientArgumentMap.
+    ParseClientArgumentText(*this, text);
 }
 
 void GameProfile::ReportStage(const char*)
@@ -59,5 +63,7 @@ void GameProfile::ReportStage(const char*)
 
 void GameProfile::ProcessFinishedJobs()
 {
-    // Nothing hands finished jobs back in this launcher; see the job system.
+    // No caller in this launcher; a profile that hands jobs back calls this from its tick.
+    if (GEngineContext && GEngineContext->JobManager)
+        ::ProcessFinishedJobs(GEngineContext->JobManager);
 }

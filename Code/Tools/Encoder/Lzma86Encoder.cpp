@@ -54,8 +54,9 @@ bool Lzma86Pack(const uint8_t* data, size_t size, bool x86Filter, uint32_t dicti
     props.pb = 2;
     props.numThreads = 1;
 
-    // LZMA expands incompressible data by a little over 1/256; leave room for that.
-    SizeT capacity = SizeT(size) + size / 128 + 1024;
+    // Incompressible input grows a little under LZMA; leave generous room so such input still
+    // packs (the caller then keeps whichever form is smaller).
+    SizeT capacity = SizeT(size) + size / 16 + 65536;
     out.Resize(kLzma86HeaderSize + capacity);
     SizeT propsSize = LZMA_PROPS_SIZE;
     ISzAlloc alloc = {AllocateBlock, FreeBlock};

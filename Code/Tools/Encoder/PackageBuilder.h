@@ -1,0 +1,99 @@
+#pragma once
+// Builds a client package: every file laid end to end in name order, each stored plainly or as
+// an Lzma86 stream (x86 branch filter for executables), whichever is smaller, together with the
+// records the manifest lists. Files are encoded on several threads; the output does not depend
+// on the number of threads.
+#include "Engine/Common/AlignedVector.h"
+#include "Engine/Common/xString.h"
+
+#include <cstdint>
+#include <functional>
+
+// Offsets and sizes in the manifest are 32-bit; the launcher unpacks at most 1 GiB per entry.
+inline constexpr uint64_t kMaxPackageSize = 0xFFFFFFFFull;
+inline constexpr uint64_t kMaxPackageFileSize = 0x40000000ull;
+// The encoder's memory grows with its dictionary (about ten times it per thread), so files get
+// the smallest power of two that holds them, from 4 KiB up to this.
+inline constexpr uint32_t kMaxPackageDictionary = 8u << 20;
+
+struct PackageSource
+{
+    xNarrowString Name;  // relative path, "/" between folders, UTF-8
+    uint64_t Size = 0;   // size from the folder listing (limits and progress)
+    // Reads the whole file into `bytes`; on false `error` says why.
+    std::function<bool(ByteVector& bytes, xNarrowString& error)> Read;
+};
+
+struct PackageOptions
+{
+    bool WithXxHash = false;  // also record xxHash32 of every file and of the package
+    uint32_t Jobs = 0;        // encoding threads; 0 means one per processor
+    uint64_t MaxPackageSize = kMaxPackageSize;  // lowered only by tests
+    // Called on the calling thread after each entry was written.
+    std::function<void(uint64_t doneBytes, uint64_t totalBytes, uint32_t doneFiles, uint32_t totalFiles)> Progress;
+};
+
+struct PackageEntryRecord
+{
+    xNarrowString Name;
+    uint32_t OrigSize = 0;
+    uint32_t OrigCrc32c = 0;
+    uint32_t OrigXx = 0;
+    uint32_t StartPos = 0;
+    uint32_t DataSize = 0;
+    bool Compressed = false;
+};
+
+struct PackageSummary
+{
+    uint32_t TotalSize = 0;
+    uint32_t Crc32c = 0;
+    uint32_t Xx = 0;
+    bool HasXx = false;
+    AlignedVector<PackageEntryRecord> Entries;  // in package order (sorted by name)
+};
+
+// Receives the package bytes in order.
+class PackageSink
+{
+public:
+    virtual ~PackageSink() = default;
+    virtual bool Write(const uint8_t* data, size_t length) = 0;
+};
+
+class MemoryPackageSink : public PackageSink
+{
+public:
+    explicit MemoryPackageSink(ByteVector& out) : Out_(out) {}
+    bool Write(const uint8_t* data, size_t length) override;
+private:
+    ByteVector& Out_;
+};
+
+// A relative name the launcher will install: no empty, "." or ".." component, no leading "/",
+// no backslash, colon or control character, valid UTF-8.
+bool IsValidPackageName(const xNarrowString& name, xNarrowString& error);
+// True for files the x86 branch filter helps: .exe/.dll/.sys/.ocx/.cpl/.scr names and any file
+// that starts with an MZ header pointing at a "PE\0\0" signature.
+bool IsPortableExecutable(const xNarrowString& name, const uint8_t* data, size_t size);
+uint32_t PackageDictionarySize(uint64_t fileSize);
+// Encodes one file: `data` receives the Lzma86 stream when it is smaller than the file, else a
+// copy of the file (also when the encoder gives up). False only when the stream it produced does
+// not unpack to the file.
+bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, ByteVector& data, bool& compressed,
+                        xNarrowString& error);
+
+// Sorts `sources` by name (byte order), refuses duplicates, unsafe names, files over 1 GiB and
+// packages over 4 GiB - 1, and streams the package into `sink`. On false nothing in `summary`
+// is meaningful and `error` says why.
+bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& options, PackageSink& sink,
+                  PackageSummary& summary, xNarrowString& error);
+
+// Test and fixture helper: files given in memory, package returned in memory.
+struct MemoryFile
+{
+    xNarrowString Name;
+    ByteVector Bytes;
+};
+bool BuildPackageInMemory(const AlignedVector<MemoryFile>& files, const PackageOptions& options, ByteVector& package,
+                          PackageSummary& summary, xNarrowString& error);

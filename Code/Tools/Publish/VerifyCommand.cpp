@@ -1,0 +1,94 @@
+// korvane-publish verify: checks a published client version entry by entry over HTTP.
+#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Tools/Encoder/PackageVerifier.h"
+#include "Tools/Encoder/ProgressText.h"
+#include "Tools/Encoder/VersionFiles.h"
+#include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/PublishPlatform.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+const char kHelp[] =
+    "usage: korvane-publish verify --server URL --version V\n"
+    "\n"
+    "Fetches Startup<V>.crc from the resource server, then every entry of Startup<V>.pkg by byte\n"
+    "ranges, and checks sizes, unpacking and checksums against the manifest. Prints every problem\n"
+    "and exits with 1 when there is any.\n"
+    "\n"
+    "  --server URL   the resource base address, e.g. http://127.0.0.1:18480/korvane/\n"
+    "  --version V    the client version to check\n";
+
+const OptionSpec kOptions[] = {
+    {"server", true, false},
+    {"version", true, false},
+};
+
+// Exactly `length` bytes from `start`, or false.
+bool FetchRange(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out)
+{
+    out.Clear();
+    if (length == 0)
+        return true;
+    std::atomic<uint64_t> received{0};
+    DownloadRangeToBuffer(url, start, length, out, &received);
+    return received.load() == length && out.Size() == length;
+}
+
+}  // namespace
+
+int RunVerifyCommand(const xNarrowStringList& arguments)
+{
+    CommandArgs args;
+    int exitCode = ExitOk;
+    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
+        return exitCode;
+    xNarrowString base, version, error;
+    if (!args.Require("server", base, error) || !args.Require("version", version, error))
+        return ReportError(ExitUsage, error);
+    if (!base.StartsWith(xNarrowString("http://")))
+        return ReportError(ExitUsage, "--server must be an http:// address (the launcher fetches over plain HTTP)");
+    if (!IsUsableClientVersion(version, error))
+        return ReportError(ExitUsage, error);
+    if (!base.EndsWith(xNarrowString("/")))
+        base += "/";
+
+    xNarrowString manifestUrl = base + "Startup" + version + ".crc";
+    xNarrowString packageUrl = base + "Startup" + version + ".pkg";
+    RemoteFileInfo manifestInfo = QueryRemoteFile(manifestUrl);
+    if (manifestInfo.Status != 200 || manifestInfo.Size < 0)
+        return ReportError(ExitFailure,
+                           manifestUrl + xNarrowString::Printf(": not available (HTTP status %u%s)", manifestInfo.Status,
+                                                               manifestInfo.Size < 0 ? ", no length" : ""));
+    ByteVector manifestBytes;
+    if (!FetchRange(manifestUrl, 0, uint64_t(manifestInfo.Size), manifestBytes))
+        return ReportError(ExitFailure, manifestUrl + ": the manifest did not arrive whole");
+    PackageSummary manifest;
+    if (!ReadManifestFile(manifestBytes, manifest, error))
+        return ReportError(ExitFailure, manifestUrl + ": " + error);
+
+    RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
+    int64_t packageSize = packageInfo.Status == 200 ? packageInfo.Size : -1;
+    if (packageInfo.Status != 200)
+        std::fprintf(stderr, "%s: HTTP status %u\n", packageUrl.CStr(), packageInfo.Status);
+
+    xNarrowStringList problems;
+    bool ok = VerifyPublishedPackage(
+        manifest, packageSize,
+        [&packageUrl](uint64_t start, uint64_t length, ByteVector& out) {
+            return FetchRange(packageUrl, start, length, out);
+        },
+        problems);
+    for (const xNarrowString& problem : problems)
+        std::printf("problem: %s\n", problem.CStr());
+    if (!ok) {
+        std::printf("%s: %u problems in %u entries\n", packageUrl.CStr(), unsigned(problems.Size()),
+                    unsigned(manifest.Entries.Size()));
+        return ExitFailure;
+    }
+    std::printf("%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(), unsigned(manifest.Entries.Size()),
+                FormatByteSize(manifest.TotalSize).CStr());
+    return ExitOk;
+}

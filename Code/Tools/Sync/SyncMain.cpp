@@ -1,0 +1,217 @@
+// korvane-sync: the launcher's update engine without a window. Selects the client version for a
+// server id, checks the client folder under DIR against the manifest and fetches what is stale.
+//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]
+// Exit codes: 0 the client folder matches the manifest; 1 files are still stale; 2 bad usage;
+// 3 no version (server unreachable or its version file unusable); 4 no usable manifest;
+// 5 no client folder could be locked; 6 the download gave up.
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/LauncherShared/Module/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/ToolConsole.h"
+#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "SyncProgress.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+enum ExitCode { ExitMatches = 0, ExitStale = 1, ExitUsage = 2, ExitNoVersion = 3, ExitNoManifest = 4, ExitNoFolder = 5, ExitGaveUp = 6 };
+
+// Attempts at the version file before the tool gives up (the launcher itself keeps trying).
+constexpr uint32_t kLookupAttempts = 3;
+
+struct Options
+{
+    xNarrowString Server;
+    xNarrowString Sid;
+    xString Dir;
+    xString ForceVersion;
+    bool Local = false;
+};
+
+void Say(const xNarrowString& text) { WriteToolText(false, text + "\n"); }
+void Complain(const xNarrowString& text) { WriteToolText(true, "korvane-sync: " + text + "\n"); }
+
+const char kUsage[] =
+    "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]\n"
+    "  --server URL         resource server base address (http://host:port/path/)\n"
+    "  --sid ID             game server id looked up in ClientVersionSID.txt (may be empty)\n"
+    "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
+    "  --force-version V    use version V without looking it up\n"
+    "  --local              no network: check DIR against the stored manifest of --force-version\n";
+
+bool ParseOptions(const xStringList& arguments, Options& options)
+{
+    bool haveServer = false, haveDir = false;
+    for (size_t i = 0; i < arguments.Size(); ++i) {
+        xNarrowString name = Utf16ToUtf8(arguments[i]);
+        auto value = [&](xString& out) {
+            if (i + 1 >= arguments.Size())
+                return false;
+            out = arguments[++i];
+            return true;
+        };
+        xString text;
+        if (name == xNarrowString("--local")) {
+            options.Local = true;
+        } else if (name == xNarrowString("--server") && value(text)) {
+            options.Server = Utf16ToUtf8(text);
+            if (!options.Server.EndsWith(xNarrowString("/")))
+                options.Server += "/";
+            haveServer = true;
+        } else if (name == xNarrowString("--sid") && value(text)) {
+            options.Sid = Utf16ToUtf8(text);
+        } else if (name == xNarrowString("--dir") && value(text)) {
+            options.Dir = text;
+            haveDir = true;
+        } else if (name == xNarrowString("--force-version") && value(text)) {
+            options.ForceVersion = text;
+        } else {
+            Complain("unknown or incomplete option " + name);
+            return false;
+        }
+    }
+    if (!haveDir || (!haveServer && !options.Local)) {
+        Complain("--dir and --server are required");
+        return false;
+    }
+    if (options.Local && options.ForceVersion.IsEmpty()) {
+        Complain("--local needs --force-version (the version file is on the server)");
+        return false;
+    }
+    return true;
+}
+
+xString AbsoluteFolder(const xString& dir)
+{
+    std::filesystem::path path(std::u16string(dir.Begin(), dir.End()));
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::u16string text = (error ? path : absolute).generic_u16string();
+    return ToDirectoryPath(xString(text.c_str()));
+}
+
+bool TerminalPause(uint32_t milliseconds)
+{
+    SleepMilliseconds(milliseconds);
+    return true;
+}
+
+int RunDownload(const PackageJob& job)
+{
+    DownloadStatus.ResetForRun();
+    DownloadStatus.StartTime = GetSeconds();
+    DownloadStatus.State = Selected;
+    if (!StartDownloadThread(job)) {
+        Complain("cannot start the download thread");
+        return ExitGaveUp;
+    }
+    ProgressDisplay display(IsOutputTerminal());
+    double started = GetSeconds();
+    while (IsDownloadThreadRunning()) {
+        ProgressSample sample{DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(),
+                              DownloadStatus.TotalBytes.load(), GetSeconds() - started};
+        display.Update(sample);
+        SleepMilliseconds(100);
+    }
+    StopDownloadThread();  // joins the finished thread
+    display.Update({DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(), DownloadStatus.TotalBytes.load(),
+                    GetSeconds() - started});
+    display.Finish();
+    if (DownloadStatus.Failure.load() == ManifestUndecodable) {
+        Complain("the manifest " + job.ManifestName + " cannot be decoded");
+        return ExitNoManifest;
+    }
+    if (DownloadStatus.Failure.load() != NoFailure) {
+        Complain(xNarrowString("the download did not finish: ") + DownloadFailureText(DownloadStatus.Failure.load()));
+        return ExitGaveUp;
+    }
+    return ExitMatches;
+}
+
+int Verify(const PackageJob& job)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    uint32_t refused = 0;
+    ManifestLoad load = LoadStoredManifest(job, header, entries, refused);
+    if (load != ManifestLoad::Loaded) {
+        Complain("no usable manifest " + job.ManifestName + " in " + Utf16ToUtf8(job.LauncherFolder) +
+                 (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not XML)"));
+        return ExitNoManifest;
+    }
+    AlignedVector<uint8_t> stale;
+    FindStaleEntries(job.ClientFolder, entries, stale, DefaultWorkerCount(entries.Size()), nullptr);
+    uint32_t staleCount = 0;
+    for (size_t i = 0; i < entries.Size(); ++i) {
+        if (!stale[i])
+            continue;
+        if (++staleCount <= 20)
+            Complain("stale: " + Utf16ToUtf8(entries[i].Name));
+    }
+    if (refused)
+        Say(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
+    if (staleCount) {
+        Complain(xNarrowString::Printf("%u of %u files do not match the manifest", staleCount, uint32_t(entries.Size())));
+        return ExitStale;
+    }
+    Say(xNarrowString::Printf("client folder %s matches %s (%u files)", Utf16ToUtf8(job.ClientFolder).Begin(),
+                              job.ManifestName.Begin(), uint32_t(entries.Size())));
+    return ExitMatches;
+}
+
+int Run(const Options& options)
+{
+    SetPackageLauncherFolder(AbsoluteFolder(options.Dir));
+    MakeDirectory(PackageLauncherFolder(), true);
+
+    xString version;
+    if (options.Local) {
+        version = options.ForceVersion;
+    } else {
+        VersionLookupIo io;
+        io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
+        io.Pause = TerminalPause;
+        io.MaxAttempts = kLookupAttempts;
+        version = DecideClientVersion(xString(), options.ForceVersion, options.Server, options.Sid, io);
+    }
+    if (version.IsEmpty() || !IsUsableVersion(version)) {
+        Complain("no client version for server id \"" + options.Sid + "\": " + options.Server +
+                 "ClientVersionSID.txt could not be fetched or names no usable version");
+        return ExitNoVersion;
+    }
+    Say("version " + Utf16ToUtf8(version));
+
+    PackageJob job = MakePackageJob(version, options.Server);
+    if (job.ClientFolder.IsEmpty()) {
+        Complain("no client folder could be locked under " + Utf16ToUtf8(job.LauncherFolder));
+        return ExitNoFolder;
+    }
+    if (!options.Local) {
+        int result = RunDownload(job);
+        if (result != ExitMatches && result != ExitGaveUp)
+            return result;
+        int verified = Verify(job);
+        return verified == ExitMatches ? result : verified;
+    }
+    return Verify(job);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(GetToolArguments(argc, argv), options)) {
+        WriteToolText(true, kUsage);
+        return ExitUsage;
+    }
+    int code = Run(options);
+    ClosePublishLock();
+    return code;
+}

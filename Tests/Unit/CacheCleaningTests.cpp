@@ -1,0 +1,103 @@
+// Cache cleaning: which files go and which stay, and that a running check/download thread is
+// stopped and waited for before anything is deleted.
+#include "Launcher/LauncherShared/Module/CacheCleaning.h"
+#include "Launcher/LauncherShared/Module/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/PackageDownload.h"
+#include "Support/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace fixture;
+
+namespace {
+
+TEST(CacheCleaning, ExtensionRule)
+{
+    struct Case { const char* Path; const char* Extension; };
+    const Case cases[] = {{"a/b/Tolvar.EXE", ".exe"}, {"simhei.fnt", ".fnt"}, {"Startup1.0.3.pkg.td", ".td"},
+                          {"noext", ""}, {"dir.d/noext", ""}, {"dir.d\\noext", ""}, {"c:.x:y", ""},
+                          {"字型.TTC", ".ttc"}, {"trailing.", "."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(N(CacheExtension(X(c.Path))), c.Extension) << c.Path;
+}
+
+TEST(CacheCleaning, KeepsExecutablesFontsAndTheLock)
+{
+    TempFolder launcher("clean");
+    const xString client = launcher / "Publish/";
+    for (const char* name : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Startup1.0.3.pkg", "Startup1.0.3.crc",
+                             "Startup1.0.3.pkg.td", "noext", "Korvane.log"})
+        WriteText(launcher / name, "x");
+    for (const char* name : {"Bin/Win32/ReleaseStatic/Tolvar.exe", "Bin/Win32/ReleaseStatic/data.dll", "資料/深/設定.ini",
+                             "top.dat", "PackageLock.ins"})
+        WriteText(client + X(name), "x");
+    WriteText(launcher / "Other/keep.dat", "x");
+    WriteText(launcher / "Publish0/keep.dat", "x");
+    GetFileSystem().SetReadOnly(client + X("top.dat"), true);
+
+    CleanCacheIn(launcher.Path(), client);
+
+    for (const char* kept : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Other/keep.dat", "Publish0/keep.dat",
+                             "Publish/Bin/Win32/ReleaseStatic/Tolvar.exe", "Publish/PackageLock.ins"})
+        EXPECT_TRUE(Exists(launcher / kept)) << kept;
+    for (const char* gone : {"Startup1.0.3.pkg", "Startup1.0.3.crc", "Startup1.0.3.pkg.td", "noext", "Korvane.log",
+                             "Publish/Bin/Win32/ReleaseStatic/data.dll", "Publish/資料/深/設定.ini", "Publish/top.dat"})
+        EXPECT_FALSE(Exists(launcher / gone)) << gone;
+    // Folders remain.
+    EXPECT_TRUE(GetFileSystem().DirectoryExists(client + X("資料/深")));
+    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+}
+
+TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
+{
+    TempFolder launcher("cleanrun");
+    const xString client = launcher / "Publish/";
+    const BuiltPackage built = BuildPackage({{"game.dat", SampleBytes(5000, 4), true, false}});
+
+    PackageJob job;
+    job.ResourceBaseUrl = "http://res/";
+    job.PackageName = "Startup9.pkg";
+    job.ManifestName = "Startup9.crc";
+    job.LauncherFolder = launcher.Path();
+    job.ClientFolder = client;
+
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> stoppedInPause{false};
+    PackageIo io;
+    io.FetchFile = [&](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>*,
+                       const std::atomic<bool>&) {
+        if (xNarrowString(url).EndsWith(xNarrowString(".crc")))
+            WriteBytes(folder + X("Startup9.crc"), built.Manifest);
+        else
+            WriteText(folder + X("Startup9.pkg"), "not the package");
+    };
+    io.FetchRange = [](const xNarrowString&, uint64_t, uint64_t, ByteVector&, std::atomic<uint64_t>*) {};
+    io.Now = [] { return 1.0; };
+    // The thread waits between package fetches until it is told to stop.
+    io.Pause = [&](uint32_t, const std::atomic<bool>& stop) {
+        waiting = true;
+        for (int i = 0; i < 1000 && !stop.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stoppedInPause = stop.load();
+        return !stop.load();
+    };
+    ASSERT_TRUE(StartDownloadThread(job, io));
+    for (int i = 0; i < 1000 && !waiting.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waiting.load());
+
+    CleanCacheIn(launcher.Path(), client);
+
+    EXPECT_TRUE(stoppedInPause.load());
+    EXPECT_FALSE(IsDownloadThreadRunning());
+    EXPECT_FALSE(IsDownloadThreadHeld());
+    EXPECT_EQ(DownloadStatus.Failure.load(), Stopped);
+    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+    EXPECT_FALSE(Exists(launcher / "Startup9.pkg"));
+    EXPECT_FALSE(Exists(launcher / "Startup9.crc"));
+}
+
+}  // namespace

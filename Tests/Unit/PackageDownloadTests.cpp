@@ -1,0 +1,337 @@
+// The check/download run over a fake resource server: which download runs, what is written,
+// paced and bounded package fetches, refused entries, malformed manifests and stopping.
+#include "Launcher/LauncherShared/Module/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/PackageDownload.h"
+#include "Support/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+// In-memory resource server with request counting and a few ways to misbehave.
+struct FakeServer
+{
+    std::map<std::string, std::string> Files;  // by file name
+    std::map<std::string, int> FileFetches;
+    std::vector<std::pair<uint64_t, uint64_t>> Ranges;
+    std::vector<uint32_t> Pauses;
+    bool CorruptPackage = false;   // every package fetch delivers damaged bytes
+    uint64_t RangeShortBy = 0;     // ranged answers end this many bytes early
+    double Clock = 100.0;
+
+    static std::string NameOf(const xNarrowString& url)
+    {
+        std::string text = url.Begin();
+        return text.substr(text.rfind('/') + 1);
+    }
+
+    PackageIo Io()
+    {
+        PackageIo io;
+        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>* progress,
+                              const std::atomic<bool>&) {
+            std::string name = NameOf(url);
+            ++FileFetches[name];
+            auto found = Files.find(name);
+            if (found == Files.end())
+                return;
+            std::string body = found->second;
+            if (CorruptPackage && name.size() > 4 && name.substr(name.size() - 4) == ".pkg")
+                body[body.size() / 2] ^= 0x55;
+            WriteText(folder + X(name.c_str()), body);
+            if (progress)
+                *progress += body.size();
+        };
+        io.FetchRange = [this](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                               std::atomic<uint64_t>* received) {
+            Ranges.emplace_back(start, length);
+            out.Clear();
+            out.Resize(size_t(length));
+            const std::string& body = Files[NameOf(url)];
+            uint64_t got = 0;
+            for (; got + RangeShortBy < length && start + got < body.size(); ++got)
+                out[size_t(got)] = uint8_t(body[size_t(start + got)]);
+            if (received)
+                *received += got;
+        };
+        io.Now = [this] { return Clock += 1.0; };
+        io.Pause = [this](uint32_t ms, const std::atomic<bool>& stop) {
+            Pauses.push_back(ms);
+            return !stop.load();
+        };
+        io.Workers = 3;
+        return io;
+    }
+};
+
+class PackageDownloadTest : public testing::Test
+{
+protected:
+    TempFolder Launcher{"download"};
+    PackageJob Job;
+    FakeServer Server;
+    DownloadStatusRecord Status;
+    std::atomic<bool> Stop{false};
+
+    void SetUp() override
+    {
+        Job.ResourceBaseUrl = "http://res.example/";
+        Job.PackageBaseName = "Startup1.0.3";
+        Job.PackageName = "Startup1.0.3.pkg";
+        Job.ManifestName = "Startup1.0.3.crc";
+        Job.LauncherFolder = Launcher.Path();
+        Job.ClientFolder = Launcher / "Publish/";
+        MakeDirectory(Job.ClientFolder, true);
+        Status.State = Selected;
+    }
+
+    void Publish(const BuiltPackage& built)
+    {
+        Server.Files["Startup1.0.3.pkg"] = built.Package;
+        Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(built.Manifest.Data()), built.Manifest.Size());
+    }
+
+    uint32_t Run() { return RunPackageJob(Job, Server.Io(), Status, Stop); }
+
+    std::string Client(const char* name) { return ReadText(Job.ClientFolder + X(name)); }
+};
+
+std::vector<SourceFile> SampleFiles()
+{
+    return {{"Bin/Win32/ReleaseStatic/Tolvar.exe", SampleBytes(70000, 1), true, false},
+            {"資料/設定.ini", "[遊戲]\nname=Korvane\n", false, true},
+            {"Data/Map/world.dat", SampleBytes(150000, 2), true, true},
+            {"readme.txt", std::string(3000, 'r'), false, false},
+            {"empty.bin", std::string(), false, false}};
+}
+
+TEST_F(PackageDownloadTest, FullDownloadBuildsAnEmptyClientFolder)
+{
+    const auto files = SampleFiles();
+    Publish(BuildPackage(files, true));
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), NoFailure);
+    EXPECT_TRUE(Status.FullDownloadDone.load());
+    EXPECT_FALSE(Status.PartialDownloadDone.load());
+    EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 1);
+    for (const SourceFile& file : files) {
+        std::string written;
+        ASSERT_TRUE(ReadBytes(Job.ClientFolder + X(file.Name.c_str()), written)) << file.Name;
+        EXPECT_EQ(written, file.Content) << file.Name;
+        EXPECT_FALSE(Exists(Job.ClientFolder + X(file.Name.c_str()) + u".ktmp"));
+    }
+    EXPECT_GT(Status.BytesPerSecond.load(), 0.0);
+}
+
+TEST_F(PackageDownloadTest, PartialDownloadRepairsDamagedFilesOnly)
+{
+    auto files = SampleFiles();
+    files.push_back({"big.dat", SampleBytes(400000, 3), false, false});
+    const BuiltPackage built = BuildPackage(files);
+    Publish(built);
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    // Missing, truncated and altered files; an extra file the manifest does not list.
+    GetFileSystem().DeleteFile(Job.ClientFolder + X("readme.txt"));
+    WriteText(Job.ClientFolder + X("資料/設定.ini"), "[遊戲]\n");
+    std::string altered = files[2].Content;
+    altered[100] ^= 1;
+    WriteText(Job.ClientFolder + X("Data/Map/world.dat"), altered);
+    WriteText(Job.ClientFolder + X("extra/notes.txt"), "mine");
+
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_TRUE(Status.PartialDownloadDone.load());
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+    for (const SourceFile& file : files)
+        EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+    EXPECT_EQ(Client("extra/notes.txt"), "mine");
+    EXPECT_EQ(uint64_t(Status.TotalBytes.load()), Status.ReceivedBytes.load());
+    // Three stale entries, each fetched by its own range(s).
+    EXPECT_EQ(Server.Ranges.size(), 3u);
+}
+
+TEST_F(PackageDownloadTest, ChoiceBetweenFullAndPartialWeighsHalfThePackage)
+{
+    // Entries of data size 100, 200 and 300.
+    const std::vector<SourceFile> files = {{"a", std::string(100, 'a'), false, false},
+                                           {"b", std::string(200, 'b'), false, false},
+                                           {"c", std::string(300, 'c'), false, false}};
+    Publish(BuildPackage(files));
+    WriteText(Job.ClientFolder + X("a"), files[0].Content);
+    WriteText(Job.ClientFolder + X("b"), files[1].Content);
+    EXPECT_EQ(Run(), 0u);  // 300 > 300 is false: partial
+    EXPECT_TRUE(Status.PartialDownloadDone.load());
+    EXPECT_EQ(Status.TotalBytes.load(), 300);
+    EXPECT_EQ(Server.Ranges, (std::vector<std::pair<uint64_t, uint64_t>>{{300, 300}}));
+
+    DownloadStatusRecord second;
+    GetFileSystem().DeleteFile(Job.ClientFolder + X("b"));
+    GetFileSystem().DeleteFile(Job.ClientFolder + X("c"));
+    EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0u);  // 500 > 300: full
+    EXPECT_TRUE(second.FullDownloadDone.load());
+    EXPECT_EQ(second.TotalBytes.load(), 500);
+    EXPECT_EQ(Client("b"), files[1].Content);
+    EXPECT_EQ(Client("c"), files[2].Content);
+}
+
+TEST_F(PackageDownloadTest, HashDecidesWhenPresentAndCrcOtherwise)
+{
+    const std::string content = "client data";
+    const uint32_t hash = XxHash32(content.data(), content.size());
+    const std::string xml = "<r totalSize=\"" + std::to_string(content.size() * 2) + "\" crc32c=\"0\">" +
+                            FileElement("hashed", content.size(), 12345, 0, content.size(), 0,
+                                        " xx=\"" + std::to_string(hash) + "\"") +
+                            FileElement("upper", content.size(), 12345, content.size(), content.size(), 0,
+                                        " XX=\"" + std::to_string(hash) + "\"") + "</r>";
+    Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(Pack(xml).Data()), Pack(xml).Size());
+    Server.Files["Startup1.0.3.pkg"] = content + content;
+    WriteText(Job.ClientFolder + X("hashed"), content);
+    WriteText(Job.ClientFolder + X("upper"), content);
+    EXPECT_EQ(Run(), 0u);
+    // "hashed" is current by its xxHash32 despite the wrong CRC; "upper" is checked by the CRC.
+    EXPECT_EQ(Server.Ranges, (std::vector<std::pair<uint64_t, uint64_t>>{{content.size(), content.size()}}));
+}
+
+TEST_F(PackageDownloadTest, StoredPackageThatVerifiesIsNotFetchedAgain)
+{
+    const auto files = SampleFiles();
+    const BuiltPackage built = BuildPackage(files);
+    Publish(built);
+    WriteText(Job.LauncherFolder + X("Startup1.0.3.pkg"), built.Package);
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_TRUE(Status.FullDownloadDone.load());
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);
+}
+
+TEST_F(PackageDownloadTest, BadPackageFetchesArePacedBoundedAndVisible)
+{
+    const auto files = SampleFiles();
+    Publish(BuildPackage(files));
+    WriteText(Job.ClientFolder + X("readme.txt"), "old");
+    Server.CorruptPackage = true;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 5);
+    EXPECT_EQ(Server.Pauses, (std::vector<uint32_t>{1000, 2000, 4000, 8000}));
+    EXPECT_EQ(Status.Failure.load(), PackageGaveUp);
+    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_FALSE(Status.FullDownloadDone.load());
+    EXPECT_EQ(Client("readme.txt"), "old");  // nothing unpacked from a bad package
+}
+
+TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
+{
+    const auto files = SampleFiles();
+    BuiltPackage base = BuildPackage(files);
+    const uint64_t size = base.Package.size();
+    // Unsafe names pointing at real data, and entries whose data lies outside the package.
+    std::string extra = FileElement("../escaped.txt", 10, 0, 0, 10, 0) + FileElement("/tmp/abs.txt", 10, 0, 0, 10, 0) +
+                        FileElement("C:/drive.txt", 10, 0, 0, 10, 0) + FileElement("sub/../../up.txt", 10, 0, 0, 10, 0) +
+                        FileElement("..\\back.txt", 10, 0, 0, 10, 0) + FileElement("NUL.txt", 10, 0, 0, 10, 0) +
+                        FileElement("outside.bin", 10, 0, size - 5, 10, 0) + FileElement("stored.bin", 20, 0, 0, 10, 0) +
+                        FileElement("PackageLock.ins", 10, 0, 0, 10, 0);
+    Publish(BuildPackage(files, false, extra));
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.EntriesRefused.load(), 9u);
+    EXPECT_FALSE(Exists(Launcher / "escaped.txt"));
+    EXPECT_FALSE(Exists(Launcher / "up.txt"));
+    EXPECT_FALSE(Exists(Launcher / "back.txt"));
+    EXPECT_FALSE(Exists(Job.ClientFolder + X("outside.bin")));
+    EXPECT_FALSE(Exists(Job.ClientFolder + X("stored.bin")));
+    EXPECT_FALSE(Exists(Job.ClientFolder + X("PackageLock.ins")));
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);  // the good entries still arrive
+}
+
+TEST_F(PackageDownloadTest, ManifestProblems)
+{
+    // Not well-formed XML: like a missing manifest, nothing to compare, Done.
+    ByteVector broken = Pack("<Package totalSize=\"1\"><file name=");
+    Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(broken.Data()), broken.Size());
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_FALSE(Status.ManifestFound.load());
+
+    // Not an Lzma86 stream: exit code -1 and the state stays as the selection left it.
+    DownloadStatusRecord second;
+    second.State = Selected;
+    Server.Files["Startup1.0.3.crc"] = "short";
+    EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0xFFFFFFFFu);
+    EXPECT_EQ(second.State.load(), Selected);
+    EXPECT_EQ(second.Failure.load(), ManifestUndecodable);
+}
+
+TEST_F(PackageDownloadTest, ShortRangeLeavesTheOldFileInPlace)
+{
+    auto files = SampleFiles();
+    Publish(BuildPackage(files));
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
+    Server.RangeShortBy = 10;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Client("readme.txt"), "old readme");
+    EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp")));
+}
+
+TEST_F(PackageDownloadTest, StopEndsTheRunWithoutClaimingDone)
+{
+    Publish(BuildPackage(SampleFiles()));
+    Stop = true;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.Failure.load(), Stopped);
+    EXPECT_NE(Status.State.load(), Done);
+}
+
+TEST_F(PackageDownloadTest, WithoutClientFolderNothingIsWritten)
+{
+    Publish(BuildPackage(SampleFiles()));
+    Job.ClientFolder = xString();
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.Failure.load(), NoClientFolder);
+    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+}
+
+TEST(PackageCheck, StreamedChecksumsMatchWholeFileChecksums)
+{
+    TempFolder folder("check");
+    // Larger than one read, not a multiple of it.
+    const std::string content = SampleBytes(kStreamChunkSize * 2 + 12345, 9);
+    const xString path = folder / "大檔案.bin";
+    WriteText(path, content);
+    FileDigest digest;
+    digest.Size = content.size();
+    digest.Crc = Crc32c(content.data(), content.size(), 0);
+    EXPECT_TRUE(IsFileCurrent(path, digest, nullptr));
+    digest.HasHash = true;
+    digest.Hash = XxHash32(content.data(), content.size());
+    EXPECT_TRUE(IsFileCurrent(path, digest, nullptr));
+    digest.Hash ^= 1;
+    EXPECT_FALSE(IsFileCurrent(path, digest, nullptr));
+    digest.Hash ^= 1;
+    digest.Size += 1;
+    EXPECT_FALSE(IsFileCurrent(path, digest, nullptr));
+    MakeDirectory(folder / "a folder/", true);
+    digest.Size = ~uint64_t(0);
+    EXPECT_FALSE(IsFileCurrent(folder / "a folder", digest, nullptr));
+}
+
+TEST(PackageCheck, WorkersVisitEveryIndexOnce)
+{
+    std::vector<std::atomic<int>> visits(1000);
+    RunOnWorkers(visits.size(), 4, [&](size_t i) { ++visits[i]; });
+    for (size_t i = 0; i < visits.size(); ++i)
+        ASSERT_EQ(visits[i].load(), 1) << i;
+    RunOnWorkers(0, 4, [&](size_t) { FAIL(); });
+}
+
+}  // namespace

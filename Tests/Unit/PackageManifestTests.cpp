@@ -1,0 +1,142 @@
+// The manifest reader: the number rule, name matching, "xx" presence, malformed documents, and
+// the refusal of entries that could write outside the client folder or outside the package.
+#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Support/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using fixture::X;
+
+namespace {
+
+bool Parse(const std::string& xml, ManifestHeader& header, PackageEntryList& entries)
+{
+    return ParseManifestXml(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(), header, entries);
+}
+
+TEST(PackageManifest, NumbersFollowTheUnsignedReadingRule)
+{
+    struct Case { const char* Text; uint32_t Value; };
+    const Case cases[] = {{"123", 123}, {"  42", 42}, {"\t+7", 7}, {"12abc", 12}, {"abc", 0}, {"", 0},
+                          {"4294967295", 4294967295u}, {"4294967296", 4294967295u}, {"99999999999999999999", 4294967295u},
+                          {"-1", 4294967295u}, {"007", 7}, {"1 2", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadManifestNumber(c.Text), c.Value) << '"' << c.Text << '"';
+}
+
+TEST(PackageManifest, ReadsHeaderAndFileChildrenIgnoringCase)
+{
+    const std::string xml =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
+        "<Anything TOTALSIZE=\"300\" Crc32C=\"17\">\n"
+        "  <FILE NAME=\"資料/設定.txt\" origsize=\"5\" ORIGcrc32c=\"9\" startpos=\"10\" DATASIZE=\"20\" bcompressed=\"1\" xx=\"77\"/>\n"
+        "  <other name=\"ignored\"/>\n"
+        "  <group><file name=\"nested\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/></group>\n"
+        "  <file name=\"b\" origSize=\"2\" origCRC32C=\"3\" startPos=\"4\" dataSize=\"2\" bCompressed=\"0\" XX=\"5\"/>\n"
+        "</Anything>";
+    ManifestHeader header;
+    PackageEntryList entries;
+    ASSERT_TRUE(Parse(xml, header, entries));
+    EXPECT_EQ(header.TotalSize, 300u);
+    EXPECT_EQ(header.PackageCrc, 17u);
+    EXPECT_FALSE(header.HasHash);
+    ASSERT_EQ(entries.Size(), 2u);
+    EXPECT_EQ(entries[0].Name, X("資料/設定.txt"));
+    EXPECT_EQ(entries[0].FileSize, 5u);
+    EXPECT_EQ(entries[0].FileCrc, 9u);
+    EXPECT_EQ(entries[0].Start, 10u);
+    EXPECT_EQ(entries[0].DataSize, 20u);
+    EXPECT_EQ(entries[0].Compressed, 1u);
+    EXPECT_TRUE(entries[0].HasHash);
+    EXPECT_EQ(entries[0].FileHash, 77u);
+    // "XX" in other case does not count as the hash attribute.
+    EXPECT_EQ(fixture::N(entries[1].Name), "b");
+    EXPECT_FALSE(entries[1].HasHash);
+}
+
+TEST(PackageManifest, RootHashAndEmptyDocuments)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    ASSERT_TRUE(Parse("<r totalSize=\"1\" crc32c=\"2\" xx=\"3\"/>", header, entries));
+    EXPECT_TRUE(header.HasHash);
+    EXPECT_EQ(header.PackageHash, 3u);
+    EXPECT_EQ(entries.Size(), 0u);
+    ASSERT_TRUE(Parse("  ", header, entries));  // no root element: no entries
+    EXPECT_EQ(entries.Size(), 0u);
+}
+
+TEST(PackageManifest, MalformedXmlIsReportedNotThrown)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    for (const char* bad : {"<r><file name=\"a\"</r>", "<r>", "not xml at all", "<r a=\"1></r>"})
+        EXPECT_FALSE(Parse(bad, header, entries)) << bad;
+}
+
+TEST(PackageManifest, FileWithoutAllAttributesIsRefused)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    ASSERT_TRUE(Parse("<r totalSize=\"10\" crc32c=\"0\">"
+                      "<file name=\"a\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\"/>"
+                      "<file name=\"b\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/></r>",
+                      header, entries));
+    ASSERT_EQ(entries.Size(), 1u);
+    EXPECT_EQ(fixture::N(entries[0].Name), "b");
+}
+
+TEST(PackageManifest, EntryNamesThatLeaveTheClientFolderAreRefused)
+{
+    for (const char* bad : {"", "/etc/passwd", "\\Windows\\x.dll", "C:/x.txt", "c:x", "a/../../x", "..", "../x",
+                            "a\\..\\..\\x", "x\\..", "a//b", "dir/", "CON", "nul.txt", "Bin/com1", "LPT9.dat",
+                            "aux .log", "x:stream", "a/b.", "a/... /b", "a/ /b", "q?.txt", "tab\there"})
+        EXPECT_NE(CheckEntryName(X(bad)), nullptr) << bad;
+    for (const char* good : {"a.txt", "Bin/Win32/ReleaseStatic/Tolvar.exe", "資料/設定.ini", "..a/b", "a..b", "console.txt",
+                             "com10", ".hidden"})
+        EXPECT_EQ(CheckEntryName(X(good)), nullptr) << good;
+}
+
+TEST(PackageManifest, EntriesOutsideThePackageAreRefused)
+{
+    PackageEntry entry;
+    entry.Compressed = 1;
+    entry.Start = 90;
+    entry.DataSize = 10;
+    EXPECT_EQ(CheckEntryPlacement(entry, 100), nullptr);
+    entry.DataSize = 11;
+    EXPECT_NE(CheckEntryPlacement(entry, 100), nullptr);
+    // Offsets near 4 GiB must not wrap around.
+    entry.Start = 0xFFFFFFF0u;
+    entry.DataSize = 0x20;
+    EXPECT_NE(CheckEntryPlacement(entry, 100), nullptr);
+    // A stored entry's data is the file itself.
+    PackageEntry stored;
+    stored.Start = 0;
+    stored.DataSize = 10;
+    stored.FileSize = 10;
+    EXPECT_EQ(CheckEntryPlacement(stored, 10), nullptr);
+    stored.FileSize = 11;
+    EXPECT_NE(CheckEntryPlacement(stored, 10), nullptr);
+}
+
+TEST(PackageManifest, RefusalKeepsTheOtherEntriesInOrder)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    const std::string xml = "<r totalSize=\"100\" crc32c=\"0\">" + fixture::FileElement("one", 10, 0, 0, 10, 0) +
+                            fixture::FileElement("../evil", 10, 0, 10, 10, 0) + fixture::FileElement("two", 5, 0, 20, 9, 1) +
+                            fixture::FileElement("far", 5, 0, 95, 9, 1) + fixture::FileElement("ONE", 10, 0, 30, 10, 0) +
+                            fixture::FileElement("PackageLock.ins", 1, 0, 40, 1, 0) +
+                            fixture::FileElement("three", 1, 0, 50, 1, 0) + "</r>";
+    ASSERT_TRUE(Parse(xml, header, entries));
+    EXPECT_EQ(RefuseUnsafeEntries(header, entries), 4u);
+    ASSERT_EQ(entries.Size(), 3u);
+    EXPECT_EQ(fixture::N(entries[0].Name), "one");
+    EXPECT_EQ(fixture::N(entries[1].Name), "two");
+    EXPECT_EQ(fixture::N(entries[2].Name), "three");
+}
+
+}  // namespace
