@@ -120,16 +120,6 @@ def entry_name_seeds():
     }
 
 
-def command_line_seeds():
-    # First byte: 1 skips a program name; the rest is the command line.
-    return {
-        "launcher": '\x01"C:\\Program Files\\Korvane\\Korvane.exe" localmode forceversion=1.2.0 -x --y'.encode(),
-        "quotes": b'\x01prog "a b" "" x"y -"q" "unterminated',
-        "no-program": "\x00autologinkey=繁體 \t tab --- -".encode(),
-        "open-program": b'\x01"never closed',
-    }
-
-
 def version_line_seeds():
     return {
         "example": b"default=1.2.0,501=1.1.9,502=1.2.1",
@@ -138,26 +128,23 @@ def version_line_seeds():
     }
 
 
-def round_trip_seeds(rng):
-    # First byte: bit 0 for the x86 filter, the rest picks the dictionary.
+def xml_nesting_seeds():
     return {
-        "text": b"\x00" + "客戶端 package\n".encode() * 50,
-        "code-x86": b"\x0b" + x86_code(rng, 5000),
-        "empty-x86": b"\x01",
+        "nested": b"<a><b x='/>' y=\"'\"><c/><d></d></b></a>",
+        "markup": b"<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e '<x>'>]><a><!--<b>--><![CDATA[<c>]]><!x></a>",
+        "deep": b"<a>" * 9 + b"</a>" * 9,
     }
 
 
 SEEDS = {
     "FuzzLzma86": lzma86_seeds,
     "FuzzX86Filter": x86_filter_seeds,
-    "FuzzLzma86RoundTrip": round_trip_seeds,
     "FuzzCollapseRelativePath": lambda rng: path_seeds(),
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
     "FuzzPackageManifest": lambda rng: manifest_seeds(),
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
-    "FuzzCommandLine": lambda rng: command_line_seeds(),
 }
 
 
