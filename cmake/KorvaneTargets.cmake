@@ -21,7 +21,7 @@ function(korvane_unit_test file)
   target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()

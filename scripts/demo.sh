@@ -60,7 +60,7 @@ say "Server 502 runs version 1.0.1"
 
 say "Korvane.exe under Wine and a virtual display"
 bash scripts/wine-env.sh start
-export WINEPREFIX=${KORVANE_WINEPREFIX:-${TMPDIR:-/tmp}/korvane-wine} WINEDEBUG=-all DISPLAY=:${KORVANE_XVFB_DISPLAY:-77}
+source scripts/wine-defaults.sh
 mkdir -p "$demo/launcher"
 cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/"
 (cd "$demo/launcher" && timeout 30 wine Korvane.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)

@@ -8,7 +8,6 @@ bash scripts/build.sh native windows i686 || exit 1
 
 bash scripts/wine-env.sh start
 trap 'bash scripts/wine-env.sh stop' EXIT
-export KORVANE_WINEPREFIX="${KORVANE_WINEPREFIX:-${TMPDIR:-/tmp}/korvane-wine}"
 
 status=0
 for preset in native windows; do

@@ -8,9 +8,7 @@
 # Usage: command_line_frame_loop.sh <Korvane.exe> <work folder> <wine-run.sh> outside|installed
 set -uo pipefail
 exe=$1 work=$2 wine_run=$3 mode=${4:-outside}
-: "${KORVANE_WINEPREFIX:=${TMPDIR:-/tmp}/korvane-wine}"
-export WINEPREFIX=$KORVANE_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export DISPLAY="${DISPLAY:-:${KORVANE_XVFB_DISPLAY:-77}}"
+source "$(dirname "$0")/../../scripts/wine-defaults.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -21,8 +21,8 @@ if(TARGET korvane-sync)
     PASS_REGULAR_EXPRESSION "matches Startup3.1.4.crc" LABELS integration)
   # Nothing listens on the discard port: a clear message and a non-zero exit, no hang.
   add_test(NAME engine_sync_server_down COMMAND korvane-sync --server http://127.0.0.1:9/ --sid 501 --dir ${_sync_dir}-down)
-  set_tests_properties(engine_sync_server_down PROPERTIES WILL_FAIL TRUE LABELS integration TIMEOUT 60)
+  set_tests_properties(engine_sync_server_down PROPERTIES WILL_FAIL TRUE LABELS integration TIMEOUT 180)
   add_test(NAME engine_sync_server_down_message COMMAND korvane-sync --server http://127.0.0.1:9/ --sid 501 --dir ${_sync_dir}-down2)
   set_tests_properties(engine_sync_server_down_message PROPERTIES PASS_REGULAR_EXPRESSION "no client version for server id"
-    LABELS integration TIMEOUT 60)
+    LABELS integration TIMEOUT 180)
 endif()

@@ -1,0 +1,11 @@
+# Sourced by every script that runs Windows programs: the project's private Wine prefix (inside
+# the build tree of this checkout, so separate checkouts never share one), the virtual display,
+# and the quiet Wine settings.
+_korvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+: "${KORVANE_WINEPREFIX:=$_korvane_root/build/wine-prefix}"
+: "${KORVANE_XVFB_DISPLAY:=77}"
+export KORVANE_WINEPREFIX KORVANE_XVFB_DISPLAY
+export WINEPREFIX="$KORVANE_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=":$KORVANE_XVFB_DISPLAY"
