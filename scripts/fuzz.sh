@@ -4,7 +4,8 @@
 # leaks, times out or breaks one of its properties, and says where the failing input was saved.
 #
 # usage: scripts/fuzz.sh [target...]        (default: every Fuzz* target)
-# env:   KORVANE_FUZZ_SECONDS (15 per target), KORVANE_FUZZ_RSS_MB (768), KORVANE_FUZZ_JOBS (nproc)
+# env:   KORVANE_FUZZ_SECONDS (15 per target; 0 replays the seed corpora only, which CI does),
+#        KORVANE_FUZZ_RSS_MB (768), KORVANE_FUZZ_JOBS (nproc)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${KORVANE_FUZZ_SECONDS:-15}"
@@ -40,7 +41,13 @@ for target in "${targets[@]}"; do
   [ -d "$seeds/$target" ] && cp -n "$seeds/$target"/* "$corpus"/ 2>/dev/null
   echo "== fuzz $target (${seconds}s)"
   # The corpus folder collects what the run finds; the seed folder is read only.
-  "$exe" "$corpus" -max_total_time="$seconds" -rss_limit_mb="$rss_mb" -malloc_limit_mb="$rss_mb" \
+  if [ "$seconds" = 0 ]; then
+    # Replay: every seed once, no mutation, so the result does not depend on luck.
+    run_args=(-runs=0)
+  else
+    run_args=(-max_total_time="$seconds")
+  fi
+  "$exe" "$corpus" "${run_args[@]}" -rss_limit_mb="$rss_mb" -malloc_limit_mb="$rss_mb" \
     -timeout=10 -max_len=65536 -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
