@@ -100,7 +100,8 @@ cmp -s "$scratch/curl.pkg" "$package" || { echo "curl fetched a different packag
 rm -f "$scratch/curl.pkg"
 
 echo "== (a) checking the installed client, $runs runs each"
-client_files=$(find "$launcher/Publish" -type f | sort)
+# The files the manifest lists (the client folder also holds the launcher's lock file).
+client_files=$(cd "$scratch/client" && find . -type f | sort | sed "s|^\./|$launcher/Publish/|")
 client_bytes=$(cat $client_files | wc -c)
 warm "$launcher/Publish"
 for _ in $(seq "$runs"); do

@@ -261,8 +261,10 @@ TEST(PublishPackage, StoreOnlyAndFastLevelsUnpackToTheSameFiles)
                 EXPECT_TRUE(Equal(unpacked, file->Bytes.Data(), file->Bytes.Size())) << entry.Name.CStr();
             } else {
                 ASSERT_EQ(entry.DataSize, file->Bytes.Size()) << entry.Name.CStr();
-                EXPECT_EQ(std::memcmp(package.Data() + entry.StartPos, file->Bytes.Data(), entry.DataSize), 0)
-                    << entry.Name.CStr();
+                if (entry.DataSize != 0) {
+                    EXPECT_EQ(std::memcmp(package.Data() + entry.StartPos, file->Bytes.Data(), entry.DataSize), 0)
+                        << entry.Name.CStr();
+                }
             }
         }
     }
