@@ -229,6 +229,47 @@ TEST(PublishPackage, StoresWhatDoesNotShrinkAndFiltersExecutables)
     }
 }
 
+TEST(PublishPackage, StoreOnlyAndFastLevelsUnpackToTheSameFiles)
+{
+    AlignedVector<MemoryFile> files = SampleClient();
+    BuiltPackage best = Build(files, false, 2);
+    struct Case
+    {
+        bool StoreOnly;
+        int Level;
+    } const cases[] = {{true, 9}, {false, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        PackageOptions options;
+        options.Jobs = 2;
+        options.Encoding.StoreOnly = c.StoreOnly;
+        options.Encoding.Level = c.Level;
+        ByteVector package;
+        PackageSummary summary;
+        xNarrowString error;
+        ASSERT_TRUE(BuildPackageInMemory(files, options, package, summary, error)) << error.CStr();
+        ASSERT_EQ(summary.Entries.Size(), best.Summary.Entries.Size());
+        for (size_t i = 0; i < summary.Entries.Size(); ++i) {
+            const PackageEntryRecord& entry = summary.Entries[i];
+            const MemoryFile* file = FindFile(files, entry.Name.CStr());
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(entry.OrigCrc32c, best.Summary.Entries[i].OrigCrc32c) << entry.Name.CStr();
+            // Stored-only packages compress nothing; at any level what shrank under level 9 still shrinks.
+            EXPECT_EQ(entry.Compressed, !c.StoreOnly && best.Summary.Entries[i].Compressed) << entry.Name.CStr();
+            if (entry.Compressed) {
+                ByteVector unpacked;
+                ASSERT_TRUE(Lzma86Unpack(package.Data() + entry.StartPos, entry.DataSize, unpacked));
+                EXPECT_TRUE(Equal(unpacked, file->Bytes.Data(), file->Bytes.Size())) << entry.Name.CStr();
+            } else {
+                ASSERT_EQ(entry.DataSize, file->Bytes.Size()) << entry.Name.CStr();
+                if (entry.DataSize != 0) {
+                    EXPECT_EQ(std::memcmp(package.Data() + entry.StartPos, file->Bytes.Data(), entry.DataSize), 0)
+                        << entry.Name.CStr();
+                }
+            }
+        }
+    }
+}
+
 TEST(PublishPackage, RecognisesExecutablesByNameOrHeader)
 {
     ByteVector pe = FakeExecutable(512);
@@ -699,6 +740,9 @@ TEST_F(PublishTool, BadInputFailsWithAMessage)
         {"client --source " + Quoted(Root_ / "missing") + " --version 1.0 --out " + Quoted(Root_ / "out"), 1},
         {"client --source " + Quoted(Root_) + " --version ../1 --out " + Quoted(Root_ / "out"), 2},
         {"client --source " + Quoted(Root_) + " --version 1 --out " + Quoted(Root_ / "out") + " --jobs 0", 2},
+        {"client --source " + Quoted(Root_) + " --version 1 --out " + Quoted(Root_ / "out") + " --level 10", 2},
+        {"client --source " + Quoted(Root_) + " --version 1 --out " + Quoted(Root_ / "out") + " --level=-1", 2},
+        {"client --source " + Quoted(Root_) + " --version 1 --out " + Quoted(Root_ / "out") + " --store --level 1", 2},
         {"versions --out " + Quoted(Root_) + " --default 1.0 --server 501", 2},
         {"versions --out " + Quoted(Root_) + " --default 1.0 --launcher-version -1", 2},
         {"font --source " + Quoted(Root_ / "simhei.ttf") + " --out " + Quoted(Root_ / "simhei.fnt"), 1},

@@ -25,7 +25,7 @@ constexpr uint32_t kMaxDictionary = 1u << 27;  // the SDK encoder's limit in a 3
 
 }  // namespace
 
-bool Lzma86Pack(const uint8_t* data, size_t size, bool x86Filter, uint32_t dictionarySize, ByteVector& out)
+bool Lzma86Pack(const uint8_t* data, size_t size, bool x86Filter, uint32_t dictionarySize, ByteVector& out, int level)
 {
     if (uint64_t(size) > kLzma86MaxUnpackSize) {
         KLOG_ERROR("Lzma86 input of %llu bytes is larger than the unpacker accepts",
@@ -45,7 +45,7 @@ bool Lzma86Pack(const uint8_t* data, size_t size, bool x86Filter, uint32_t dicti
 
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
-    props.level = 9;
+    props.level = level < 0 ? 0 : level > kLzma86MaxLevel ? kLzma86MaxLevel : level;
     props.dictSize = dictionarySize < kMinDictionary   ? kMinDictionary
                      : dictionarySize > kMaxDictionary ? kMaxDictionary
                                                        : dictionarySize;

@@ -94,8 +94,8 @@ struct EncodedSlot
 class EncodingQueue
 {
 public:
-    EncodingQueue(AlignedVector<PackageSource>& sources, bool withXx, size_t window)
-        : Sources_(sources), WithXx_(withXx), Window_(window)
+    EncodingQueue(AlignedVector<PackageSource>& sources, bool withXx, const EntryEncoding& encoding, size_t window)
+        : Sources_(sources), WithXx_(withXx), Encoding_(encoding), Window_(window)
     {
         Slots_.Resize(sources.Size());
     }
@@ -169,11 +169,12 @@ private:
         slot.Crc = Crc32c(bytes.Data(), bytes.Size(), 0);
         if (WithXx_)
             slot.Xx = XxHash32(bytes.Data(), bytes.Size());
-        slot.Ok = EncodePackageEntry(source.Name, bytes, slot.Data, slot.Compressed, slot.Error);
+        slot.Ok = EncodePackageEntry(source.Name, bytes, slot.Data, slot.Compressed, slot.Error, Encoding_);
     }
 
     AlignedVector<PackageSource>& Sources_;
     bool WithXx_;
+    EntryEncoding Encoding_;
     size_t Window_;
     std::mutex Mutex_;
     std::condition_variable WorkCv_;
@@ -268,16 +269,17 @@ bool IsPortableExecutable(const xNarrowString& name, const uint8_t* data, size_t
 }
 
 bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, ByteVector& data, bool& compressed,
-                        xNarrowString& error)
+                        xNarrowString& error, const EntryEncoding& encoding)
 {
     compressed = false;
     data.Clear();
     ByteVector packed;
-    if (!bytes.IsEmpty()) {
+    if (!bytes.IsEmpty() && !encoding.StoreOnly) {
         bool filter = IsPortableExecutable(name, bytes.Data(), bytes.Size());
         // The encoder fails when its stream would outgrow the room it reserves (a little above the
         // file's size); such a file is stored, as it would be anyway.
-        bool packedOk = Lzma86Pack(bytes.Data(), bytes.Size(), filter, PackageDictionarySize(bytes.Size()), packed);
+        bool packedOk = Lzma86Pack(bytes.Data(), bytes.Size(), filter, PackageDictionarySize(bytes.Size()), packed,
+                                   encoding.Level);
         if (packedOk && packed.Size() < bytes.Size()) {
             // A package is published once and installed everywhere: prove the stream unpacks.
             ByteVector check;
@@ -309,7 +311,7 @@ bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& o
 
     uint32_t jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = uint32_t(std::min<size_t>(jobs, std::max<size_t>(1, sources.Size())));
-    EncodingQueue queue(sources, options.WithXxHash, size_t(jobs) * 2);
+    EncodingQueue queue(sources, options.WithXxHash, options.Encoding, size_t(jobs) * 2);
     std::vector<std::thread> workers;
     workers.reserve(jobs);
     for (uint32_t i = 0; i < jobs; ++i)

@@ -24,10 +24,19 @@ struct PackageSource
     std::function<bool(ByteVector& bytes, xNarrowString& error)> Read;
 };
 
+// How files are encoded: LZMA at an effort from 0 (fastest) to 9 (smallest), or every file stored
+// as it is without a compression attempt (quick test packages).
+struct EntryEncoding
+{
+    bool StoreOnly = false;
+    int Level = 9;
+};
+
 struct PackageOptions
 {
     bool WithXxHash = false;  // also record xxHash32 of every file and of the package
     uint32_t Jobs = 0;        // encoding threads; 0 means one per processor
+    EntryEncoding Encoding;
     uint64_t MaxPackageSize = kMaxPackageSize;  // lowered only by tests
     // Called on the calling thread after each entry was written.
     std::function<void(uint64_t doneBytes, uint64_t totalBytes, uint32_t doneFiles, uint32_t totalFiles)> Progress;
@@ -78,10 +87,10 @@ bool IsValidPackageName(const xNarrowString& name, xNarrowString& error);
 bool IsPortableExecutable(const xNarrowString& name, const uint8_t* data, size_t size);
 uint32_t PackageDictionarySize(uint64_t fileSize);
 // Encodes one file: `data` receives the Lzma86 stream when it is smaller than the file, else a
-// copy of the file (also when the encoder gives up). False only when the stream it produced does
-// not unpack to the file.
+// copy of the file (also when the encoder gives up, and always with StoreOnly). False only when
+// the stream it produced does not unpack to the file.
 bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, ByteVector& data, bool& compressed,
-                        xNarrowString& error);
+                        xNarrowString& error, const EntryEncoding& encoding = EntryEncoding());
 
 // Sorts `sources` by name (byte order), refuses duplicates, unsafe names, files over 1 GiB and
 // packages over 4 GiB - 1, and streams the package into `sink`. On false nothing in `summary`

@@ -1,4 +1,5 @@
 // korvane-publish client: the package and manifest of one client version.
+#include "Tools/Encoder/Lzma86Encoder.h"
 #include "Tools/Encoder/ManifestWriter.h"
 #include "Tools/Encoder/PackageBuilder.h"
 #include "Tools/Encoder/ProgressText.h"
@@ -16,7 +17,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: korvane-publish client --source DIR --version V --out DIR [--xx] [--jobs N]\n"
+    "usage: korvane-publish client --source DIR --version V --out DIR [--xx] [--jobs N] [--store | --level N]\n"
     "\n"
     "Packs every file below DIR into Startup<V>.pkg (each file stored or LZMA-compressed, whichever\n"
     "is smaller; executables with the x86 branch filter) and writes the manifest Startup<V>.crc.\n"
@@ -25,11 +26,14 @@ const char kHelp[] =
     "  --version V    client version (letters, digits, '.', '_', '-')\n"
     "  --out DIR      where the two files are written (created when missing)\n"
     "  --xx           also record xxHash32 checksums; the launcher then checks those\n"
-    "  --jobs N       compression threads (default: one per processor)\n";
+    "  --jobs N       compression threads (default: one per processor)\n"
+    "  --store        store every file without trying to compress it (quick test packages)\n"
+    "  --level N      LZMA effort from 0 (fastest) to 9 (smallest, the default)\n";
 
 const OptionSpec kOptions[] = {
     {"source", true, false}, {"version", true, false}, {"out", true, false},
-    {"xx", false, false},    {"jobs", true, false},
+    {"xx", false, false},    {"jobs", true, false},   {"store", false, false},
+    {"level", true, false},
 };
 
 // Folders below this size get no progress output besides the summary.
@@ -81,13 +85,14 @@ private:
     unsigned LastTenth_ = 0;
 };
 
-bool ParseJobs(const xNarrowString& text, uint32_t& jobs)
+bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number)
 {
     char* end = nullptr;
     unsigned long value = std::strtoul(text.CStr(), &end, 10);
-    if (text.IsEmpty() || *end != '\0' || value < 1 || value > 256 || text[0] == '-')
+    if (text.IsEmpty() || *end != '\0' || value < low || value > high || text[0] == '-' || text[0] == '+' ||
+        text[0] == ' ')
         return false;
-    jobs = uint32_t(value);
+    number = value;
     return true;
 }
 
@@ -107,8 +112,20 @@ int RunClientCommand(const xNarrowStringList& arguments)
         return ReportError(ExitUsage, error);
     PackageOptions options;
     options.WithXxHash = args.Has("xx");
-    if (args.Has("jobs") && !ParseJobs(args.Get("jobs"), options.Jobs))
-        return ReportError(ExitUsage, "--jobs needs a number from 1 to 256");
+    unsigned long number = 0;
+    if (args.Has("jobs")) {
+        if (!ParseNumber(args.Get("jobs"), 1, 256, number))
+            return ReportError(ExitUsage, "--jobs needs a number from 1 to 256");
+        options.Jobs = uint32_t(number);
+    }
+    if (args.Has("store") && args.Has("level"))
+        return ReportError(ExitUsage, "--store and --level exclude each other");
+    options.Encoding.StoreOnly = args.Has("store");
+    if (args.Has("level")) {
+        if (!ParseNumber(args.Get("level"), 0, kLzma86MaxLevel, number))
+            return ReportError(ExitUsage, "--level needs a number from 0 to 9");
+        options.Encoding.Level = int(number);
+    }
 
     std::filesystem::path source = PathFromUtf8(sourceText);
     std::filesystem::path out = PathFromUtf8(outText);

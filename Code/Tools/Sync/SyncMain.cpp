@@ -113,16 +113,28 @@ int RunDownload(const PackageJob& job)
     }
     ProgressDisplay display(IsOutputTerminal());
     double started = GetSeconds();
-    while (IsDownloadThreadRunning()) {
-        ProgressSample sample{DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(),
-                              DownloadStatus.TotalBytes.load(), GetSeconds() - started};
-        display.Update(sample);
-        SleepMilliseconds(100);
+    // Short sleeps so the tool ends soon after the thread; the display is redrawn every 100 ms.
+    for (uint32_t tick = 0; IsDownloadThreadRunning(); ++tick) {
+        if (tick % 10 == 0) {
+            ProgressSample sample{DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(),
+                                  DownloadStatus.TotalBytes.load(), GetSeconds() - started};
+            display.Update(sample);
+        }
+        SleepMilliseconds(10);
     }
     StopDownloadThread();  // joins the finished thread
     display.Update({DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(), DownloadStatus.TotalBytes.load(),
                     GetSeconds() - started});
     display.Finish();
+    if (DownloadStatus.FullDownloadDone.load()) {
+        // The fetch alone is what a plain HTTP client does with the package; checking, verifying
+        // and unpacking come on top.
+        double fetch = DownloadStatus.PackageFetchSeconds.load();
+        double received = double(DownloadStatus.ReceivedBytes.load());
+        Say(xNarrowString::Printf("package fetched: %.0f bytes in %.3f s (%.1f MB/s)", received, fetch,
+                                  fetch > 0.0 ? received / fetch / 1e6 : 0.0));
+        Say(xNarrowString::Printf("entries written in %.3f s", DownloadStatus.UnpackSeconds.load()));
+    }
     if (DownloadStatus.Failure.load() == ManifestUndecodable) {
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
@@ -206,6 +218,7 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    InitializeClock();  // the tool skips the platform start-up; without it every time reads 0
     Options options;
     if (!ParseOptions(GetToolArguments(argc, argv), options)) {
         WriteToolText(true, kUsage);

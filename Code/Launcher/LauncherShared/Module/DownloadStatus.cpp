@@ -14,6 +14,8 @@ void DownloadStatusRecord::ResetForRun()
     ManifestStartTime = 0.0;
     ManifestEndTime = 0.0;
     BytesPerSecond = 0.0;
+    PackageFetchSeconds = 0.0;
+    UnpackSeconds = 0.0;
     EntriesRefused = 0;
 }
 

@@ -37,6 +37,8 @@ struct DownloadStatusRecord
     std::atomic<double> ManifestStartTime{0.0};
     std::atomic<double> ManifestEndTime{0.0};
     std::atomic<double> BytesPerSecond{0.0};
+    std::atomic<double> PackageFetchSeconds{0.0};  // time spent fetching the package (full download)
+    std::atomic<double> UnpackSeconds{0.0};        // time spent writing its entries into the client folder
     std::atomic<uint32_t> EntriesRefused{0};    // manifest entries refused as unsafe or out of the package
 
     // Back to the values of a fresh selection (the start time stays the caller's to set).

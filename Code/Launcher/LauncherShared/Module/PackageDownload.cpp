@@ -170,7 +170,6 @@ bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusReco
 {
     const xString packagePath = job.LauncherFolder + Utf8ToUtf16(job.PackageName);
     for (uint32_t fetches = 0;; ++fetches) {
-        status.ReceivedBytes = 0;
         if (IsPackageCurrent(packagePath, header, &stop))
             break;
         if (stop.load())
@@ -186,17 +185,23 @@ bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusReco
             if (!io.Pause(pause, stop))
                 return MarkStopped(status);
         }
+        // Reset only now, so once the package verifies the counter still shows what was fetched.
+        status.ReceivedBytes = 0;
+        double fetchStart = io.Now();
         io.FetchFile(job.ResourceBaseUrl + job.PackageName, job.LauncherFolder, header.TotalSize, &status.ReceivedBytes,
                      stop);
+        status.PackageFetchSeconds = status.PackageFetchSeconds.load() + (io.Now() - fetchStart);
     }
     status.EndTime = io.Now();
     status.State = Verifying;
     MakeDirectory(job.ClientFolder, false);
 
+    double unpackStart = io.Now();
     RunOnWorkers(entries.Size(), WorkersFor(io, entries.Size()), [&](size_t i) {
         if (!stop.load() && !WriteEntryFromPackage(packagePath, job.ClientFolder, entries[i], stop) && !stop.load())
             KLOG_ERROR("Cannot write %s from the package", Utf16ToUtf8(entries[i].Name).Begin());
     });
+    status.UnpackSeconds = io.Now() - unpackStart;
     if (stop.load())
         return MarkStopped(status);
     return true;
