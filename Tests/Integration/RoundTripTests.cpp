@@ -43,8 +43,10 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // and leaves what it printed (both streams) in `output`.
 int RunProgram(const std::string& program, const std::string& arguments, std::string& output)
 {
+    // The cases run as parallel processes in one working folder: the file is named after the case.
     static int runs = 0;
-    const std::string outputFile = "run-output-" + std::to_string(runs++) + ".txt";
+    const std::string outputFile = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                   "-output-" + std::to_string(runs++) + ".txt";
 #ifdef _WIN32
     std::string command = "\"" + Quoted(program) + " " + arguments + " >" + Quoted(outputFile) + " 2>&1\"";
     xString wide = Utf8ToUtf16(xNarrowString(command.c_str()));
