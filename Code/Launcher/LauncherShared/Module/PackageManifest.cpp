@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/PackageManifest.h"
 
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -148,6 +149,11 @@ bool ParseManifestXml(const uint8_t* bytes, size_t size, ManifestHeader& header,
     }
     std::vector<char> text(bytes, bytes + size);
     text.push_back(0);
+    // A manifest nests two deep; a hostile one nested thousands deep would overflow the stack.
+    if (XmlNestsDeeperThan(text.data(), 256)) {
+        KLOG_ERROR("Manifest is not well-formed XML: elements nested too deeply");
+        return false;
+    }
     rapidxml::xml_document<> document;
     try {
         document.parse<0>(text.data());
