@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Publishes a small client with korvane-publish into the folder nginx serves, starts Korvane.exe
+# under Wine from its data folder with forced login arguments, waits until its client folder holds
+# every file of the manifest with the right size and CRC-32C, ends it, and checks its log.
+# Usage: client_download.sh <Korvane.exe> <korvane-publish.exe> <work folder> <wine-run.sh>
+#                           <served folder> <client_files.py>
+set -uo pipefail
+exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6
+: "${KORVANE_WINEPREFIX:=${TMPDIR:-/tmp}/korvane-wine}"
+export WINEPREFIX=$KORVANE_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY="${DISPLAY:-:${KORVANE_XVFB_DISPLAY:-77}}"
+version=7.0.e2e
+limit=60  # seconds the download may take
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
+appdata=${appdata%/}
+rm -rf "$work" && mkdir -p "$work/source" || fail "cannot make $work"
+python3 "$client_files" make "$work/source" || fail "cannot write the client files"
+
+# The resource server's files: the launcher's resource base address is the served root.
+win_path() { winepath -w "$1" 2>/dev/null; }
+mkdir -p "$served" || fail "cannot make $served"
+rm -f "$served/ClientVersionSID.txt" "$served/Startup$version.pkg" "$served/Startup$version.crc"
+"$wine_run" "$publish" client --source "$(win_path "$work/source")" --version $version --xx \
+  --out "$(win_path "$served")" >"$work/publish.out" 2>&1 || { cat "$work/publish.out" >&2; fail "publishing the client"; }
+"$wine_run" "$publish" versions --out "$(win_path "$served")" --default 0.0.1 --server 501=$version \
+  >>"$work/publish.out" 2>&1 || { cat "$work/publish.out" >&2; fail "publishing the version file"; }
+manifest="$served/Startup$version.crc"
+
+# Started from its data folder the launcher runs in place; its client folder is Publish/ beside it.
+rm -rf "$appdata/Mirefell"
+run_dir="$appdata/Mirefell/tolvarTW"
+client="$run_dir/Publish"
+log="$run_dir/Launcher.txt"
+mkdir -p "$run_dir" && cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+
+"$wine_run" "$run_dir/Korvane.exe" "forcearg=sid=501&uid=7" >"$work/wine.out" 2>&1 &
+pid=$!
+complete=0
+for ((i = 0; i < limit * 2; ++i)); do
+  if python3 "$client_files" check "$manifest" "$client" >"$work/check.out" 2>&1; then
+    complete=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+[ -f "$log" ] && tr -d '\r' <"$log" >"$work/log.txt"
+echo "--- $log"; cat "$work/log.txt" 2>/dev/null
+if [ $complete != 1 ]; then
+  cat "$work/check.out" >&2
+  fail "the client folder did not match the manifest within $limit seconds"
+fi
+# Byte for byte as published, too.
+diff -r "$work/source" "$client" -x PackageLock.ins >"$work/diff.out" 2>&1 || { cat "$work/diff.out" >&2; fail "installed files differ from the source"; }
+
+prefix='^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\] Log:      '
+expect_line() {
+  grep -Eq "$prefix$1\$" "$work/log.txt" || fail "no log line matching: $1"
+}
+expect_line 'ForceArg: sid:501,uid:7'
+expect_line "check ClientVersionSID.txt return default=0\\.0\\.1,501=${version//./\\.}"
+expect_line "CurrentVersion: ${version//./\\.}"
+expect_line "Download Version: ${version//./\\.}"
+rm -rf "$appdata/Mirefell"
+rm -f "$served/ClientVersionSID.txt" "$served/Startup$version.pkg" "$served/Startup$version.crc"
+echo PASS

@@ -1,0 +1,311 @@
+// Round trip through the real programs: korvane-publish packs a client folder into the folder
+// nginx serves, korvane-sync installs it into an empty folder, and every installed file must equal
+// its source byte for byte. Then the installed folder is damaged and repaired, and the publisher's
+// verify command checks the served version over HTTP, before and after the package is corrupted.
+#include "Launcher/LauncherShared/Module/Lzma86.h"
+#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Support/PackageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+using namespace fixture;
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Build-tree paths arrive as host paths; a Windows program under Wine reaches them through Z:.
+std::string HostPath(std::string path)
+{
+#ifdef _WIN32
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+#endif
+    return path;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Runs a program with UTF-8 arguments (each already quoted where needed); returns its exit code
+// and leaves what it printed (both streams) in `output`.
+int RunProgram(const std::string& program, const std::string& arguments, std::string& output)
+{
+    // The cases run as parallel processes in one working folder: the file is named after the case.
+    static int runs = 0;
+    const std::string outputFile = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                   "-output-" + std::to_string(runs++) + ".txt";
+#ifdef _WIN32
+    std::string command = "\"" + Quoted(program) + " " + arguments + " >" + Quoted(outputFile) + " 2>&1\"";
+    xString wide = Utf8ToUtf16(xNarrowString(command.c_str()));
+    int code = _wsystem(reinterpret_cast<const wchar_t*>(wide.Begin()));
+#else
+    std::string command = Quoted(program) + " " + arguments + " >" + Quoted(outputFile) + " 2>&1";
+    int status = std::system(command.c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    output = ReadText(X(outputFile.c_str()));
+    GetFileSystem().DeleteFile(X(outputFile.c_str()));
+    return code;
+}
+
+int Publish(const std::string& arguments, std::string& output)
+{
+    return RunProgram(HostPath(Env("KORVANE_PUBLISH_TOOL")), arguments, output);
+}
+
+int Sync(const std::string& arguments, std::string& output)
+{
+    return RunProgram(HostPath(Env("KORVANE_SYNC_TOOL")), arguments, output);
+}
+
+std::string Utf8(const xString& path) { return N(path); }
+
+// A folder below the served root and its address.
+struct Site
+{
+    xString Folder;
+    std::string Url;
+};
+
+Site MakeSite(const std::string& name)
+{
+    Site site;
+    site.Folder = ToDirectoryPath(X(HostPath(Env("KORVANE_TEST_HTTP_ROOT") + "/roundtrip/" + name + "/").c_str()));
+    site.Url = Env("KORVANE_TEST_HTTP_URL") + "/roundtrip/" + name + "/";
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(std::u16string(site.Folder.Begin(), site.Folder.End())), ignored);
+    MakeDirectory(site.Folder, true);
+    return site;
+}
+
+// A PE image as far as the publisher looks: "MZ", the offset of "PE\0\0" at 0x3C, then code
+// full of near calls (E8 rel32) to a few targets, which the x86 filter makes repetitive.
+std::string PortableExecutable(size_t size, uint32_t seed)
+{
+    std::string image(size, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = char(0x80);
+    image.replace(0x80, 4, std::string("PE\0\0", 4));
+    std::mt19937 random(seed);
+    const uint32_t targets[] = {0x1000, 0x2340, 0x8000, 0x10200};
+    for (size_t at = 0x200; at + 16 <= size; at += 16) {
+        image[at] = char(0x55);  // push ebp
+        image[at + 1] = char(0x8B);
+        image[at + 2] = char(0xEC);
+        image[at + 3] = char(0xE8);  // call rel32
+        uint32_t relative = targets[random() % 4] - uint32_t(at + 8);
+        for (int i = 0; i < 4; ++i)
+            image[at + 4 + i] = char(relative >> (8 * i));
+        image.replace(at + 8, 8, "\x83\xC4\x04\x5D\xC3\x90\x90\x90", 8);
+    }
+    return image;
+}
+
+std::string RandomBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(random());
+    return bytes;
+}
+
+struct ClientFile
+{
+    std::string Name;
+    std::string Content;
+    enum Kind { Executable, Compressible, Stored, Empty } Expect;
+};
+
+std::vector<ClientFile> Client()
+{
+    std::string text;
+    for (int i = 0; text.size() < 400000; ++i)
+        text += "第" + std::to_string(i) + "行：地圖資料 map=" + std::to_string(i * 7919 % 1000) + "\n";
+    return {{"Bin/Win32/ReleaseStatic/遊戲.exe", PortableExecutable(200000, 1), ClientFile::Executable},
+            {"Bin/啟動元件", PortableExecutable(60000, 2), ClientFile::Executable},  // found by its header
+            {"Data/地圖/世界.dat", text, ClientFile::Compressible},
+            {"Data/音效/背景音樂.bank", RandomBytes(150000, 3), ClientFile::Stored},
+            {"空白.txt", "", ClientFile::Empty},
+            {"Data/空的/empty.dat", "", ClientFile::Empty},
+            {"設定.ini", "[遊戲]\nlanguage=zh-TW\n", ClientFile::Stored}};  // smaller than a stream header
+}
+
+void WriteSource(const xString& folder, const std::vector<ClientFile>& files)
+{
+    for (const ClientFile& file : files)
+        ASSERT_TRUE(WriteText(folder + X(file.Name.c_str()), file.Content)) << file.Name;
+}
+
+void ExpectInstalled(const xString& client, const std::vector<ClientFile>& files)
+{
+    for (const ClientFile& file : files) {
+        std::string installed;
+        ASSERT_TRUE(ReadBytes(client + X(file.Name.c_str()), installed)) << "missing: " << file.Name;
+        EXPECT_TRUE(installed == file.Content) << file.Name << ": " << installed.size() << " bytes installed, "
+                                               << file.Content.size() << " published";
+    }
+}
+
+// The manifest as the launcher reads it.
+bool ReadManifest(const xString& path, ManifestHeader& header, PackageEntryList& entries)
+{
+    std::string packed = ReadText(path);
+    ByteVector xml;
+    return Lzma86Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), xml) &&
+           ParseManifestXml(xml.Data(), xml.Size(), header, entries);
+}
+
+const PackageEntry* FindEntry(const PackageEntryList& entries, const std::string& name)
+{
+    for (const PackageEntry& entry : entries)
+        if (N(entry.Name) == name)
+            return &entry;
+    return nullptr;
+}
+
+// What the publisher chose for each file: executables packed with the x86 filter (an Lzma86
+// stream's first byte), text packed without it; random data, tiny and empty files stored.
+void ExpectEncodings(const Site& site, const std::string& version, const std::vector<ClientFile>& files, bool xx)
+{
+    ManifestHeader header;
+    PackageEntryList entries;
+    ASSERT_TRUE(ReadManifest(site.Folder + X(("Startup" + version + ".crc").c_str()), header, entries));
+    const std::string package = ReadText(site.Folder + X(("Startup" + version + ".pkg").c_str()));
+    EXPECT_EQ(header.TotalSize, package.size());
+    EXPECT_EQ(header.HasHash, xx);
+    ASSERT_EQ(entries.Size(), files.size());
+    for (const ClientFile& file : files) {
+        const PackageEntry* entry = FindEntry(entries, file.Name);
+        ASSERT_NE(entry, nullptr) << file.Name;
+        EXPECT_EQ(entry->FileSize, file.Content.size()) << file.Name;
+        EXPECT_EQ(entry->HasHash, xx) << file.Name;
+        ASSERT_LE(uint64_t(entry->Start) + entry->DataSize, package.size()) << file.Name;
+        const bool packed = file.Expect == ClientFile::Executable || file.Expect == ClientFile::Compressible;
+        EXPECT_EQ(entry->Compressed != 0, packed) << file.Name;
+        if (file.Expect == ClientFile::Empty) {
+            EXPECT_EQ(entry->DataSize, 0u) << file.Name;
+        }
+        if (packed && entry->DataSize > 0) {
+            EXPECT_EQ(int(package[entry->Start]), file.Expect == ClientFile::Executable ? 1 : 0)
+                << file.Name << ": filter byte of the packed stream";
+        }
+    }
+}
+
+void Damage(const xString& client, const std::vector<ClientFile>& files)
+{
+    GetFileSystem().DeleteFile(client + X(files[0].Name.c_str()));                         // missing
+    WriteText(client + X(files[2].Name.c_str()), files[2].Content.substr(0, 1000));        // truncated
+    std::string altered = files[3].Content;
+    altered[70000] ^= 0x01;
+    WriteText(client + X(files[3].Name.c_str()), altered);                                 // same size, one bit
+    WriteText(client + X(files[4].Name.c_str()), "no longer empty");                        // empty file filled
+    GetFileSystem().DeleteFile(client + X(files[5].Name.c_str()));                         // empty file missing
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(RoundTrip, PublishedClientInstallsByteForByteAndIsRepaired)
+{
+    ASSERT_FALSE(Env("KORVANE_PUBLISH_TOOL").empty());
+    ASSERT_FALSE(Env("KORVANE_SYNC_TOOL").empty());
+    const std::vector<ClientFile> files = Client();
+    TempFolder source("rt-source");
+    WriteSource(source.Path(), files);
+
+    for (bool xx : {false, true}) {
+        SCOPED_TRACE(xx ? "with --xx" : "without --xx");
+        const std::string version = xx ? "2.1.xx" : "2.1.crc";
+        const Site site = MakeSite(xx ? "xx" : "crc");
+        std::string output;
+        ASSERT_EQ(Publish("client --source " + Quoted(Utf8(source.Path())) + " --version " + version + " --out " +
+                              Quoted(Utf8(site.Folder)) + (xx ? " --xx" : ""),
+                          output),
+                  0)
+            << output;
+        ASSERT_EQ(Publish("versions --out " + Quoted(Utf8(site.Folder)) + " --default 0.9 --server 501=" + version, output),
+                  0)
+            << output;
+        ExpectEncodings(site, version, files, xx);
+
+        TempFolder launcher("rt-launcher");
+        const xString client = launcher.Path() + u"Publish/";
+        const std::string sync = "--server " + site.Url + " --sid 501 --dir " + Quoted(Utf8(launcher.Path()));
+        const std::string matches = "matches Startup" + version + ".crc (" + std::to_string(files.size()) + " files)";
+
+        // An empty folder.
+        EXPECT_EQ(Sync(sync, output), 0) << output;
+        EXPECT_TRUE(Contains(output, "version " + version)) << output;
+        EXPECT_TRUE(Contains(output, matches)) << output;
+        ExpectInstalled(client, files);
+
+        // An already-current folder: nothing is fetched, so the package does not come back.
+        const xString storedPackage = launcher.Path() + X(("Startup" + version + ".pkg").c_str());
+        GetFileSystem().DeleteFile(storedPackage);
+        EXPECT_EQ(Sync(sync, output), 0) << output;
+        EXPECT_TRUE(Contains(output, matches)) << output;
+        EXPECT_FALSE(Exists(storedPackage));
+        ExpectInstalled(client, files);
+
+        // A damaged folder: the offline check names what is stale and fails, a run repairs it.
+        Damage(client, files);
+        EXPECT_EQ(Sync("--local --force-version " + version + " --dir " + Quoted(Utf8(launcher.Path())), output), 1)
+            << output;
+        EXPECT_TRUE(Contains(output, "5 of 7 files do not match the manifest")) << output;
+        EXPECT_TRUE(Contains(output, "stale: " + files[3].Name)) << output;
+        EXPECT_EQ(Sync(sync, output), 0) << output;
+        EXPECT_TRUE(Contains(output, matches)) << output;
+        ExpectInstalled(client, files);
+    }
+}
+
+TEST(RoundTrip, VerifyChecksTheServedVersionAndNamesACorruptEntry)
+{
+    const std::vector<ClientFile> files = Client();
+    TempFolder source("rt-verify");
+    WriteSource(source.Path(), files);
+    const Site site = MakeSite("verify");
+    const std::string version = "3.0.v";
+    std::string output;
+    ASSERT_EQ(Publish("client --source " + Quoted(Utf8(source.Path())) + " --version " + version + " --xx --out " +
+                          Quoted(Utf8(site.Folder)),
+                      output),
+              0)
+        << output;
+    const std::string verify = "verify --server " + site.Url + " --version " + version;
+    EXPECT_EQ(Publish(verify, output), 0) << output;
+    EXPECT_TRUE(Contains(output, "all 7 entries match the manifest")) << output;
+
+    // One byte inside the packed map file changes; the package keeps its size.
+    ManifestHeader header;
+    PackageEntryList entries;
+    ASSERT_TRUE(ReadManifest(site.Folder + X(("Startup" + version + ".crc").c_str()), header, entries));
+    const PackageEntry* map = FindEntry(entries, files[2].Name);
+    ASSERT_NE(map, nullptr);
+    const xString packagePath = site.Folder + X(("Startup" + version + ".pkg").c_str());
+    std::string package = ReadText(packagePath);
+    package[map->Start + map->DataSize / 2] ^= 0x40;
+    ASSERT_TRUE(WriteText(packagePath, package));
+
+    EXPECT_EQ(Publish(verify, output), 1) << output;
+    EXPECT_TRUE(Contains(output, "problem: ")) << output;
+    EXPECT_TRUE(Contains(output, files[2].Name)) << output;
+    EXPECT_FALSE(Contains(output, files[0].Name)) << output;
+}
+
+}  // namespace
