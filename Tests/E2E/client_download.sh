@@ -6,9 +6,7 @@
 #                           <served folder> <client_files.py>
 set -uo pipefail
 exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6
-: "${KORVANE_WINEPREFIX:=${TMPDIR:-/tmp}/korvane-wine}"
-export WINEPREFIX=$KORVANE_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export DISPLAY="${DISPLAY:-:${KORVANE_XVFB_DISPLAY:-77}}"
+source "$(dirname "$0")/../../scripts/wine-defaults.sh"
 version=7.0.e2e
 limit=60  # seconds the download may take
 
