@@ -39,6 +39,8 @@ void Complain(const xNarrowString& text) { WriteToolText(true, "korvane-sync: " 
 
 const char kUsage[] =
     "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]\n"
+    "Brings the client folder DIR/Publish/ up to the manifest of the version the server names for\n"
+    "the game server id, as the launcher does. Exit 0 when the folder matches the manifest.\n"
     "  --server URL         resource server base address (http://host:port/path/)\n"
     "  --sid ID             game server id looked up in ClientVersionSID.txt (may be empty)\n"
     "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
@@ -220,7 +222,14 @@ int main(int argc, char** argv)
 {
     InitializeClock();  // the tool skips the platform start-up; without it every time reads 0
     Options options;
-    if (!ParseOptions(GetToolArguments(argc, argv), options)) {
+    xStringList arguments = GetToolArguments(argc, argv);
+    for (const xString& argument : arguments) {
+        if (argument == xString(u"--help") || argument == xString(u"-h")) {
+            WriteToolText(false, kUsage);
+            return 0;
+        }
+    }
+    if (!ParseOptions(arguments, options)) {
         WriteToolText(true, kUsage);
         return ExitUsage;
     }
