@@ -136,6 +136,11 @@ int RunDownload(const PackageJob& job)
         Say(xNarrowString::Printf("package fetched: %.0f bytes in %.3f s (%.1f MB/s)", received, fetch,
                                   fetch > 0.0 ? received / fetch / 1e6 : 0.0));
         Say(xNarrowString::Printf("entries written in %.3f s", DownloadStatus.UnpackSeconds.load()));
+    } else if (DownloadStatus.PartialDownloadDone.load()) {
+        Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
+                                  double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
+    } else if (DownloadStatus.State.load() == Done && DownloadStatus.Failure.load() == NoFailure) {
+        Say("every installed file matched the manifest: nothing fetched");
     }
     if (DownloadStatus.Failure.load() == ManifestUndecodable) {
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
