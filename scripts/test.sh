@@ -12,6 +12,6 @@ trap 'bash scripts/wine-env.sh stop' EXIT
 status=0
 for preset in native windows; do
   echo "== tests: $preset"
-  ctest --preset "$preset" || status=1
+  ctest --preset "$preset" -j "$(nproc)" || status=1
 done
 exit $status
