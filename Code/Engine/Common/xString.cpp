@@ -342,30 +342,33 @@ bool xStringT<Unit>::EndsWith(const xStringT& suffix) const
            std::memcmp(End_ - suffix.Length(), suffix.Begin_, suffix.Length() * sizeof(Unit)) == 0;
 }
 
-template <typename Unit>
-int xStringT<Unit>::Compare(const xStringT& other) const
+namespace {
+
+// Unit by unit through `map`; the first difference decides, else the shorter string is smaller.
+template <typename Unit, typename Map>
+int CompareUnits(const Unit* a, uint32_t lengthA, const Unit* b, uint32_t lengthB, Map map)
 {
-    uint32_t a = Length(), b = other.Length();
-    uint32_t common = a < b ? a : b;
+    uint32_t common = lengthA < lengthB ? lengthA : lengthB;
     for (uint32_t i = 0; i < common; ++i) {
-        unsigned x = UnsignedUnit(Begin_[i]), y = UnsignedUnit(other.Begin_[i]);
+        unsigned x = map(a[i]), y = map(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
-    return a == b ? 0 : (a < b ? -1 : 1);
+    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+}  // namespace
+
+template <typename Unit>
+int xStringT<Unit>::Compare(const xStringT& other) const
+{
+    return CompareUnits(Begin_, Length(), other.Begin_, other.Length(), UnsignedUnit<Unit>);
 }
 
 template <typename Unit>
 int xStringT<Unit>::CompareNoCase(const xStringT& other) const
 {
-    uint32_t a = Length(), b = other.Length();
-    uint32_t common = a < b ? a : b;
-    for (uint32_t i = 0; i < common; ++i) {
-        unsigned x = FoldedUnit(Begin_[i]), y = FoldedUnit(other.Begin_[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a == b ? 0 : (a < b ? -1 : 1);
+    return CompareUnits(Begin_, Length(), other.Begin_, other.Length(), FoldedUnit<Unit>);
 }
 
 template <typename Unit>

@@ -219,6 +219,20 @@ private:
     bool Failed_ = false;
 };
 
+// Opens a connection and asks the remote size with a HEAD request (logged as "file size"); none
+// when either fails, which ends the caller's operation without a file or bytes.
+std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std::string& path, int64_t& size)
+{
+    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    if (!connection)
+        return nullptr;
+    size = connection->QueryContentLength(path);
+    if (size == -1)
+        return nullptr;
+    KLOG("file size: %s", std::to_string(size).c_str());
+    return connection;
+}
+
 }  // namespace
 
 void SetDownloadTimeouts(const DownloadTimeouts& timeouts)
@@ -258,13 +272,10 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
 {
     KLOG("downloading %s", url.Begin());
     std::string path;
-    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    int64_t size = -1;
+    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
     if (!connection)
         return;
-    int64_t size = connection->QueryContentLength(path);
-    if (size == -1)
-        return;
-    KLOG("file size: %s", std::to_string(size).c_str());
 
     std::string name = FileNameFromUrl(ToStd(url));
     if (name.empty()) {
@@ -305,13 +316,10 @@ void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t le
                            std::atomic<uint64_t>* received)
 {
     std::string path;
-    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    int64_t size = -1;
+    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
     if (!connection)
         return;
-    int64_t size = connection->QueryContentLength(path);
-    if (size == -1)
-        return;
-    KLOG("file size: %s", std::to_string(size).c_str());
 
     out.Resize(0);
     out.Resize(size_t(length));
