@@ -3,7 +3,7 @@
 Hover lights a button up (brighter face, teal or warm glow, white glyph); pressed darkens it and
 moves the glyph one pixel down, so the states read at a glance.
 """
-from PIL import Image, ImageFilter
+from PIL import Image
 
 from . import fonts, paint, text
 from .paint import Shapes
@@ -40,8 +40,7 @@ def _glyph_mask(size, kind, cx, cy, half, width):
 
 def _draw_glyph(image, kind, cx, cy, half, width, state):
     mask = _glyph_mask(image.size, kind, cx, cy + (1 if state == PRESSED else 0), half, width)
-    shadow = Image.new("L", image.size, 0)
-    shadow.paste(mask, (0, 1))
+    shadow = paint.shifted(mask, 0, 1)
     if state == HOVER:
         paint.paint(image, with_alpha(GOLD_PALE, 200), paint.glow(mask, 2.0, 1.4))
     paint.paint(image, with_alpha(INK, 200), shadow)
@@ -123,13 +122,9 @@ def plaque(size, label, state, primary=False, px=14, chamfer=6):
     centre = (w / 2.0, h / 2.0 - 0.5 + dy)
     mask = text.text_mask(size, label, face, center=centre, tracking=1.0)
     if primary:
-        light = Image.new("L", size, 0)
-        light.paste(mask, (0, 1))
-        paint.paint(image, (255, 244, 210, 150), light)
+        paint.paint(image, (255, 244, 210, 150), paint.shifted(mask, 0, 1))
     else:
-        shadow = Image.new("L", size, 0)
-        shadow.paste(mask, (0, 1))
-        paint.paint(image, with_alpha(INK, 220), shadow)
+        paint.paint(image, with_alpha(INK, 220), paint.shifted(mask, 0, 1))
         if state == HOVER:
             paint.paint(image, with_alpha(GOLD, 170), paint.glow(mask, 1.5, 1.2))
     paint.paint(image, ink[state], mask)

@@ -54,9 +54,7 @@ def logo():
         px -= 1
     face = fonts.font("title", px)
     mask = text.text_mask(size, "KORVANE", face, left=(29, 17), tracking=1.0)
-    shadow = Image.new("L", size, 0)
-    shadow.paste(mask, (0, 1))
-    paint.paint(image, (0, 0, 0, 230), shadow)
+    paint.paint(image, (0, 0, 0, 230), paint.shifted(mask, 0, 1))
     paint.paint(image, paint.vgradient(size, [(0.3, hex_rgba("fff0c4")), (0.7, GOLD_LIGHT)]), mask)
     return image
 

@@ -1,5 +1,5 @@
 """The main frame: its 1280 x 829 background and its five buttons."""
-from . import buttons, emblem, fonts, panels, paint, scenery, text
+from . import buttons, emblem, fonts, panels, scenery, text
 from .palette import GOLD, GOLD_LIGHT, GOLD_PALE, TEAL_GLOW, hex_rgba, with_alpha
 
 SIZE = (1280, 829)

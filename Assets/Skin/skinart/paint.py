@@ -102,6 +102,13 @@ def ring_mask(size, box, thickness, radius=None):
     return ImageChops.subtract(outer.mask(), inner.mask())
 
 
+def shifted(mask, dx, dy):
+    """The mask moved by (dx, dy) pixels on a canvas of the same size (shadows, rims)."""
+    out = Image.new("L", mask.size, 0)
+    out.paste(mask, (dx, dy))
+    return out
+
+
 def scale_mask(mask, factor):
     return mask.point(lambda v: min(255, int(v * factor + 0.5)))
 

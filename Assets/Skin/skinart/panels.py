@@ -1,5 +1,4 @@
 """Framed glass panels drawn over the landscape: chamfered gold-trimmed cards, insets and corners."""
-from PIL import Image
 
 from . import paint
 from .paint import Shapes
@@ -26,9 +25,7 @@ def card(base, box, chamfer=14, fill_top=None, fill_bottom=None):
     size = base.size
     x0, y0, x1, y1 = box
     body = Shapes(size).polygon(chamfered(box, chamfer)).mask()
-    shadow = Image.new("L", size, 0)
-    shadow.paste(body, (0, 6))
-    paint.paint(base, (0, 0, 0, 200), paint.blur(shadow, 14))
+    paint.paint(base, (0, 0, 0, 200), paint.blur(paint.shifted(body, 0, 6), 14))
     top = (box[1]) / float(size[1])
     bottom = (box[3]) / float(size[1])
     glass = paint.vgradient(size, [(top, fill_top or hex_rgba("0a1d36", 226)),

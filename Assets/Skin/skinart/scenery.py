@@ -150,8 +150,7 @@ def castle(base, x, y, s, seed=11):
     roof(79, 100, -102, -136)
     mask = body.mask()
 
-    shifted = Image.new("L", size, 0)
-    shifted.paste(mask, (-1, 1))
+    shifted = paint.shifted(mask, -1, 1)
     paint.paint(base, with_alpha(TEAL_GLOW, 150), paint.subtract(mask, shifted))
     paint.paint(base, INK, shifted)
 

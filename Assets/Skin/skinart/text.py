@@ -39,8 +39,6 @@ def label(base, text, face, color, center=None, left=None, tracking=0.0, shadow=
         paint.paint(base, glow[0], paint.glow(mask, glow[1], glow[2]))
     if shadow is not None:
         colour, dx, dy = shadow
-        shifted = Image.new("L", base.size, 0)
-        shifted.paste(mask, (dx, dy))
-        paint.paint(base, colour, shifted)
+        paint.paint(base, colour, paint.shifted(mask, dx, dy))
     paint.paint(base, color, mask)
     return mask
