@@ -5,8 +5,8 @@
         Every layout parses; every picture a layout or a window names is in the pack at the size
         the windows draw it; the pack holds nothing else.
     check_skin.py render --skin DIR --work DIR
-        Renders the art again from its sources and compares it with the committed files byte for
-        byte. Exits 77 (skipped) when Pillow or the fonts are missing.
+        Renders the art again from its sources and compares it with the committed files (same
+        sizes; pixels equal up to rasteriser noise). Exits 77 (skipped) when Pillow or the fonts are missing.
 """
 import argparse
 import os
@@ -104,10 +104,33 @@ def check_render(skin, work):
         if not os.path.exists(path):
             faults.append("%s is drawn but not committed" % name)
             continue
-        with open(path, "rb") as a, open(os.path.join(work, name), "rb") as b:
-            if a.read() != b.read():
-                faults.append("%s differs from what its sources draw (run Assets/Skin/render.py)" % name)
+        if not same_picture(path, os.path.join(work, name)):
+            faults.append("%s differs from what its sources draw (run Assets/Skin/render.py)" % name)
     return faults
+
+
+def same_picture(committed, rendered):
+    """Same sizes and, pixel by pixel, the same picture up to the small differences that a newer
+    font rasteriser or zlib in Debian's archive can bring; a changed source moves far more."""
+    from PIL import Image, ImageChops, ImageStat
+    with open(committed, "rb") as a, open(rendered, "rb") as b:
+        if a.read() == b.read():
+            return True
+    with Image.open(committed) as a, Image.open(rendered) as b:
+        frames_a = sorted(a.info.get("sizes", {a.size}))
+        frames_b = sorted(b.info.get("sizes", {b.size}))
+        if frames_a != frames_b:
+            return False
+        pa, pb = a.convert("RGBA"), b.convert("RGBA")
+        if pa.size != pb.size:
+            return False
+        difference = ImageChops.difference(pa, pb)
+        # Mean difference per channel under one level, and no channel off by more than 2 % of
+        # the pixels by more than 48 levels.
+        if max(ImageStat.Stat(difference).mean) >= 1.0:
+            return False
+        far = sum(1 for value in difference.convert("L").getdata() if value > 48)
+        return far <= pa.size[0] * pa.size[1] * 0.02
 
 
 def main():
