@@ -2,8 +2,8 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
-#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 
 #include <memory>
@@ -73,11 +73,18 @@ ManifestLoad LoadStoredManifest(const PackageJob& job, ManifestHeader& header, P
         KLOG("No manifest %s", job.ManifestName.Begin());
         return ManifestLoad::Missing;
     }
-    ByteVector text;
-    if (!Lzma86Unpack(packed.Data(), packed.Size(), text))
+    PackageManifest manifest;
+    xNarrowString error;
+    switch (ReadManifestFile(packed.Data(), packed.Size(), ManifestReading::Launcher, manifest, error)) {
+    case ManifestFileRead::Undecodable:
         return ManifestLoad::Undecodable;
-    if (!ParseManifestXml(text.Data(), text.Size(), header, entries))
+    case ManifestFileRead::Malformed:
         return ManifestLoad::Missing;  // not well-formed: treated like a missing manifest
+    case ManifestFileRead::Read:
+        break;
+    }
+    header = manifest.Header;
+    entries = std::move(manifest.Entries);
     refused = RefuseUnsafeEntries(header, entries);
     return ManifestLoad::Loaded;
 }
