@@ -178,7 +178,8 @@ void RunUpdateMachinery(const xCommandLine& commandLine, const CommandLineAction
 {
     if (commandLine.Count() == 0)
     {
-        actions.CheckLauncherUpdate();
+        if (actions.CheckLauncherUpdate())
+            UpdatePending = true;
         return;
     }
     const xString& first = commandLine.Tokens[0];

@@ -1,13 +1,13 @@
 // korvane-publish client: the package and manifest of one client version.
+#include "Tools/Publish/OutputFile.h"
+#include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/PublishPlatform.h"
+#include "Tools/Publish/SourceFolder.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
 #include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
-#include "Tools/Publish/OutputFile.h"
-#include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
-#include "Tools/Publish/SourceFolder.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/PublishPlatform.h"
 #include "Tools/Publishing/PackageVerifier.h"
 #include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
-#include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "Tools/Publishing/PackageBuilder.h"
 
+#include "Engine/Common/WorkerGroup.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <vector>
 
 bool MemoryPackageSink::Write(const uint8_t* data, size_t length)
 {
@@ -255,10 +255,13 @@ bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& o
     uint32_t jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = uint32_t(std::min<size_t>(jobs, std::max<size_t>(1, sources.Size())));
     EncodingQueue queue(sources, options.WithXxHash, options.Encoding, size_t(jobs) * 2);
-    std::vector<std::thread> workers;
-    workers.reserve(jobs);
-    for (uint32_t i = 0; i < jobs; ++i)
-        workers.emplace_back([&queue] { queue.WorkerLoop(); });
+    // The workers are joined on every way out, an exception from the sink or the progress
+    // callback included; stopping the queue lets those waiting for work leave.
+    WorkerGroup workers([&queue] { queue.Stop(); });
+    if (workers.Start(jobs, [&queue] { queue.WorkerLoop(); }) == 0) {
+        error = "no encoding thread could be started";
+        return false;
+    }
 
     uint64_t offset = 0;
     uint64_t doneBytes = 0;
@@ -303,9 +306,7 @@ bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& o
         if (options.Progress)
             options.Progress(doneBytes, totalBytes, uint32_t(i + 1), uint32_t(sources.Size()));
     }
-    queue.Stop();
-    for (std::thread& worker : workers)
-        worker.join();
+    workers.Join();
     if (!ok) {
         manifest = PackageManifest();
         return false;

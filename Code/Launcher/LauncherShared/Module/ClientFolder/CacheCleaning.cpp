@@ -38,7 +38,7 @@ void CleanCacheIn(const xString& launcherFolder, const xString& clientFolder)
 {
     // The check/download thread reads and writes these files: it ends before any is deleted.
     StopDownloadThread();
-    DownloadStatus.State = Idle;
+    DownloadStatus.State = DownloadState::Idle;
 
     xStringList files;
     FindEntries(files, launcherFolder + u"*.*", true, false);

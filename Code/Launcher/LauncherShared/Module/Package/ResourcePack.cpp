@@ -2,5 +2,5 @@
 
 void LoadResourcePack()
 {
-    // The resource pack is not connected yet.
+    // This launcher carries no resource pack: nothing is unpacked.
 }

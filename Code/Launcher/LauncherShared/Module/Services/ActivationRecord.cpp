@@ -2,5 +2,5 @@
 
 void QueueActivationRecord()
 {
-    // The statistics job is not connected yet.
+    // This launcher queues no activation record.
 }

@@ -2,6 +2,6 @@
 
 xString RunAutoLogin(const xString&)
 {
-    // The token-login exchange is not connected yet: no login arguments.
+    // This launcher makes no token-login exchange: no key gives login arguments.
     return xString();
 }
