@@ -7,7 +7,8 @@
 # Usage: scripts/wine-env.sh start|stop
 set -euo pipefail
 source "$(dirname "$0")/wine-defaults.sh"
-pidfile="$WINEPREFIX.xvfb.pid"
+# One pid file per display: a stop with another display set never touches this one's record.
+pidfile="$WINEPREFIX.xvfb-$KORVANE_XVFB_DISPLAY.pid"
 lock="/tmp/.X$KORVANE_XVFB_DISPLAY-lock"
 screen_size=1920x1080
 
