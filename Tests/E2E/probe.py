@@ -207,13 +207,9 @@ class Probe:
     def msgbox(self, answer=None, pid=None, title=None, timeout=10):
         """Waits for a message box, reads it and, with answer, presses that button (ok, cancel,
         yes, no, ...) or key (enter, escape) and waits for the box to close."""
-        args = ["msgbox", "--timeout", timeout]
+        args = ["msgbox", *self._filter(None, title, pid, False), "--timeout", timeout]
         if answer is not None:
             args += ["--answer", answer]
-        if pid is not None:
-            args += ["--pid", pid]
-        if title is not None:
-            args += ["--title", title]
         return MessageBox.from_json(self.run(*args, timeout=2 * timeout)[0])
 
     def pixel(self, x, y):

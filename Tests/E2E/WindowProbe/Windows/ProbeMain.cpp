@@ -171,12 +171,19 @@ int Wait(const std::vector<std::string>& words)
     return ExitDone;
 }
 
-int Rect(const std::vector<std::string>& words)
+// The one window a command names; null when it does not exist (any more).
+HWND OnlyWindowArgument(const std::vector<std::string>& words)
 {
     const Command command(words, {}, {});
     command.ExpectPositional(1, 1);
     const HWND window = command.Handle(0);
-    if (!IsWindow(window))
+    return IsWindow(window) ? window : nullptr;
+}
+
+int Rect(const std::vector<std::string>& words)
+{
+    const HWND window = OnlyWindowArgument(words);
+    if (window == nullptr)
         return Fail(ExitNotFound, "no such window");
     Print(DescribeWindow(window));
     return ExitDone;
@@ -236,10 +243,8 @@ bool BringToForeground(HWND window)
 
 int Foreground(const std::vector<std::string>& words)
 {
-    const Command command(words, {}, {});
-    command.ExpectPositional(1, 1);
-    const HWND window = command.Handle(0);
-    if (!IsWindow(window))
+    const HWND window = OnlyWindowArgument(words);
+    if (window == nullptr)
         return Fail(ExitNotFound, "no such window");
     const bool done = BringToForeground(window);
     Print(JsonObject().Flag("foreground", done).Raw("hwnd", HandleText(GetForegroundWindow())).Line());
