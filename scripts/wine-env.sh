@@ -34,6 +34,15 @@ our_xvfb() {
   echo "$pid"
 }
 
+# Checkouts started before the pid file named its display kept "<prefix>.xvfb.pid"; adopt it
+# when it records this display's Xvfb, so that a running 1280 x 800 screen is replaced.
+adopt_old_pidfile() {
+  local old="$WINEPREFIX.xvfb.pid"
+  [ -f "$old" ] && [ ! -f "$pidfile" ] || return 0
+  cp "$old" "$pidfile"
+  if our_xvfb >/dev/null; then rm -f "$old"; else rm -f "$pidfile"; fi
+}
+
 screen_matches() {
   xdpyinfo -display "$DISPLAY" 2>/dev/null | grep -q "dimensions: *$screen_size pixels"
 }
@@ -70,6 +79,7 @@ install_font() {
   fi
 }
 
+adopt_old_pidfile
 case "${1:-}" in
   start)
     mkdir -p "$(dirname "$WINEPREFIX")"
