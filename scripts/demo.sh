@@ -18,7 +18,7 @@ bash scripts/install-deps.sh
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
 cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync >/dev/null
 cmake --preset windows -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Korvane Tolvar korvane-publish korvane-sync >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target Korvane Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
 publish=$root/build/release/Code/Tools/korvane-publish
 sync=$root/build/release/Code/Tools/korvane-sync
 
@@ -61,6 +61,9 @@ say "Server 502 runs version 1.0.1"
 say "Korvane.exe under Wine and a virtual display"
 bash scripts/wine-env.sh start
 source scripts/wine-defaults.sh
+# The launcher starts the sample game only when its signature chains to a trusted root: trust the
+# build's test CA in the demo's Wine prefix.
+wine "$root/build/windows/Tests/Windows/korvane-trust-test-ca.exe" add "$root/build/windows/test-signing/test-ca.crt"
 mkdir -p "$demo/launcher"
 cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/"
 (cd "$demo/launcher" && timeout 30 wine Korvane.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)

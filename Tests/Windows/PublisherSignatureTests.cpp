@@ -36,7 +36,7 @@ struct SignatureCase
     const char* reason;  // a part of the refusal text
 };
 
-TEST(PublisherSignatureTest, OnlyAnUnchangedFileOfThePinnedTrustedPublisherIsAccepted)
+TEST(SignedGameTest, OnlyAnUnchangedFileOfThePinnedTrustedPublisherIsAccepted)
 {
     TempFolder folder("signature");
     // The signed game with one byte of its code changed after signing.
@@ -66,7 +66,7 @@ TEST(PublisherSignatureTest, OnlyAnUnchangedFileOfThePinnedTrustedPublisherIsAcc
     }
 }
 
-TEST(PublisherSignatureTest, ThePinIsTheTestPublishersCertificateAndFollowsTheFileToAnyPath)
+TEST(SignedGameTest, ThePinIsTheTestPublishersCertificateAndFollowsTheFileToAnyPath)
 {
     // The identity the local build pins is the test publisher certificate's SHA-256.
     std::ifstream pinned(Utf16ToUtf8(BuildTreePath(KORVANE_TEST_SIGNING_DIR "/publisher.sha256")).CStr());

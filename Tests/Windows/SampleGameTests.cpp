@@ -132,7 +132,7 @@ protected:
     DWORD ProcessId_ = 0;
 };
 
-TEST_F(SampleGameTest, ReportsItsWindowAndReadinessToTheContainerFollowsItAndEndsOnClose)
+TEST_F(SampleGameTest, ReportsItsWindowAndReadinessToTheContainerCoversItAndEndsOnClose)
 {
     HWND container = CreateContainer();
     ASSERT_NE(container, nullptr);
@@ -143,28 +143,35 @@ TEST_F(SampleGameTest, ReportsItsWindowAndReadinessToTheContainerFollowsItAndEnd
     // What it received, as UTF-8, beside itself.
     EXPECT_EQ(ReadUtf8(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(handle).CStr()) + " sid=501,uid=玩家");
 
-    // 1214 first, with the game's own window, a child of the container; then 1216, no parameters.
+    // 1214 first, with the game's own window; then 1216, no parameters.
     ASSERT_EQ(ReceivedMessages.size(), 2u);
     EXPECT_EQ(ReceivedMessages[0].message, kGameWindowMessage);
+    EXPECT_EQ(ReceivedMessages[0].lParam, 0);
     EXPECT_EQ(ReceivedMessages[1].message, kGameReadyMessage);
     EXPECT_EQ(ReceivedMessages[1].wParam, 0u);
     EXPECT_EQ(ReceivedMessages[1].lParam, 0);
     HWND game = reinterpret_cast<HWND>(ReceivedMessages[0].wParam);
     ASSERT_TRUE(IsWindow(game));
-    EXPECT_EQ(ReceivedMessages[0].lParam, 0);
     DWORD owner = 0;
     GetWindowThreadProcessId(game, &owner);
     EXPECT_EQ(owner, ProcessId_);
-    EXPECT_EQ(GetAncestor(game, GA_PARENT), container);
-    EXPECT_TRUE(IsWindowVisible(game));
 
-    // The launcher resizes only the container; the game follows within a few frames.
+    // It lies over the container, owned by it, and follows when the launcher places, hides and
+    // shows the container (the launcher never touches the game's window).
+    EXPECT_EQ(GetWindow(game, GW_OWNER), container);
+    auto coversContainer = [&] {
+        RECT own{}, target{};
+        GetWindowRect(game, &own);
+        GetWindowRect(container, &target);
+        return IsWindowVisible(game) && EqualRect(&own, &target);
+    };
+    EXPECT_TRUE(PumpUntil(coversContainer, 5000));
     MoveWindow(container, 10, 20, 900, 500, TRUE);
-    EXPECT_TRUE(PumpUntil([&] {
-        RECT r{};
-        GetClientRect(game, &r);
-        return r.right == 900 && r.bottom == 500;
-    }, 5000));
+    EXPECT_TRUE(PumpUntil(coversContainer, 5000));
+    ShowWindow(container, SW_HIDE);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(game); }, 5000));
+    ShowWindow(container, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(PumpUntil(coversContainer, 5000));
 
     ASSERT_TRUE(PostMessageW(game, WM_CLOSE, 0, 0));
     EXPECT_TRUE(PumpUntil([] { return FindMessage(kGameEndedMessage) != nullptr; }, 10000));
@@ -208,29 +215,32 @@ TEST_F(SampleGameTest, IgnoresCloseRequestsWhenSwitchedToByAFileOrTheEnvironment
     }
 }
 
+struct OwnWindowSearch
+{
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwnWindow(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<OwnWindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (owner == search->processId && wcscmp(name, L"TolvarGame") == 0 && IsWindowVisible(window))
+    {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The game's top-level window, once it shows one.
 HWND FindOwnWindow(DWORD processId)
 {
-    struct Search
-    {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[32] = {};
-            GetClassNameW(window, name, 32);
-            if (owner == s->processId && wcscmp(name, L"TolvarGame") == 0 && IsWindowVisible(window))
-            {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    OwnWindowSearch search{processId, nullptr};
+    EnumWindows(MatchOwnWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -246,7 +256,7 @@ TEST_F(SampleGameTest, WithoutALiveContainerItShowsAWindowOfItsOwn)
         Start(arguments);
         HWND own = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (own = FindOwnWindow(ProcessId_)) != nullptr; }, kStartLimitMs));
-        EXPECT_EQ(GetAncestor(own, GA_PARENT), GetDesktopWindow());
+        EXPECT_EQ(GetWindow(own, GW_OWNER), nullptr);
         EXPECT_EQ(ReadUtf8(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(arguments).CStr()));
         ASSERT_TRUE(PostMessageW(own, WM_CLOSE, 0, 0));
         EXPECT_TRUE(Exited(10000));

@@ -1,7 +1,7 @@
 // Tolvar.exe, the sample game: a small stand-in for the game that the demo and the tests start
 // through the launcher. It records the command line it received in "Tolvar.args.txt" beside
-// itself, shows its picture inside the launcher's container window (or in a window of its own
-// when started without one), reports its window and readiness to the container, and reports its
+// itself, shows its picture over the launcher's container window, following it (or in a window of
+// its own when started without one), reports its window and readiness to the container, and reports its
 // end when asked to close. A file "Tolvar.ignore-close" beside it, or the environment variable
 // TOLVAR_IGNORE_CLOSE=1, makes it ignore close requests.
 #include "Engine/Common/Windows/Win32Owners.h"

@@ -41,11 +41,10 @@ bool TolvarWindow::Create(HINSTANCE instance)
     StartTicks_ = GetTickCount64();
     if (Options_.Container != nullptr)
     {
-        // Inside the launcher: a child covering the container's whole client area.
-        RECT area{};
-        GetClientRect(Options_.Container, &area);
-        Window_ = CreateWindowExW(0, kClassName, L"Tolvar", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                  area.right, area.bottom, Options_.Container, nullptr, instance, this);
+        // Owned by the container, so it stays above it; never activated, so the launcher's frame
+        // keeps the focus. FollowContainer places and shows it.
+        Window_ = CreateWindowExW(WS_EX_NOACTIVATE, kClassName, L"Tolvar", WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                  Options_.Container, nullptr, instance, this);
     }
     else
     {
@@ -55,6 +54,10 @@ bool TolvarWindow::Create(HINSTANCE instance)
     if (Window_ == nullptr)
         return false;
     SetTimer(Window_, kAnimationTimer, kFrameMilliseconds, nullptr);
+    if (Options_.Container != nullptr)
+        FollowContainer();  // ends the window at once when the container just went
+    if (!IsWindow(Window_))
+        return false;
     UpdateWindow(Window_);
     return true;
 }
@@ -117,18 +120,38 @@ LRESULT TolvarWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// The launcher moves and sizes its container, never the game: follow the container's size.
 void TolvarWindow::OnTimer()
 {
     if (Options_.Container != nullptr)
-    {
-        RECT area{}, own{};
-        GetClientRect(Options_.Container, &area);
-        GetClientRect(Window_, &own);
-        if (area.right != own.right || area.bottom != own.bottom)
-            MoveWindow(Window_, 0, 0, area.right, area.bottom, FALSE);
-    }
+        FollowContainer();
     InvalidateRect(Window_, nullptr, FALSE);
+}
+
+// The launcher places, hides and shows its container, never the game: cover the container's
+// client area (in screen coordinates) while it is visible, hide while it is not, and end when it
+// is gone.
+void TolvarWindow::FollowContainer()
+{
+    if (!IsWindow(Options_.Container))
+    {
+        DestroyWindow(Window_);
+        return;
+    }
+    if (!IsWindowVisible(Options_.Container) || IsIconic(Options_.Container))
+    {
+        if (IsWindowVisible(Window_))
+            ShowWindow(Window_, SW_HIDE);
+        return;
+    }
+    RECT area{}, own{};
+    GetClientRect(Options_.Container, &area);
+    MapWindowPoints(Options_.Container, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    GetWindowRect(Window_, &own);
+    if (!EqualRect(&area, &own))
+        SetWindowPos(Window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOACTIVATE | SWP_NOZORDER);
+    if (!IsWindowVisible(Window_))
+        ShowWindow(Window_, SW_SHOWNOACTIVATE);
 }
 
 void TolvarWindow::OnPaint()

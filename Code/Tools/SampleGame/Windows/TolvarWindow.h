@@ -1,7 +1,9 @@
 #pragma once
-// The sample game's one window: a child filling the launcher's container window when there is
-// one, else a top-level window of its own. It animates on a timer and reports its end to the
-// container when it closes.
+// The sample game's one window. With the launcher's container window it is a borderless popup
+// owned by the container that covers it exactly and follows its place, size and visibility on
+// every frame (Wine does not show a child window, or drawing, across processes); without one it
+// is a top-level window of its own. It animates on a timer and reports its end to the container
+// when it closes.
 #include "Engine/Common/xString.h"
 
 #include <windows.h>
@@ -30,6 +32,7 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer();
+    void FollowContainer();
     void OnPaint();
     void OnClose();
 
