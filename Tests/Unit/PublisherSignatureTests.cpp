@@ -1,6 +1,6 @@
 // The portable parts of the publisher signature check: reading the pinned identity from the
 // deployment setting, comparing signers, and the readable refusal texts.
-#include "Launcher/Game/PublisherSignature.h"
+#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 
 #include <gtest/gtest.h>
 

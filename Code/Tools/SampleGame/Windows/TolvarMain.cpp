@@ -5,8 +5,8 @@
 // end when asked to close. A file "Tolvar.ignore-close" beside it, or the environment variable
 // TOLVAR_IGNORE_CLOSE=1, makes it ignore close requests.
 #include "Engine/Common/Windows/Win32Owners.h"
-#include "Launcher/Game/GameMessages.h"
 #include "Tools/SampleGame/SampleGameArguments.h"
+#include "Tools/SampleGame/SampleGameMessages.h"
 #include "Tools/SampleGame/Windows/TolvarWindow.h"
 
 #include <cstdint>
@@ -65,8 +65,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         return 1;
     if (options.Container != nullptr)
     {
-        PostMessageW(options.Container, kGameWindowMessage, reinterpret_cast<WPARAM>(window.Handle()), 0);
-        PostMessageW(options.Container, kGameReadyMessage, 0, 0);
+        PostMessageW(options.Container, kReportWindowMessage, reinterpret_cast<WPARAM>(window.Handle()), 0);
+        PostMessageW(options.Container, kReportReadyMessage, 0, 0);
     }
     return window.RunMessageLoop();
 }

@@ -1,7 +1,7 @@
 #include "Tools/SampleGame/Windows/TolvarWindow.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
-#include "Launcher/Game/GameMessages.h"
+#include "Tools/SampleGame/SampleGameMessages.h"
 #include "Tools/SampleGame/Windows/TolvarPicture.h"
 
 #include <utility>
@@ -181,6 +181,6 @@ void TolvarWindow::OnClose()
     }
     WriteTextFile(Options_.EventLogPath, u"closing\r\n", true);
     if (Options_.Container != nullptr && IsWindow(Options_.Container))
-        PostMessageW(Options_.Container, kGameEndedMessage, 0, 0);
+        PostMessageW(Options_.Container, kReportEndedMessage, 0, 0);
     DestroyWindow(Window_);
 }

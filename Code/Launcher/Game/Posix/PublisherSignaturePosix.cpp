@@ -1,8 +1,0 @@
-#include "Launcher/Game/PublisherSignature.h"
-
-// The native build has no Authenticode trust API: it starts no executables, so it refuses all.
-bool VerifyPublisherSignature(const xString& /*path*/, const PublisherIdentity& /*pinned*/, xNarrowString& whyNot)
-{
-    whyNot = "signature checks need Windows";
-    return false;
-}
