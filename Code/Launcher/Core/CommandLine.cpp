@@ -6,8 +6,8 @@
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/Core/SecretMask.h"
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
+#include "Engine/Common/SecretMask.h"
+#include "Launcher/Core/LauncherServices.h"
 #include "Launcher/LauncherShared/Module/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/EventReporting.h"
 #include "Launcher/LauncherShared/Module/LauncherUpdate.h"
@@ -115,7 +115,7 @@ bool ApplyAutoLogin(const xString& token, GameProfile& profile, const CommandLin
     KLOG("autologinkey=%s", MaskSecret(Utf16ToUtf8(key)).CStr());
     profile.AutoLoginUrlParam = actions.RunAutoLogin(key);
     const xNarrowString loginArguments = Utf16ToUtf8(profile.AutoLoginUrlParam);
-    KLOG("AutoLoginUrlParam: %s", loginArguments.CStr());
+    KLOG("AutoLoginUrlParam: %s", MaskSecretIn(loginArguments, LoginToken).CStr());
     actions.ReportEvent(xNarrowString("220,AutoKeyEnd"));
     const float duration = float(actions.GetSeconds() - start);
     actions.ReportEvent(xNarrowString::Printf("230,AutoKeyTime=%f", double(duration)));
@@ -218,8 +218,8 @@ void ApplyLauncherCommandLine(const xString& text, GameProfile& profile, const C
 CommandLineActions LauncherCommandLineActions()
 {
     CommandLineActions actions;
-    actions.RunAutoLogin = &RunAutoLogin;
-    actions.QueueActivationRecord = &QueueActivationRecord;
+    actions.RunAutoLogin = &RunLauncherAutoLogin;
+    actions.QueueActivationRecord = &QueueLauncherActivationRecord;
     actions.SelectClientVersion = &SelectClientVersion;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;

@@ -6,6 +6,7 @@
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherServices.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder.h"
@@ -28,6 +29,7 @@ void SetUpEngine()
     GEngineContext = new xEngineContext();
     ChooseLogName();
     GEngineContext->SingleLogFile = 1;
+    InstallPlatformStartupSteps();
     PlatformStartup();
 }
 
