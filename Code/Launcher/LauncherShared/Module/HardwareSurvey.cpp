@@ -33,17 +33,29 @@ private:
     HardwareInfo& Info_;
 };
 
+// The survey of this process: the record, its work and its thread live as long as the process.
+struct Survey
+{
+    HardwareInfo Info;
+    SurveyRunnable Work{Info};
+    Thread Worker;
+};
+Survey* gSurvey = nullptr;
+
 }  // namespace
 
 void StartHardwareSurvey()
 {
-    // The record, the runnable and the thread live as long as the process.
-    HardwareInfo* info = new HardwareInfo();
+    gSurvey = new Survey();
     if (GEngineContext)
-        GEngineContext->HardwareSurvey = info;
-    Thread* thread = new Thread();
-    if (!thread->Start(new SurveyRunnable(*info), u"HardwareSurvey", 0, ThreadPriorityNormal))
+        GEngineContext->HardwareSurvey = &gSurvey->Info;
+    if (!gSurvey->Worker.Start(&gSurvey->Work, u"HardwareSurvey", 0, ThreadPriorityNormal))
         LogMessage(LogLevelWarning, "hardware survey thread could not be started");
+}
+
+const HardwareInfo* CurrentHardwareSurvey()
+{
+    return gSurvey ? &gSurvey->Info : nullptr;
 }
 
 const char16_t* EditionOfProductType(uint32_t productType)

@@ -44,6 +44,8 @@ struct HardwareInfo
 
 // Creates the record, stores it in the engine context and starts the survey thread.
 void StartHardwareSurvey();
+// The record of the last survey started (null before); read its fields only once Done is set.
+const HardwareInfo* CurrentHardwareSurvey();
 // The survey itself (platform file): fills the record, then sets Done.
 void DetectHardware(HardwareInfo& info);
 
