@@ -3,14 +3,14 @@
 // endpoint. Both builds: libcurl natively, WinINet under Wine.
 #include "Engine/Common/xJobs.h"
 #include "Engine/Common/xThread.h"
-#include "Launcher/Core/LauncherServices.h"
-#include "Launcher/Game/ClientArguments.h"
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
-#include "Launcher/LauncherShared/Module/AutoLogin.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/LauncherDownloadTransport.h"
-#include "Launcher/LauncherShared/Module/MacAddress.h"
-#include "Launcher/LauncherShared/Module/WebText.h"
+#include "Launcher/Core/ProfileActions.h"
+#include "Launcher/Core/ClientArguments.h"
+#include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
+#include "Launcher/LauncherShared/Module/Services/MacAddress.h"
+#include "Launcher/LauncherShared/Module/Services/WebText.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The activation record's body and hash, MD5 itself, the MAC address text and the stage codes.
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/MacAddress.h"
-#include "Launcher/LauncherShared/Module/Md5.h"
+#include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/MacAddress.h"
+#include "Launcher/LauncherShared/Module/Services/Md5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Auto-login's pure parts: the token answer's normaliser, the version file reader, the token
 // taken from the key and its encoding, and a key too short to send.
 #include "Engine/Common/SecretMask.h"
-#include "Launcher/LauncherShared/Module/AutoLogin.h"
-#include "Launcher/LauncherShared/Module/ServerVersionFile.h"
-#include "Launcher/LauncherShared/Module/TokenAnswer.h"
-#include "Launcher/LauncherShared/Module/WebText.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
+#include "Launcher/LauncherShared/Module/Services/ServerVersionFile.h"
+#include "Launcher/LauncherShared/Module/Services/TokenAnswer.h"
+#include "Launcher/LauncherShared/Module/Services/WebText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // counts, CPUID features, format checks per vendor), the survey thread, and the fault guard.
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xThread.h"
-#include "Launcher/LauncherShared/Module/FaultGuard.h"
-#include "Launcher/LauncherShared/Module/HardwareSurvey.h"
+#include "Launcher/LauncherShared/Module/Services/FaultGuard.h"
+#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
 
 #include <gtest/gtest.h>
 

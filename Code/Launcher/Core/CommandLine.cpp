@@ -1,17 +1,17 @@
 #include "Launcher/Core/CommandLine.h"
 
+#include "Engine/Common/SecretMask.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Engine/Common/SecretMask.h"
-#include "Launcher/Core/LauncherServices.h"
-#include "Launcher/LauncherShared/Module/AutoLogin.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/LauncherUpdate.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace
 {
@@ -152,7 +152,7 @@ bool ApplySwitch(const xString& token, GameProfile& profile, const CommandLineAc
     if (lower == LocalModeSwitch)
     {
         KLOG("LocalMode On");
-        LocalMode = true;
+        DownloadStatus.LocalMode = true;
     }
     else if (lower.StartsWith(ForceVersionSwitch))
     {
@@ -220,7 +220,7 @@ CommandLineActions LauncherCommandLineActions()
     CommandLineActions actions;
     actions.RunAutoLogin = &RunLauncherAutoLogin;
     actions.QueueActivationRecord = &QueueLauncherActivationRecord;
-    actions.SelectClientVersion = &SelectClientVersion;
+    actions.SelectClientVersion = &SelectClientVersionForProfile;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;
     actions.RunUpdatedMode = &RunUpdatedMode;
