@@ -5,6 +5,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/Core/SecretMask.h"
 #include "Launcher/LauncherShared/Module/ActivationRecord.h"
@@ -220,7 +221,8 @@ CommandLineActions LauncherCommandLineActions()
     CommandLineActions actions;
     actions.RunAutoLogin = &RunAutoLogin;
     actions.QueueActivationRecord = &QueueActivationRecord;
-    actions.SelectClientVersion = &SelectClientVersion;
+    // Run by the windows once the loading window shows it (PendingSelection.h).
+    actions.SelectClientVersion = &RequestClientVersionSelection;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;
     actions.RunUpdatedMode = &RunUpdatedMode;

@@ -13,10 +13,7 @@
 #include "Launcher/LauncherShared/Module/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Installation.h"
 #include "Launcher/LauncherShared/Module/ResourcePack.h"
-#include "Launcher/UI/LauncherMessageHandler.h"
-#include "Launcher/UI/LoadingWindow.h"
-#include "Launcher/UI/MainFrameWindow.h"
-#include "Launcher/UI/xApplication.h"
+#include "Launcher/UI/LauncherUi.h"
 
 namespace
 {
@@ -36,13 +33,6 @@ void ReadAndReportLauncherVersion()
     if (LauncherVersion == 0)
         ReadLauncherVersion();
     ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
-}
-
-void CreateApplication(void* instance)
-{
-    GApplication = new xApplication(instance);
-    GEngineContext->Application = GApplication;
-    GApplication->SetMessageHandler(new LauncherMessageHandler());
 }
 
 // The desktop shortcut is rewritten at every start; failures are ignored.
@@ -66,8 +56,6 @@ template <typename FrameFunction>
         const float delta = float(now - previous);
         previous = now;
         PumpWaitingMessages();
-        GApplication->PollModifierKeys();
-        GApplication->ProcessDeferredMessages();
         frame(delta);
         SleepForMilliseconds(sleepMilliseconds);
     }
@@ -99,33 +87,17 @@ void LauncherMain(void* instance)
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
         CreateHomePageShortcut();
 
-    CreateApplication(instance);
-    GMainFrame = new MainFrameWindow();
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    GMainFrame->Create(xString(u"MainFrame"));
-    GMainFrame->Show();
-    GMainFrame->CenterOnMonitor();
-
-    RunLoop(FrameSleepMilliseconds, [](float delta) {
-        if (GMainFrame != nullptr)
-            GMainFrame->Tick(delta);
-    });
+    CreateLauncherApplication(instance);
+    BuildLauncherWindows();
+    RunLoop(FrameSleepMilliseconds, TickLauncherWindows);
 }
 
 void RunSplashLoop(void* instance)
 {
     LoadResourcePack();
-    CreateApplication(instance);
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    loading->Show();
-    loading->CenterOnMonitor();
-
-    RunLoop(SplashSleepMilliseconds, [](float delta) {
-        if (GLoadingWindow != nullptr)
-            GLoadingWindow->Tick(delta);
-    });
+    CreateLauncherApplication(instance);
+    BuildSplashWindow();
+    RunLoop(SplashSleepMilliseconds, TickSplashWindow);
 }
 
 void ExitLauncher()

@@ -1,8 +1,8 @@
 #include "Launcher/Core/TaiwanGameProfile.h"
 
 #include "DeploySettings.h"
+#include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/UI/MainFrameWindow.h"
 
 namespace
 {
@@ -60,9 +60,13 @@ xString TaiwanGameProfile::GetGameArgs()
 
 void TaiwanGameProfile::OpenGameWindow()
 {
-    if (GMainFrame == nullptr)
-        return;
-    // The game window host and the game start are added with game hosting.
+    // The game window host and the game start come with game hosting; until then the loading
+    // window's call is only noted, once.
+    static bool noted = false;
+    if (!noted) {
+        noted = true;
+        KLOG("OpenGameWindow: the game window host is not built yet");
+    }
 }
 
 bool TaiwanGameProfile::IsHomePageShortcutEnabled() { return false; }

@@ -1,0 +1,80 @@
+#include "Launcher/UI/LauncherUi.h"
+
+#include "Engine/Common/Windows/xApplication.h"
+#include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/UI/Windows/LauncherMessageHandler.h"
+#include "Launcher/UI/Windows/LoadingWindow.h"
+#include "Launcher/UI/Windows/MainFrameWindow.h"
+#include "Launcher/UI/Windows/SkinGraphics.h"
+
+namespace {
+
+// The version lookup's pause between attempts, spent keeping the windows alive: messages are
+// handled (so the exit question can end the launcher) and the loading window keeps drawing.
+bool PauseWithWindowsAlive(uint32_t milliseconds)
+{
+    const uint32_t slice = 20;
+    double previous = GetSeconds();
+    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
+        PumpWaitingMessages();
+        const double now = GetSeconds();
+        if (GLoadingWindow != nullptr)
+            GLoadingWindow->RefreshWhileWaiting(float(now - previous));
+        previous = now;
+        SleepForMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
+    }
+    return true;
+}
+
+void PollInput()
+{
+    GApplication->PollModifierKeys();
+    GApplication->ProcessDeferredMessages();
+}
+
+}  // namespace
+
+void CreateLauncherApplication(void* instance)
+{
+    StartSkinGraphics();
+    GApplication = new xApplication(static_cast<HINSTANCE>(instance));
+    if (GEngineContext != nullptr)
+        GEngineContext->Application = GApplication;
+    GApplication->SetMessageHandler(new LauncherMessageHandler());
+    SetVersionLookupPause(PauseWithWindowsAlive);
+}
+
+void BuildLauncherWindows()
+{
+    GMainFrame = new MainFrameWindow();
+    LoadingWindow* loading = new LoadingWindow();
+    loading->Create(xString(u"SplashScreen"));
+    GMainFrame->Create(xString(u"MainFrame"));
+    GMainFrame->Show();
+    GMainFrame->CenterOnMonitor();
+}
+
+void BuildSplashWindow()
+{
+    LoadingWindow* loading = new LoadingWindow();
+    loading->Create(xString(u"SplashScreen"));
+    loading->Show();
+    loading->CenterOnMonitor();
+}
+
+void TickLauncherWindows(float seconds)
+{
+    PollInput();
+    if (GMainFrame != nullptr)
+        GMainFrame->Tick(seconds);
+}
+
+void TickSplashWindow(float seconds)
+{
+    PollInput();
+    if (GLoadingWindow != nullptr)
+        GLoadingWindow->Tick(seconds);
+}
