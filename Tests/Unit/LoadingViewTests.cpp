@@ -1,6 +1,6 @@
 // What the loading window shows: the bar's easing, the texts of each state in Traditional Chinese,
 // the failures shown as failures (never "ready"), the taskbar progress, and the update mode.
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
 
 #include <gtest/gtest.h>

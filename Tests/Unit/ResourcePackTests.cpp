@@ -1,10 +1,10 @@
 // The launcher's resource pack: packs made by the publisher's writer are read back by name; packs
 // that do not unpack, or whose tables point outside the unpacked bytes, leave the pack empty.
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/ResourcePack.h"
-#include "Launcher/LauncherShared/Module/ResourcePackFormat.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
-#include "Tools/Encoder/ResourcePackWriter.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePackFormat.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
+#include "Tools/Publishing/ResourcePackWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -145,3 +145,43 @@ TEST(ResourcePack, InvalidPacksLeaveItEmpty)
         EXPECT_FALSE(FindPackedFile(xString(u"bg.png"), out));
     }
 }
+
+// The pack the build links into Korvane.exe (native build: the same pack, made by the same tool).
+#ifdef KORVANE_RESOURCE_PACK
+#include "Launcher/UI/Skin/SkinLayout.h"
+
+#include <fstream>
+#include <iterator>
+
+TEST(ShippedResourcePack, HoldsTheLayoutsAndEveryPictureTheyName)
+{
+    std::ifstream in(KORVANE_RESOURCE_PACK, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << KORVANE_RESOURCE_PACK;
+    ASSERT_TRUE(LoadResourcePackFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const uint32_t count = PackedFileCount();
+    ASSERT_GT(count, 3u);
+    EXPECT_TRUE(PackedFileName(0) == xString(u"bg.png"));
+    EXPECT_TRUE(PackedFileName(count - 1) == xString(u"top.png"));
+    for (uint32_t i = 1; i < count; ++i)
+        EXPECT_LT(PackedFileName(i - 1).CompareNoCase(PackedFileName(i)), 0) << "sorted without regard to case";
+
+    xNarrowStringList named;
+    named.PushBack("loading_bar.png");  // the loading window's own picture
+    for (const char16_t* window : {u"SplashScreen", u"MainFrame", u"GameWindow"}) {
+        SkinLayout layout;
+        ASSERT_TRUE(LoadSkinLayout(xString(window), xString(u"Korvane"), layout)) << Utf16ToUtf8(xString(window)).CStr();
+        for (const SkinImageElement& image : layout.Images)
+            named.PushBack(image.Path);
+        for (const SkinButtonElement& button : layout.Buttons)
+            for (const xNarrowString* picture : {&button.Normal, &button.Hover, &button.Click})
+                if (!picture->IsEmpty())
+                    named.PushBack(*picture);
+    }
+    for (const xNarrowString& name : named) {
+        ByteVector picture;
+        EXPECT_TRUE(FindPackedFile(Utf8ToUtf16(name), picture)) << name.CStr();
+        EXPECT_GT(picture.Size(), 8u) << name.CStr();
+    }
+}
+#endif

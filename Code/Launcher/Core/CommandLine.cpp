@@ -8,11 +8,11 @@
 #include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/Core/SecretMask.h"
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
-#include "Launcher/LauncherShared/Module/AutoLogin.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/LauncherUpdate.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace
 {
@@ -153,7 +153,7 @@ bool ApplySwitch(const xString& token, GameProfile& profile, const CommandLineAc
     if (lower == LocalModeSwitch)
     {
         KLOG("LocalMode On");
-        LocalMode = true;
+        DownloadStatus.LocalMode = true;
     }
     else if (lower.StartsWith(ForceVersionSwitch))
     {

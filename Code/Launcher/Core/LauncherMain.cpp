@@ -6,14 +6,14 @@
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherWindows.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/LauncherShared/Module/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/FontInstall.h"
-#include "Launcher/LauncherShared/Module/Installation.h"
-#include "Launcher/LauncherShared/Module/ResourcePack.h"
-#include "Launcher/UI/LauncherUi.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 
 namespace
 {
@@ -62,8 +62,9 @@ template <typename FrameFunction>
 }
 }
 
-void LauncherMain(void* instance)
+void LauncherMain(void* instance, LauncherWindows& windows)
 {
+    SetCurrentLauncherWindows(&windows);
     GameProfile& profile = Profile();
     profile.OnStartup();
     SetProcessDpiAwarenessIfAvailable();
@@ -77,7 +78,7 @@ void LauncherMain(void* instance)
         InstallClient();
     GetPublishFolder();  // chooses and locks the client folder
     if (UpdatePending)
-        RunSplashLoop(instance);
+        RunSplashLoop(instance, windows);
 
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
@@ -87,17 +88,18 @@ void LauncherMain(void* instance)
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
         CreateHomePageShortcut();
 
-    CreateLauncherApplication(instance);
-    BuildLauncherWindows();
-    RunLoop(FrameSleepMilliseconds, TickLauncherWindows);
+    windows.CreateApplication(instance);
+    windows.CreateMainWindows();
+    RunLoop(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); });
 }
 
-void RunSplashLoop(void* instance)
+void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
+    SetCurrentLauncherWindows(&windows);
     LoadResourcePack();
-    CreateLauncherApplication(instance);
-    BuildSplashWindow();
-    RunLoop(SplashSleepMilliseconds, TickSplashWindow);
+    windows.CreateApplication(instance);
+    windows.CreateUpdateSplash();
+    RunLoop(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); });
 }
 
 void ExitLauncher()

@@ -1,8 +1,8 @@
 #include "Launcher/Core/TaiwanGameProfile.h"
 
 #include "DeploySettings.h"
-#include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherWindows.h"
 
 namespace
 {
@@ -60,13 +60,8 @@ xString TaiwanGameProfile::GetGameArgs()
 
 void TaiwanGameProfile::OpenGameWindow()
 {
-    // The game window host and the game start come with game hosting; until then the loading
-    // window's call is only noted, once.
-    static bool noted = false;
-    if (!noted) {
-        noted = true;
-        KLOG("OpenGameWindow: the game window host is not built yet");
-    }
+    if (LauncherWindows* windows = CurrentLauncherWindows())
+        windows->OpenGameWindow();
 }
 
 bool TaiwanGameProfile::IsHomePageShortcutEnabled() { return false; }

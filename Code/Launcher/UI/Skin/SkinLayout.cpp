@@ -1,8 +1,8 @@
 #include "Launcher/UI/Skin/SkinLayout.h"
 
 #include "Engine/Common/xLog.h"
-#include "Launcher/LauncherShared/Module/ResourcePack.h"
-#include "Launcher/LauncherShared/Module/XmlNesting.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
+#include "Launcher/LauncherShared/Module/Package/XmlNesting.h"
 #include "Launcher/UI/Skin/SkinAttributes.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,7 +1,7 @@
 #include "Launcher/UI/Widgets/LoadingSource.h"
 
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ LoadingSource Current;
 LoadingInputs ProcessInputs()
 {
     LoadingInputs inputs;
-    inputs.LocalMode = LocalMode.load();
+    inputs.LocalMode = DownloadStatus.LocalMode.load();
     // The font installation has no download of its own yet: it never runs here.
     inputs.FontDownloading = false;
     inputs.FontReceived = 0;

@@ -1,6 +1,6 @@
 #include "Launcher/UI/Widgets/LoadingView.h"
 
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 #include <cmath>
 

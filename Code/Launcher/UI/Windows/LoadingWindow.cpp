@@ -2,8 +2,8 @@
 
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/GameProfile.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/Core/ProfileActions.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
@@ -98,7 +98,7 @@ void LoadingWindow::RunSelection(const xString& requested)
     Invalidate();
     // Only one check may work on the client folder: a finished or failed one is waited for first.
     StopDownloadThread();
-    SelectClientVersion(requested);
+    SelectClientVersionForProfile(requested);
     SelectionRunning = false;
     RefreshView();
     Invalidate();

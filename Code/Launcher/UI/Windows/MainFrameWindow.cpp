@@ -4,8 +4,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/PendingSelection.h"
-#include "Launcher/LauncherShared/Module/CacheCleaning.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/Core/ProfileActions.h"
 #include "Launcher/UI/MainFrameRules.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
@@ -99,6 +98,6 @@ void MainFrameWindow::Tick(float seconds)
         if (GLoadingWindow != nullptr)
             GLoadingWindow->RunSelection(requested);
         else
-            SelectClientVersion(requested);
+            SelectClientVersionForProfile(requested);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xLog.h"
-#include "Launcher/LauncherShared/Module/ResourcePack.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/UI/Skin/SkinFontChoice.h"
 
 #include <cstring>
