@@ -56,6 +56,8 @@ public:
     const xWindowDefinition& GetDefinition() const { return Definition; }
     // Redraws the whole window soon (on its next paint).
     void Invalidate(bool erase = false);
+    // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
+    bool Snapshot(ByteVector& pixels, int32_t& width, int32_t& height);
 
 protected:
     struct ImageEntry
@@ -92,6 +94,7 @@ protected:
 
 private:
     void Render(HDC target);
+    void DrawInto(uint8_t* pixels, int32_t width, int32_t height);
     void DrawButtons(Gdiplus::Graphics& graphics);
 };
 

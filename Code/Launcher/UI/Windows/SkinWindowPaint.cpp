@@ -4,6 +4,8 @@
 #include "Launcher/UI/Widgets/WindowPlacement.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 
+#include <cstring>
+
 namespace {
 
 // A top-down 32-bit device-independent bitmap selected into a memory device context. GDI+ draws
@@ -97,6 +99,36 @@ void SkinWindow::DrawButtons(Gdiplus::Graphics& graphics)
     }
 }
 
+void SkinWindow::DrawInto(uint8_t* pixels, int32_t width, int32_t height)
+{
+    Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, pixels);
+    Gdiplus::Graphics graphics(&canvas);
+    // Grey-scale smoothing: sub-pixel (ClearType) text has no meaningful alpha.
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    for (const ImageEntry& image : Images)
+        DrawPicture(graphics, image.Picture.get(), image.Left, image.Top);
+    DrawContent(graphics);
+    DrawButtons(graphics);
+}
+
+bool SkinWindow::Snapshot(ByteVector& pixels, int32_t& width, int32_t& height)
+{
+    RECT rect = {};
+    if (!HasWindow() || !GetWindowRect(GetHandle(), &rect))
+        return false;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    PaintBuffer buffer(width, height);
+    if (width <= 0 || height <= 0 || !buffer.IsValid())
+        return false;
+    DrawInto(buffer.Pixels, width, height);
+    if (Definition.Transparency != 0)
+        buffer.RoundCorners(Definition.CornerRadius);
+    pixels.Resize(size_t(width) * size_t(height) * 4);
+    std::memcpy(pixels.Data(), buffer.Pixels, pixels.Size());
+    return true;
+}
+
 void SkinWindow::Render(HDC target)
 {
     HWND handle = GetHandle();
@@ -109,16 +141,7 @@ void SkinWindow::Render(HDC target)
     PaintBuffer buffer(width, height);
     if (!buffer.IsValid())
         return;
-    {
-        Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, buffer.Pixels);
-        Gdiplus::Graphics graphics(&canvas);
-        // Grey-scale smoothing: sub-pixel (ClearType) text has no meaningful alpha.
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        for (const ImageEntry& image : Images)
-            DrawPicture(graphics, image.Picture.get(), image.Left, image.Top);
-        DrawContent(graphics);
-        DrawButtons(graphics);
-    }
+    DrawInto(buffer.Pixels, width, height);
     const bool layered = Definition.Transparency != 0 && (GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     if (!layered) {
         if (target != nullptr) {
