@@ -155,6 +155,20 @@ def xml_nesting_seeds():
     }
 
 
+def skin_layout_seeds():
+    window = ('<Window Type="0" WidthDesiredOnScreen="591" HeightDesiredOnScreen="304" CornerRadius="5"'
+              ' Transparency="1" IsTopmostWindow="1" Title="載入" Opacity="0.5e0">')
+    return {
+        "splash": ('\ufeff<?xml version="1.0" encoding="utf-8"?><Skin>' + window
+                   + '<Image Path="loading_bg.png" PosX="0" PosY="0"/></Window></Skin>').encode(),
+        "buttons": (b'<skin><window title=""><button id="min" posx=" 12px" TOPRIGHT="10" normal="a.png"'
+                    b' offsetclick="-1"/><WebPage URL="http://h/a?b=1&amp;c=2"/><webpage url="x"/>'
+                    b'<Image/>text<Other/></window><ignored/></skin>'),
+        "no-window": b"<Skin> <!-- none --> </Skin>",
+        "broken": b"<Skin><Window><Image Path='a.png'></Window>",
+    }
+
+
 SEEDS = {
     "FuzzLzma86": lzma86_seeds,
     "FuzzX86Filter": x86_filter_seeds,
@@ -165,6 +179,7 @@ SEEDS = {
     "FuzzManifestStrict": lambda rng: strict_manifest_seeds(),
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
+    "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
 }
 
 
