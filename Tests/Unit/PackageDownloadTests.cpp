@@ -1,5 +1,7 @@
 // The check/download run over a fake resource server: which download runs, what is written,
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
+#include "Engine/Common/FileSystem.h"
+#include "Launcher/LauncherShared/Module/Checksum.h"
 #include "Launcher/LauncherShared/Module/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/PackageDownload.h"
 #include "Support/PackageFixture.h"

@@ -3,7 +3,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/PackageDownload.h"
 #include "Launcher/LauncherShared/Module/VersionSelection.h"
-#include "Support/PackageFixture.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
