@@ -1,6 +1,6 @@
 // The resource downloader against nginx (well-behaved) and the stub server (misbehaving): what
 // lands on disk and in memory for each kind of answer.
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Support/LogCapture.h"
 #include "Support/ProgramRun.h"
 

@@ -2,10 +2,10 @@
 // and partial downloads that repair a damaged client folder, a stored package that is not fetched
 // again, and refused entries. Each test publishes its own files below the served folder.
 #include "Engine/Common/FileSystem.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
 #include "Support/ProgramRun.h"
 

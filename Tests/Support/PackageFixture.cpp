@@ -1,7 +1,7 @@
 #include "Support/PackageFixture.h"
 
-#include "Launcher/LauncherShared/Module/Checksum.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <random>
 

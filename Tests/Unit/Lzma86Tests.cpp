@@ -1,8 +1,8 @@
 #include "Engine/Common/xString.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
 #include "Support/LogCapture.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 // 5 no client folder could be locked; 6 the download gave up.
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
-#include "Launcher/LauncherShared/Module/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/ToolConsole.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Tools/Common/ToolConsole.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "SyncProgress.h"
 
 #include <filesystem>

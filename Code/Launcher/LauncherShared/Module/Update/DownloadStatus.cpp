@@ -1,0 +1,44 @@
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+
+DownloadStatusRecord DownloadStatus;
+
+void DownloadStatusRecord::ResetForRun()
+{
+    Failure = NoFailure;
+    ManifestFound = false;
+    TotalBytes = 0;
+    ReceivedBytes = 0;
+    FullDownloadDone = false;
+    PartialDownloadDone = false;
+    EndTime = 0.0;
+    ManifestStartTime = 0.0;
+    ManifestEndTime = 0.0;
+    BytesPerSecond = 0.0;
+    PackageFetchSeconds = 0.0;
+    UnpackSeconds = 0.0;
+    EntriesRefused = 0;
+}
+
+const char* DownloadStateName(int32_t state)
+{
+    switch (state) {
+    case Idle: return "Idle";
+    case Selected: return "Selected";
+    case Downloading: return "Downloading";
+    case Verifying: return "Verifying";
+    case Done: return "Done";
+    default: return "Unknown";
+    }
+}
+
+const char* DownloadFailureText(int32_t failure)
+{
+    switch (failure) {
+    case NoFailure: return "none";
+    case ManifestUndecodable: return "the manifest could not be decoded";
+    case PackageGaveUp: return "the package could not be fetched intact";
+    case Stopped: return "the check was stopped";
+    case NoClientFolder: return "no client folder could be locked";
+    default: return "unknown failure";
+    }
+}
