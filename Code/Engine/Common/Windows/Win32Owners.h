@@ -67,36 +67,18 @@ struct FindHandleTraits
     static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void Close(HANDLE h) { FindClose(h); }
 };
-struct InternetHandleTraits
+// Handles whose only empty value is null.
+template <typename HandleType>
+struct NullEmptyTraits
 {
-    static HINTERNET Empty() { return nullptr; }
-    static bool IsValid(HINTERNET h) { return h != nullptr; }
-    static void Close(HINTERNET h) { InternetCloseHandle(h); }
+    static HandleType Empty() { return nullptr; }
+    static bool IsValid(HandleType h) { return h != nullptr; }
 };
-struct GdiObjectTraits
-{
-    static HGDIOBJ Empty() { return nullptr; }
-    static bool IsValid(HGDIOBJ h) { return h != nullptr; }
-    static void Close(HGDIOBJ h) { DeleteObject(h); }
-};
-struct MemoryDcTraits
-{
-    static HDC Empty() { return nullptr; }
-    static bool IsValid(HDC h) { return h != nullptr; }
-    static void Close(HDC h) { DeleteDC(h); }
-};
-struct GlobalMemoryTraits
-{
-    static HGLOBAL Empty() { return nullptr; }
-    static bool IsValid(HGLOBAL h) { return h != nullptr; }
-    static void Close(HGLOBAL h) { GlobalFree(h); }
-};
-struct IconTraits
-{
-    static HICON Empty() { return nullptr; }
-    static bool IsValid(HICON h) { return h != nullptr; }
-    static void Close(HICON h) { DestroyIcon(h); }
-};
+struct InternetHandleTraits : NullEmptyTraits<HINTERNET> { static void Close(HINTERNET h) { InternetCloseHandle(h); } };
+struct GdiObjectTraits : NullEmptyTraits<HGDIOBJ> { static void Close(HGDIOBJ h) { DeleteObject(h); } };
+struct MemoryDcTraits : NullEmptyTraits<HDC> { static void Close(HDC h) { DeleteDC(h); } };
+struct GlobalMemoryTraits : NullEmptyTraits<HGLOBAL> { static void Close(HGLOBAL h) { GlobalFree(h); } };
+struct IconTraits : NullEmptyTraits<HICON> { static void Close(HICON h) { DestroyIcon(h); } };
 
 struct CertContextTraits
 {
