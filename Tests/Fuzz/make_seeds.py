@@ -147,6 +147,24 @@ def version_line_seeds():
     }
 
 
+def token_answer_seeds():
+    return {
+        "json": b'{"code":0,"url":"https:\\/\\/play.example\\/login?sid=3&uid=77&promotecode=PX1"}\n',
+        "query": b"?sid=1&uid=2",
+        "error": b'{"code":17,"msg":"token error"}',
+        "no-query": b"sid=1&uid=2",
+        "control": b"?sid=1&uid=2\r\nX: y",
+    }
+
+
+def server_version_file_seeds():
+    return {
+        "script": b'var v = {\r\n "101": "1.0.7",\r\n\t"102": "1.0.6",\n "DEFAULT": "1.0.7"\r\n};\r\n',
+        "bare": b"101:1.0.1,default:1.0.0,7:1.0,7:2.0",
+        "odd": b"}x{7:http://x,default:1.1,,a:b:c",
+    }
+
+
 def xml_nesting_seeds():
     return {
         "nested": b"<a><b x='/>' y=\"'\"><c/><d></d></b></a>",
@@ -180,6 +198,8 @@ SEEDS = {
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
     "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
+    "FuzzTokenAnswer": lambda rng: token_answer_seeds(),
+    "FuzzServerVersionFile": lambda rng: server_version_file_seeds(),
 }
 
 

@@ -157,6 +157,9 @@ TEST_F(ServicesTest, AnswersThatDoNotFitAreRefusedWithALogLine)
         EXPECT_TRUE(RunAutoLogin(xString(c.Key), Settings_).IsEmpty());
         EXPECT_TRUE(Log_->Logged(c.Line));
     }
+    // The answer with a line break inside is logged on one line.
+    EXPECT_EQ(Log_->Text().find("\nForged"), std::string::npos);
+    EXPECT_NE(Log_->Text().find("uid=7\\r\\nForged: yes"), std::string::npos);
 }
 
 TEST_F(ServicesTest, AVersionFileEntryThatIsNoUsableVersionIsLeftOut)

@@ -140,4 +140,11 @@ TEST(SecretMask, MasksEveryOccurrenceInsideAText)
     EXPECT_EQ(Text(MaskSecretIn(xNarrowString("nothing"), xNarrowString())), "nothing");
 }
 
+TEST(SecretMask, ControlCharactersOfOutsideTextCannotStartALogLine)
+{
+    EXPECT_EQ(Text(EscapeControlText(xNarrowString("a\r\n[2026] Log: x\tb\x01\x7F"))),
+              "a\\r\\n[2026] Log: x\\tb\\x01\\x7F");
+    EXPECT_EQ(Text(EscapeControlText(Utf16ToUtf8(xString(u"台北 ok")))), Text(Utf16ToUtf8(xString(u"台北 ok"))));
+}
+
 }  // namespace

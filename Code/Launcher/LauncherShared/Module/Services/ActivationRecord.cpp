@@ -80,7 +80,7 @@ void PostActivationRecord(const ActivationLogin& login, const xNarrowString& sta
     const xNarrowString answer = WebPostText(statisticsUrl, body);
     const xNarrowString token = Utf16ToUtf8(login.Token);
     KLOG("POST: %s?%s", statisticsUrl.CStr(), MaskSecretIn(body, PercentEncode(token)).CStr());
-    KLOG("ErrorMessage: %s", MaskSecretIn(answer, token).CStr());
+    KLOG("ErrorMessage: %s", EscapeControlText(MaskSecretIn(answer, token)).CStr());
 }
 
 void QueueActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl)

@@ -56,7 +56,7 @@ xString RunAutoLogin(const xString& key, const AutoLoginSettings& settings)
     KLOG("Autokey Gets %s", MaskSecretIn(url, sentToken).CStr());
 
     const xNarrowString answer = WebGetText(url);
-    const xNarrowString loggedAnswer = MaskSecretIn(answer, LoginToken);
+    const xNarrowString loggedAnswer = EscapeControlText(MaskSecretIn(answer, LoginToken));
     KLOG("token return : %s", loggedAnswer.CStr());
 
     const TokenAnswer normalised = NormaliseTokenAnswer(answer, xNarrowString(admin.Host.c_str()));
