@@ -1,27 +1,23 @@
 // The package engine against nginx on 127.0.0.1: version selection over real version files, full
 // and partial downloads that repair a damaged client folder, a stored package that is not fetched
 // again, and refused entries. Each test publishes its own files below the served folder.
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
+#include "Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace fixture;
 
 namespace {
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Where a test's files are served from, and their base address.
 struct Site
@@ -41,8 +37,8 @@ Site MakeSite(const std::string& name)
 
 void PublishVersion(const Site& site, const std::string& version, const BuiltPackage& built)
 {
-    WriteText(site.Folder + X(("Startup" + version + ".pkg").c_str()), built.Package);
-    WriteBytes(site.Folder + X(("Startup" + version + ".crc").c_str()), built.Manifest);
+    ASSERT_TRUE(WriteText(site.Folder + X("Startup" + version + ".pkg"), built.Package));
+    ASSERT_TRUE(WriteBytes(site.Folder + X("Startup" + version + ".crc"), built.Manifest));
 }
 
 VersionLookupIo OneAttempt()
@@ -255,12 +251,19 @@ TEST(PackageEngine, UnsafeAndOutOfPackageEntriesAreRefused)
     EXPECT_FALSE(Exists(job.ClientFolder + X("huge.bin")));
 }
 
-// Files for the korvane-sync tests registered beside this program: a version file and a package.
+// The set-up step of the korvane-sync tests registered beside this program (PackageEngine.cmake):
+// a version file and a package, checked as nginx serves them.
 TEST(SyncFixture, Prepare)
 {
     const Site site = MakeSite("sync");
-    WriteText(site.Folder + X("ClientVersionSID.txt"), "default=1.0,501=3.1.4\r\n");
-    PublishVersion(site, "3.1.4", BuildPackage(ClientFiles(), true));
+    ASSERT_TRUE(WriteText(site.Folder + X("ClientVersionSID.txt"), "default=1.0,501=3.1.4\r\n"));
+    const BuiltPackage built = BuildPackage(ClientFiles(), true);
+    PublishVersion(site, "3.1.4", built);
+    EXPECT_EQ(N(LookUpClientVersion(site.Url, "501", OneAttempt())), "3.1.4");
+    ByteVector served;
+    DownloadRangeToBuffer(site.Url + "Startup3.1.4.crc", 0, built.Manifest.Size(), served, nullptr);
+    EXPECT_TRUE(served.Size() == built.Manifest.Size() &&
+                std::equal(served.Data(), served.Data() + served.Size(), built.Manifest.Data()));
 }
 
 }  // namespace

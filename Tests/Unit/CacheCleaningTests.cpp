@@ -1,5 +1,6 @@
 // Cache cleaning: which files go and which stay, and that a running check/download thread is
 // stopped and waited for before anything is deleted.
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"

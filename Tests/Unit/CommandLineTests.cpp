@@ -1,7 +1,7 @@
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/Core/SecretMask.h"
+#include "Engine/Common/SecretMask.h"
 #include "Launcher/Core/TaiwanGameProfile.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 

@@ -4,7 +4,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
-#include "Support/PackageFixture.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

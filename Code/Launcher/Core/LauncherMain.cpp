@@ -7,6 +7,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherWindows.h"
+#include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
@@ -25,6 +26,7 @@ void SetUpEngine()
     GEngineContext = new xEngineContext();
     ChooseLogName();
     GEngineContext->SingleLogFile = 1;
+    InstallPlatformStartupSteps();
     PlatformStartup();
 }
 
