@@ -107,6 +107,25 @@ def manifest_seeds():
     }
 
 
+def strict_manifest_seeds():
+    """Manifests as the publisher writes them (strict reading accepts), and near misses."""
+    entry = ('<file name="{}" origSize="{}" origCRC32C="{}" startPos="{}" dataSize="{}" bCompressed="{}"{}/>')
+    files = [("Bin/Win32/ReleaseStatic/Tolvar.exe", 4096, 1, 0, 900, 1), ("Data/圖片/地圖.bmp", 10, 2, 900, 10, 0),
+             ("Readme &amp; &quot;notes&quot;.txt", 0, 0, 910, 0, 0)]
+    def document(xx):
+        head = '<?xml version="1.0" encoding="UTF-8"?>\n<manifest totalSize="910" crc32c="77"'
+        head += ' xx="5">\n' if xx else ">\n"
+        body = "".join("  " + entry.format(*f, ' xx="3"' if xx else "") + "\n" for f in files)
+        return (head + body + "</manifest>\n").encode()
+    return {
+        "crc": document(False),
+        "xx": document(True),
+        "xx-missing-on-entry": document(True).replace(b' xx="3"', b"", 1),
+        "number-with-blank": document(False).replace(b'startPos="900"', b'startPos=" 900"'),
+        "empty-root": b'<m totalSize="0" crc32c="0"/>',
+    }
+
+
 def entry_name_seeds():
     return {
         "plain": "Data/圖片/地圖.bmp".encode(),
@@ -125,6 +144,24 @@ def version_line_seeds():
         "example": b"default=1.2.0,501=1.1.9,502=1.2.1",
         "errors": b"default=,=x,a==b,,501=1.1.9,501=9",
         "climbing": b"default=../1,7=a/b,8=c\\d,9=.",
+    }
+
+
+def token_answer_seeds():
+    return {
+        "json": b'{"code":0,"url":"https:\\/\\/play.example\\/login?sid=3&uid=77&promotecode=PX1"}\n',
+        "query": b"?sid=1&uid=2",
+        "error": b'{"code":17,"msg":"token error"}',
+        "no-query": b"sid=1&uid=2",
+        "control": b"?sid=1&uid=2\r\nX: y",
+    }
+
+
+def server_version_file_seeds():
+    return {
+        "script": b'var v = {\r\n "101": "1.0.7",\r\n\t"102": "1.0.6",\n "DEFAULT": "1.0.7"\r\n};\r\n',
+        "bare": b"101:1.0.1,default:1.0.0,7:1.0,7:2.0",
+        "odd": b"}x{7:http://x,default:1.1,,a:b:c",
     }
 
 
@@ -157,9 +194,12 @@ SEEDS = {
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
     "FuzzPackageManifest": lambda rng: manifest_seeds(),
+    "FuzzManifestStrict": lambda rng: strict_manifest_seeds(),
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
     "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
+    "FuzzTokenAnswer": lambda rng: token_answer_seeds(),
+    "FuzzServerVersionFile": lambda rng: server_version_file_seeds(),
 }
 
 

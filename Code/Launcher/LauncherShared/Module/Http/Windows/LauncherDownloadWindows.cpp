@@ -1,10 +1,8 @@
 // The downloader's HTTP client over WinINet, and its temporary files over Win32 file calls.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
+#include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xPlatformTime.h"
-
-#include <windows.h>
-#include <wininet.h>
 
 #include <mutex>
 #include <vector>
@@ -12,24 +10,6 @@
 namespace {
 
 constexpr DWORD ReadPieceBytes = 256 * 1024;
-
-class InternetHandle
-{
-public:
-    explicit InternetHandle(HINTERNET handle = nullptr) : Handle_(handle) {}
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    ~InternetHandle()
-    {
-        if (Handle_)
-            InternetCloseHandle(Handle_);
-    }
-    HINTERNET Get() const { return Handle_; }
-    explicit operator bool() const { return Handle_ != nullptr; }
-
-private:
-    HINTERNET Handle_;
-};
 
 // The process-wide internet handle: opened once by whichever thread comes first, never closed.
 HINTERNET gInternetConnect = nullptr;
@@ -97,28 +77,17 @@ public:
                                                 acceptTypes, RequestFlags(), 0));
         if (!request || !Send(request.Get(), extraHeader))
             return HttpBodyEnd::RequestFailed;
-        DWORD status = 0;
-        QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status);
-        if (!sink.Accept(int(status), QueryText(request.Get(), HTTP_QUERY_CONTENT_RANGE)))
-            return HttpBodyEnd::Stopped;
-        int64_t announced = ParseContentLength(QueryText(request.Get(), HTTP_QUERY_CONTENT_LENGTH));
+        return ReceiveAnswer(request.Get(), sink);
+    }
 
-        std::vector<uint8_t> piece(ReadPieceBytes);
-        uint64_t total = 0;
-        for (;;) {
-            DWORD read = 0;
-            if (!InternetReadFile(request.Get(), piece.data(), ReadPieceBytes, &read))
-                return HttpBodyEnd::ReadFailed;
-            if (read == 0)
-                break;
-            total += read;
-            if (!sink.Receive(piece.data(), read))
-                return HttpBodyEnd::Stopped;
-        }
-        // WinINet reports a connection closed early as the end of the body.
-        if (announced >= 0 && total < uint64_t(announced))
-            return HttpBodyEnd::ReadFailed;
-        return HttpBodyEnd::Complete;
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        const char* acceptTypes[] = {"*/*", nullptr};
+        InternetHandle request(HttpOpenRequestA(Connection_.Get(), "POST", path.c_str(), "HTTP/1.1", nullptr,
+                                                acceptTypes, RequestFlags(), 0));
+        if (!request || !Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
+            return HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink);
     }
 
 private:
@@ -133,13 +102,40 @@ private:
         return flags;
     }
 
-    bool Send(HINTERNET request, const std::string& headers)
+    bool Send(HINTERNET request, const std::string& headers, const std::string& body = std::string())
     {
         SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, Timeouts_.ConnectSeconds);
         SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.StallSeconds);
         SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.StallSeconds);
         return HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
-                                nullptr, 0) != FALSE;
+                                body.empty() ? nullptr : const_cast<char*>(body.data()), DWORD(body.size())) != FALSE;
+    }
+
+    // Hands the answer's status, Content-Range and body to the sink.
+    static HttpBodyEnd ReceiveAnswer(HINTERNET request, HttpBodySink& sink)
+    {
+        DWORD status = 0;
+        QueryNumber(request, HTTP_QUERY_STATUS_CODE, status);
+        if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
+            return HttpBodyEnd::Stopped;
+        int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
+
+        std::vector<uint8_t> piece(ReadPieceBytes);
+        uint64_t total = 0;
+        for (;;) {
+            DWORD read = 0;
+            if (!InternetReadFile(request, piece.data(), ReadPieceBytes, &read))
+                return HttpBodyEnd::ReadFailed;
+            if (read == 0)
+                break;
+            total += read;
+            if (!sink.Receive(piece.data(), read))
+                return HttpBodyEnd::Stopped;
+        }
+        // WinINet reports a connection closed early as the end of the body.
+        if (announced >= 0 && total < uint64_t(announced))
+            return HttpBodyEnd::ReadFailed;
+        return HttpBodyEnd::Complete;
     }
 
     InternetHandle Connection_;
@@ -147,29 +143,10 @@ private:
     TransportTimeouts Timeouts_;
 };
 
-class FileOwner
-{
-public:
-    explicit FileOwner(HANDLE file) : File_(file) {}
-    FileOwner(const FileOwner&) = delete;
-    FileOwner& operator=(const FileOwner&) = delete;
-    ~FileOwner() { Close(); }
-    HANDLE Get() const { return File_; }
-    void Close()
-    {
-        if (File_ != INVALID_HANDLE_VALUE)
-            CloseHandle(File_);
-        File_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE File_;
-};
-
 class WindowsTargetFile : public DownloadTargetFile
 {
 public:
-    explicit WindowsTargetFile(HANDLE file) : File_(file) {}
+    explicit WindowsTargetFile(KernelHandle file) : File_(std::move(file)) {}
 
     bool SetLength(uint64_t length) override
     {
@@ -196,13 +173,18 @@ public:
         return true;
     }
 
-    void Close() override { File_.Close(); }
+    void Close() override { File_.Reset(); }
 
 private:
-    FileOwner File_;
+    KernelHandle File_;
 };
 
 }  // namespace
+
+void SetTrustedAuthorityFile(const std::string&)
+{
+    // WinINet checks certificates against the system store only.
+}
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
 {
@@ -218,11 +200,11 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
 
 std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
 {
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return nullptr;
-    return std::make_unique<WindowsTargetFile>(file);
+    return std::make_unique<WindowsTargetFile>(std::move(file));
 }
 
 bool DownloadTargetExists(const std::u16string& path)
