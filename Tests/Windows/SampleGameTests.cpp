@@ -3,6 +3,7 @@
 // (1216) to the container, end on WM_CLOSE with 1215, and ignore close requests when switched to.
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Launcher/Game/GameMessages.h"
+#include "Engine/Common/FileSystem.h"
 #include "Support/BuildTreePath.h"
 #include "Support/PackageFixture.h"
 
