@@ -81,7 +81,7 @@ protected:
         SetDownloadTimeouts(DownloadTimeouts{5, 2});
         SetTrustedAuthorityFile(Env("KORVANE_TEST_CA_FILE"));
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        Log_ = std::make_unique<LogCapture>(fs::current_path() / fs::path(u"服務日誌_" + fs::path(name).u16string()));
+        Log_ = std::make_unique<fixture::LogCapture>(("服務日誌_" + name).c_str());
         // One job system for every test of the program.
         static JobManager* const jobs = CreateJobSystem();
         Log_->Context().JobManager = jobs;
@@ -95,14 +95,14 @@ protected:
     bool WaitForLogLine(const std::string& line)
     {
         for (int attempt = 0; attempt < 300; ++attempt) {
-            if (Log_->Has(line))
+            if (Log_->Logged(line))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
 
-    std::unique_ptr<LogCapture> Log_;
+    std::unique_ptr<fixture::LogCapture> Log_;
     AutoLoginSettings Settings_;
 };
 
@@ -128,9 +128,9 @@ TEST_F(ServicesTest, KeyIsExchangedForTheLoginArgumentsAndTheServersClientVersio
 
         const std::string records = WaitForRecords(c.SentToken);
         EXPECT_EQ(Field(records, "path"), std::string("/game_api/token_login.shtml?") + c.SentToken);
-        EXPECT_TRUE(Log_->Has("Log:      Autokey Gets " + Env("KORVANE_TEST_TOKEN_URL") + c.Masked));
-        EXPECT_TRUE(Log_->Has("Log:      SidString=3"));
-        EXPECT_TRUE(Log_->Has("Log:      cversion = 1.0.7"));
+        EXPECT_TRUE(Log_->Logged("Log:      Autokey Gets " + Env("KORVANE_TEST_TOKEN_URL") + c.Masked));
+        EXPECT_TRUE(Log_->Logged("Log:      SidString=3"));
+        EXPECT_TRUE(Log_->Logged("Log:      cversion = 1.0.7"));
         // Neither the key nor the token is ever in the log in clear.
         EXPECT_EQ(Log_->Text().find(Text(xString(c.Key))), std::string::npos);
         EXPECT_EQ(Log_->Text().find(c.Token), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(ServicesTest, AnswersThatDoNotFitAreRefusedWithALogLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
         EXPECT_TRUE(RunAutoLogin(xString(c.Key), Settings_).IsEmpty());
-        EXPECT_TRUE(Log_->Has(c.Line));
+        EXPECT_TRUE(Log_->Logged(c.Line));
     }
     // The answer with a line break inside is logged on one line.
     EXPECT_EQ(Log_->Text().find("\nForged"), std::string::npos);
@@ -166,16 +166,16 @@ TEST_F(ServicesTest, AVersionFileEntryThatIsNoUsableVersionIsLeftOut)
 {
     const xString arguments = RunAutoLogin(xString(u"badv01key"), Settings_);
     EXPECT_EQ(Text(arguments), "sid:66,uid:badv01,pid:188,admin_url:127.0.0.1");
-    EXPECT_TRUE(Log_->Has("Warning:  version file refused: the entry is not a usable version"));
-    EXPECT_TRUE(Log_->Has("Log:      cversion = "));
+    EXPECT_TRUE(Log_->Logged("Warning:  version file refused: the entry is not a usable version"));
+    EXPECT_TRUE(Log_->Logged("Log:      cversion = "));
 }
 
 TEST_F(ServicesTest, ACertificateFromAnUntrustedAuthorityIsRefused)
 {
     Settings_.TokenLoginUrl = Env("KORVANE_TEST_ROGUE_TOKEN_URL").c_str();
     EXPECT_TRUE(RunAutoLogin(xString(u"Rogue1Secret"), Settings_).IsEmpty());
-    EXPECT_TRUE(Log_->Has("Log:      token return : "));
-    EXPECT_TRUE(Log_->Has("Warning:  autologin refused: no answer"));
+    EXPECT_TRUE(Log_->Logged("Log:      token return : "));
+    EXPECT_TRUE(Log_->Logged("Warning:  autologin refused: no answer"));
     // The request itself never reached the server.
     EXPECT_EQ(WaitForRecords("token=Rogue1", 0), "");
 }
@@ -186,7 +186,7 @@ TEST_F(ServicesTest, AServiceThatNeverAnswersTimesOut)
     EXPECT_TRUE(RunAutoLogin(xString(u"hang01key"), Settings_).IsEmpty());
     // The stub holds the connection for 120 s; the stall time-out ends the request long before.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(100));
-    EXPECT_TRUE(Log_->Has("Warning:  autologin refused: no answer"));
+    EXPECT_TRUE(Log_->Logged("Warning:  autologin refused: no answer"));
 }
 
 TEST_F(ServicesTest, ActivationRecordCarriesTheLoginWithItsHash)
@@ -219,7 +219,7 @@ TEST_F(ServicesTest, ActivationRecordCarriesTheLoginWithItsHash)
     EXPECT_TRUE(WaitForLogLine("Log:      ErrorMessage: ok"));
     const std::string posted = "Log:      POST: " + Text(url) + "?uid=a%2Bb%25c%207&promotecode=P%201&ip=&mac=" + mac +
                                "&time=" + Field(record, "time") + "&token=****(10)&hash=" + Field(record, "hash");
-    EXPECT_TRUE(Log_->Has(posted)) << Log_->Text();
+    EXPECT_TRUE(Log_->Logged(posted)) << Log_->Text();
 }
 
 // Holds the job worker until released, so that a job queued behind it runs later.

@@ -6,6 +6,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
@@ -177,7 +178,8 @@ void RunUpdateMachinery(const xCommandLine& commandLine, const CommandLineAction
 {
     if (commandLine.Count() == 0)
     {
-        actions.CheckLauncherUpdate();
+        if (actions.CheckLauncherUpdate())
+            UpdatePending = true;
         return;
     }
     const xString& first = commandLine.Tokens[0];
@@ -220,7 +222,8 @@ CommandLineActions LauncherCommandLineActions()
     CommandLineActions actions;
     actions.RunAutoLogin = &RunLauncherAutoLogin;
     actions.QueueActivationRecord = &QueueLauncherActivationRecord;
-    actions.SelectClientVersion = &SelectClientVersionForProfile;
+    // Run by the windows once the loading window shows it (PendingSelection.h).
+    actions.SelectClientVersion = &RequestClientVersionSelection;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;
     actions.RunUpdatedMode = &RunUpdatedMode;

@@ -11,10 +11,10 @@
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
-#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 
 namespace
 {
@@ -59,7 +59,7 @@ template <typename FrameFunction>
         previous = now;
         PumpWaitingMessages();
         frame(delta);
-        SleepForMilliseconds(sleepMilliseconds);
+        SleepMilliseconds(sleepMilliseconds);
     }
 }
 }

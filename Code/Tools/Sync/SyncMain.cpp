@@ -7,13 +7,13 @@
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
-#include "Tools/Common/ToolConsole.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "SyncProgress.h"
+#include "Tools/Common/ToolConsole.h"
 
 #include <filesystem>
 #include <string>
@@ -108,7 +108,7 @@ int RunDownload(const PackageJob& job)
 {
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
-    DownloadStatus.State = Selected;
+    DownloadStatus.State = DownloadState::Selected;
     if (!StartDownloadThread(job)) {
         Complain("cannot start the download thread");
         return ExitGaveUp;
@@ -139,14 +139,15 @@ int RunDownload(const PackageJob& job)
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
-    } else if (DownloadStatus.State.load() == Done && DownloadStatus.Failure.load() == NoFailure) {
+    } else if (DownloadStatus.State.load() == DownloadState::Done &&
+               DownloadStatus.Failure.load() == DownloadFailure::NoFailure) {
         Say("every installed file matched the manifest: nothing fetched");
     }
-    if (DownloadStatus.Failure.load() == ManifestUndecodable) {
+    if (DownloadStatus.Failure.load() == DownloadFailure::ManifestUndecodable) {
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
     }
-    if (DownloadStatus.Failure.load() != NoFailure) {
+    if (DownloadStatus.Failure.load() != DownloadFailure::NoFailure) {
         Complain(xNarrowString("the download did not finish: ") + DownloadFailureText(DownloadStatus.Failure.load()));
         return ExitGaveUp;
     }

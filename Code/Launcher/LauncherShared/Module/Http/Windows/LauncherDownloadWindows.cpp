@@ -1,10 +1,8 @@
 // The downloader's HTTP client over WinINet, and its temporary files over Win32 file calls.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
+#include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xPlatformTime.h"
-
-#include <windows.h>
-#include <wininet.h>
 
 #include <mutex>
 #include <vector>
@@ -12,24 +10,6 @@
 namespace {
 
 constexpr DWORD ReadPieceBytes = 256 * 1024;
-
-class InternetHandle
-{
-public:
-    explicit InternetHandle(HINTERNET handle = nullptr) : Handle_(handle) {}
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    ~InternetHandle()
-    {
-        if (Handle_)
-            InternetCloseHandle(Handle_);
-    }
-    HINTERNET Get() const { return Handle_; }
-    explicit operator bool() const { return Handle_ != nullptr; }
-
-private:
-    HINTERNET Handle_;
-};
 
 // The process-wide internet handle: opened once by whichever thread comes first, never closed.
 HINTERNET gInternetConnect = nullptr;
@@ -163,29 +143,10 @@ private:
     TransportTimeouts Timeouts_;
 };
 
-class FileOwner
-{
-public:
-    explicit FileOwner(HANDLE file) : File_(file) {}
-    FileOwner(const FileOwner&) = delete;
-    FileOwner& operator=(const FileOwner&) = delete;
-    ~FileOwner() { Close(); }
-    HANDLE Get() const { return File_; }
-    void Close()
-    {
-        if (File_ != INVALID_HANDLE_VALUE)
-            CloseHandle(File_);
-        File_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE File_;
-};
-
 class WindowsTargetFile : public DownloadTargetFile
 {
 public:
-    explicit WindowsTargetFile(HANDLE file) : File_(file) {}
+    explicit WindowsTargetFile(KernelHandle file) : File_(std::move(file)) {}
 
     bool SetLength(uint64_t length) override
     {
@@ -212,10 +173,10 @@ public:
         return true;
     }
 
-    void Close() override { File_.Close(); }
+    void Close() override { File_.Reset(); }
 
 private:
-    FileOwner File_;
+    KernelHandle File_;
 };
 
 }  // namespace
@@ -239,11 +200,11 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
 
 std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
 {
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return nullptr;
-    return std::make_unique<WindowsTargetFile>(file);
+    return std::make_unique<WindowsTargetFile>(std::move(file));
 }
 
 bool DownloadTargetExists(const std::u16string& path)
