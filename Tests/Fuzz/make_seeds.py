@@ -197,9 +197,9 @@ SEEDS = {
     "FuzzManifestStrict": lambda rng: strict_manifest_seeds(),
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
+    "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
     "FuzzTokenAnswer": lambda rng: token_answer_seeds(),
     "FuzzServerVersionFile": lambda rng: server_version_file_seeds(),
-    "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
 }
 
 

@@ -11,7 +11,7 @@ namespace {
 
 std::u16string W(const xString& text) { return std::u16string(text.Begin(), text.End()); }
 
-LoadingInputs State(int32_t state, bool manifestFound = true)
+LoadingInputs State(DownloadState state, bool manifestFound = true)
 {
     LoadingInputs inputs;
     inputs.State = state;
@@ -44,12 +44,12 @@ TEST(LoadingProgress, EasingPercentAndBarWidth)
 
 TEST(LoadingView, TextsAndBarOfEachState)
 {
-    LoadingInputs downloading = State(Downloading, false);
+    LoadingInputs downloading = State(DownloadState::Downloading, false);
     downloading.TotalBytes = 10000000;
     downloading.ReceivedBytes = 5000000;
-    LoadingInputs localMode = State(Idle, false);
+    LoadingInputs localMode = State(DownloadState::Idle, false);
     localMode.LocalMode = true;
-    LoadingInputs fontOnly = State(Done);
+    LoadingInputs fontOnly = State(DownloadState::Done);
     fontOnly.FontDownloading = true;
     fontOnly.FontReceived = kExpectedFontBytes / 2;
     struct Case
@@ -61,11 +61,11 @@ TEST(LoadingView, TextsAndBarOfEachState)
         bool StartGame;
     };
     const Case cases[] = {
-        {"idle", State(Idle, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
-        {"selected", State(Selected, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
-        {"verifying", State(Verifying), LoadingPhase::Verifying, u"檢查當前版本", false},
+        {"idle", State(DownloadState::Idle, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
+        {"selected", State(DownloadState::Selected, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
+        {"verifying", State(DownloadState::Verifying), LoadingPhase::Verifying, u"檢查當前版本", false},
         {"downloading", downloading, LoadingPhase::Downloading, u"下載進度 52 %", false},
-        {"done", State(Done), LoadingPhase::Ready, u"加載完成，愉快的玩耍吧！", true},
+        {"done", State(DownloadState::Done), LoadingPhase::Ready, u"加載完成，愉快的玩耍吧！", true},
         {"local mode", localMode, LoadingPhase::Ready, u"加載完成，愉快的玩耍吧！", true},
         {"font still downloading", fontOnly, LoadingPhase::Downloading, u"下載進度 71 %", false},
     };
@@ -76,24 +76,24 @@ TEST(LoadingView, TextsAndBarOfEachState)
         EXPECT_EQ(W(view.Text), c.Text);
         EXPECT_EQ(view.StartGame, c.StartGame);
     }
-    EXPECT_EQ(ChooseLoadingView(State(Idle)).BarFraction, 0.0f);
-    EXPECT_EQ(ChooseLoadingView(State(Verifying)).BarFraction, 1.0f);
-    EXPECT_EQ(ChooseLoadingView(State(Done)).BarFraction, 1.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Idle)).BarFraction, 0.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Verifying)).BarFraction, 1.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Done)).BarFraction, 1.0f);
     EXPECT_NEAR(ChooseLoadingView(downloading).BarFraction, EaseLoadingRatio(LoadingRatio(5000000, 10000000, 0)), 1e-6f);
 }
 
 TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
 {
-    LoadingInputs gaveUp = State(Downloading, true);
-    gaveUp.Failure = PackageGaveUp;
+    LoadingInputs gaveUp = State(DownloadState::Downloading, true);
+    gaveUp.Failure = DownloadFailure::PackageGaveUp;
     gaveUp.TotalBytes = 100;
     gaveUp.ReceivedBytes = 40;
-    LoadingInputs undecodable = State(Selected, false);
-    undecodable.Failure = ManifestUndecodable;
-    LoadingInputs noFolder = State(Verifying, false);
-    noFolder.Failure = NoClientFolder;
-    LoadingInputs stopped = State(Verifying);
-    stopped.Failure = Stopped;
+    LoadingInputs undecodable = State(DownloadState::Selected, false);
+    undecodable.Failure = DownloadFailure::ManifestUndecodable;
+    LoadingInputs noFolder = State(DownloadState::Verifying, false);
+    noFolder.Failure = DownloadFailure::NoClientFolder;
+    LoadingInputs stopped = State(DownloadState::Verifying);
+    stopped.Failure = DownloadFailure::Stopped;
     struct Case
     {
         const char* Name;
@@ -101,7 +101,7 @@ TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
         const char16_t* Text;
     };
     const Case cases[] = {
-        {"done without any manifest", State(Done, false), u"找不到遊戲資料，請重試"},
+        {"done without any manifest", State(DownloadState::Done, false), u"找不到遊戲資料，請重試"},
         {"package given up", gaveUp, u"下載失敗，請重試"},
         {"manifest undecodable", undecodable, u"遊戲資料損壞，請重試"},
         {"no client folder", noFolder, u"無法寫入遊戲資料夾"},
@@ -122,23 +122,23 @@ TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
         EXPECT_EQ(ChooseLoadingView(retrying).Phase, LoadingPhase::Connecting);
         EXPECT_FALSE(ChooseLoadingView(retrying).StartGame);
     }
-    LoadingInputs local = State(Done, false);
+    LoadingInputs local = State(DownloadState::Done, false);
     local.LocalMode = true;
-    local.Failure = PackageGaveUp;
+    local.Failure = DownloadFailure::PackageGaveUp;
     EXPECT_EQ(ChooseLoadingView(local).Phase, LoadingPhase::Ready) << "local mode checks nothing";
 }
 
 TEST(LoadingView, TaskbarShowsProgressOnlyWhileDownloading)
 {
-    LoadingInputs downloading = State(Downloading, false);
+    LoadingInputs downloading = State(DownloadState::Downloading, false);
     downloading.TotalBytes = 1000;
     downloading.ReceivedBytes = 1000;
     const LoadingView view = ChooseLoadingView(downloading);
     const TaskbarProgressChoice choice = ChooseTaskbarProgress(view);
     EXPECT_TRUE(choice.ShowProgress);
     EXPECT_EQ(choice.Value, uint32_t(view.BarFraction * 65535.0f));
-    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(Done))).ShowProgress);
-    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(Idle))).ShowProgress);
+    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(DownloadState::Done))).ShowProgress);
+    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(DownloadState::Idle))).ShowProgress);
 }
 
 TEST(LoadingView, UpdateModeTextsAndUneasedBar)

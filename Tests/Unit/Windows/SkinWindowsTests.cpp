@@ -259,11 +259,11 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
         ASSERT_EQ(width, 591);
     };
     ByteVector connecting, downloading, verifying, ready;
-    FakeInputs.State = Selected;
+    FakeInputs.State = DownloadState::Selected;
     snapshot(connecting);
     EXPECT_EQ(W(loading.CurrentView().Text), u"正在與伺服器連接");
 
-    FakeInputs.State = Downloading;
+    FakeInputs.State = DownloadState::Downloading;
     FakeInputs.TotalBytes = 20000000;
     FakeInputs.ReceivedBytes = 12000000;
     snapshot(downloading);
@@ -279,10 +279,10 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
         << "and not beyond";
     EXPECT_GT(Differing(connecting, downloading, 591, xRect{440, 200, 591, 220}), 20u) << "the status text really draws";
 
-    FakeInputs.State = Verifying;
+    FakeInputs.State = DownloadState::Verifying;
     snapshot(verifying);
     EXPECT_EQ(W(loading.CurrentView().Text), u"檢查當前版本");
-    FakeInputs.State = Done;
+    FakeInputs.State = DownloadState::Done;
     FakeInputs.ManifestFound = true;
     snapshot(ready);
     EXPECT_EQ(W(loading.CurrentView().Text), u"加載完成，愉快的玩耍吧！");
@@ -324,7 +324,7 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
 {
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
-    FakeInputs.State = Done;
+    FakeInputs.State = DownloadState::Done;
     FakeInputs.ManifestFound = false;  // the run ended without any manifest
     GMainFrame = new MainFrameWindow();
     ASSERT_TRUE(GMainFrame->Create(xString(u"MainFrame")));
@@ -348,8 +348,8 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
     EXPECT_EQ(GMainFrame, nullptr);
 
     // Once the offers are gone (a running check), the same place drags the window again.
-    FakeInputs.State = Downloading;
-    FakeInputs.Failure = NoFailure;
+    FakeInputs.State = DownloadState::Downloading;
+    FakeInputs.Failure = DownloadFailure::NoFailure;
     loading.Show();
     loading.Tick(0.2f);
     EXPECT_EQ(HitTest(window, 440 + 32, 228 + 12), HTCAPTION);

@@ -16,10 +16,10 @@ float Clamp01(float value)
 const char16_t* FailureText(const LoadingInputs& inputs)
 {
     switch (inputs.Failure) {
-    case ManifestUndecodable: return u"遊戲資料損壞，請重試";
-    case PackageGaveUp: return u"下載失敗，請重試";
-    case Stopped: return u"下載已中斷，請重試";
-    case NoClientFolder: return u"無法寫入遊戲資料夾";
+    case DownloadFailure::ManifestUndecodable: return u"遊戲資料損壞，請重試";
+    case DownloadFailure::PackageGaveUp: return u"下載失敗，請重試";
+    case DownloadFailure::Stopped: return u"下載已中斷，請重試";
+    case DownloadFailure::NoClientFolder: return u"無法寫入遊戲資料夾";
     default: return u"找不到遊戲資料，請重試";  // done, but no manifest was found
     }
 }
@@ -28,7 +28,7 @@ bool RunFailed(const LoadingInputs& inputs)
 {
     if (inputs.LocalMode)
         return false;
-    return inputs.Failure != NoFailure || (inputs.State == Done && !inputs.ManifestFound);
+    return inputs.Failure != DownloadFailure::NoFailure || (inputs.State == DownloadState::Done && !inputs.ManifestFound);
 }
 
 }  // namespace
@@ -67,17 +67,17 @@ xString DownloadProgressText(int32_t percent)
 LoadingView ChooseLoadingView(const LoadingInputs& inputs)
 {
     LoadingView view;
-    const int32_t state = inputs.LocalMode ? int32_t(Done) : inputs.State;
-    const bool downloading = inputs.FontDownloading || (!inputs.LocalMode && inputs.State == Downloading);
+    const DownloadState state = inputs.LocalMode ? DownloadState::Done : inputs.State;
+    const bool downloading = inputs.FontDownloading || (!inputs.LocalMode && inputs.State == DownloadState::Downloading);
     if (inputs.SelectionRunning) {
         view.Phase = LoadingPhase::Connecting;
     } else if (RunFailed(inputs)) {
         view.Phase = LoadingPhase::Failed;
     } else if (downloading) {
         view.Phase = LoadingPhase::Downloading;
-    } else if (state == Verifying) {
+    } else if (state == DownloadState::Verifying) {
         view.Phase = LoadingPhase::Verifying;
-    } else if (state == Done) {
+    } else if (state == DownloadState::Done) {
         view.Phase = LoadingPhase::Ready;
     }
     switch (view.Phase) {

@@ -2,6 +2,7 @@
 // What the loading window shows: the bar's fraction, the status text and whether the game may
 // start, chosen from the shared download state, the font download and the launcher update.
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 #include <cstdint>
 
@@ -24,8 +25,8 @@ struct LoadingInputs
     bool LocalMode = false;
     bool FontDownloading = false;
     uint64_t FontReceived = 0;
-    int32_t State = 0;       // a DownloadState
-    int32_t Failure = 0;     // a DownloadFailure
+    DownloadState State = DownloadState::Idle;
+    DownloadFailure Failure = DownloadFailure::NoFailure;
     bool ManifestFound = false;
     int64_t TotalBytes = 0;
     uint64_t ReceivedBytes = 0;
