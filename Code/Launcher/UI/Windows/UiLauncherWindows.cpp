@@ -25,7 +25,7 @@ bool PauseWithWindowsAlive(uint32_t milliseconds)
         if (GLoadingWindow != nullptr)
             GLoadingWindow->RefreshWhileWaiting(float(now - previous));
         previous = now;
-        SleepForMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
+        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
     }
     return true;
 }
