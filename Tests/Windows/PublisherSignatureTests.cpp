@@ -1,8 +1,8 @@
 // The publisher signature check against real Authenticode signatures and the Windows trust API
 // (under Wine in CI): copies of the sample game signed at build time by the test signers, with
 // the test CA trusted in the prefix by the korvane_test_ca fixture.
-#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
+#include "Engine/Common/FileSystem.h"
 #include "Support/BuildTreePath.h"
 #include "Support/PackageFixture.h"
 

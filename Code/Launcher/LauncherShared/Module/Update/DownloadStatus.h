@@ -26,7 +26,7 @@ enum class DownloadFailure : int32_t
 struct DownloadStatusRecord
 {
     std::atomic<DownloadState> State{DownloadState::Idle};
-    std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing is compared or fetched
+    std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing checked
     std::atomic<DownloadFailure> Failure{DownloadFailure::NoFailure};  // set before the thread ends
     std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
     std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 // Size of one read while a file is checksummed or unpacked.
 inline constexpr uint32_t kStreamChunkSize = 1u << 20;
