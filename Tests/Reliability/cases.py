@@ -210,7 +210,7 @@ CASES = [
 
     # 4. An entry never unpacks beyond its manifest size.
     Case("entry_bomb", serve={"crc": Serve("hostile/bomb-entries.crc"), "pkg": Serve("hostile/bomb-entries.pkg")},
-         state="installed", exit=1, fault="4", expect=[Kept(), PeakMemory(), NoTemporaries()]),
+         state="damaged", exit=1, fault="4", expect=[Kept(), PeakMemory(), NoTemporaries()]),
 
     # 5 and 14. Manifests are bounded in declared, unpacked and downloaded size.
     Case("manifest_declared_1g", serve={"crc": Serve("hostile/declared1g.crc")}, state="damaged", fault="5",
@@ -289,7 +289,7 @@ CASES = [
     Case("readonly_launcher_folder", state="damaged", setup="read-only", exit=5, fault="beyond",
          expect=[Kept(), Says("lock")]),
     Case("readonly_subfolder", state="damaged", setup="read-only-subfolder", exit=1, fault="beyond",
-         expect=[Says("cannot")]),
+         expect=[Says("read-only"), Says("stale: Data/Maps/map04.bin")]),
 
     # Held before and kept as they are.
     Case("short_body", serve={"pkg": Short()}, state="damaged", exit=1, expect=[Kept(), NoTemporaries()]),

@@ -17,7 +17,7 @@ import sys
 from formats import crc32c, lzma86, lzma86_header, manifest_xml, repeated, stored_package
 from programs import Programs
 
-STAMP = "3"  # change when the site's content changes
+STAMP = "4"  # change when the site's content changes
 
 
 def client_files(seed, big=False):
@@ -60,9 +60,11 @@ def write(path, data):
 
 
 def entry_bomb(source):
-    """Two real names of version 1.0 whose compressed data unpacks to 256 MiB each."""
+    """Two real names of version 1.0 (files the "damaged" state damages, so they are stale) whose
+    compressed data unpacks to 256 MiB each."""
     bomb = lzma86(repeated(0, 256 << 20), dict_size=256 << 20)
-    files = [("Data/Maps/map00.bin", source["Data/Maps/map00.bin"]), ("Data/Maps/map01.bin", source["Data/Maps/map01.bin"])]
+    names = ["Data/Maps/map04.bin", "Data/文本/對話03.txt"]
+    files = [(name, source[name]) for name in names]
     package = bomb + bomb
     entries = []
     for i, (name, data) in enumerate(files):

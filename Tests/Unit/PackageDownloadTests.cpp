@@ -23,6 +23,9 @@ struct FakeServer
     std::vector<uint32_t> Pauses;
     bool CorruptPackage = false;   // every package fetch delivers damaged bytes
     uint64_t RangeShortBy = 0;     // ranged answers end this many bytes early
+    bool RangeFlipsBytes = false;  // ranged answers are whole but carry other bytes
+    int FailRanges = 0;            // this many ranged fetches fail before they work
+    uint64_t FreeBytes = UINT64_MAX;
     double Clock = 100.0;
 
     static std::string NameOf(const xNarrowString& url)
@@ -34,32 +37,61 @@ struct FakeServer
     PackageIo Io()
     {
         PackageIo io;
-        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>* progress,
-                              const std::atomic<bool>&) {
+        io.FetchManifest = [this](const xNarrowString& url, const xString& folder, uint64_t,
+                                  const std::function<bool(const xString&)>& accept) {
             std::string name = NameOf(url);
             ++FileFetches[name];
             auto found = Files.find(name);
             if (found == Files.end())
-                return;
+                return FetchResult::Unreachable;
+            const xString temporary = folder + X((name + ".td").c_str());
+            WriteText(temporary, found->second);
+            if (!accept(temporary)) {
+                GetFileSystem().DeleteFile(temporary);
+                return FetchResult::Rejected;
+            }
+            MoveReplacing(folder + X(name.c_str()), temporary);
+            return FetchResult::Complete;
+        };
+        io.FetchPackage = [this](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                                 std::atomic<uint64_t>* progress, const std::atomic<bool>&, const char*&) {
+            std::string name = NameOf(url);
+            ++FileFetches[name];
+            auto found = Files.find(name);
+            if (found == Files.end())
+                return FetchResult::Unreachable;
             std::string body = found->second;
-            if (CorruptPackage && name.size() > 4 && name.substr(name.size() - 4) == ".pkg")
+            if (CorruptPackage)
                 body[body.size() / 2] ^= 0x55;
-            WriteText(folder + X(name.c_str()), body);
             if (progress)
                 *progress += body.size();
+            const xString temporary = destination + u".td";
+            WriteText(temporary, body);
+            if (!IsFileCurrent(temporary, digest, nullptr)) {
+                GetFileSystem().DeleteFile(temporary);
+                return FetchResult::Rejected;
+            }
+            MoveReplacing(destination, temporary);
+            return FetchResult::Complete;
         };
         io.FetchRange = [this](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                std::atomic<uint64_t>* received) {
             Ranges.emplace_back(start, length);
             out.Clear();
             out.Resize(size_t(length));
+            if (FailRanges > 0) {
+                --FailRanges;
+                return FetchResult::Incomplete;
+            }
             const std::string& body = Files[NameOf(url)];
             uint64_t got = 0;
             for (; got + RangeShortBy < length && start + got < body.size(); ++got)
-                out[size_t(got)] = uint8_t(body[size_t(start + got)]);
+                out[size_t(got)] = uint8_t(body[size_t(start + got)] ^ (RangeFlipsBytes ? 0x20 : 0));
             if (received)
                 *received += got;
+            return got == length ? FetchResult::Complete : FetchResult::Incomplete;
         };
+        io.FreeSpace = [this](const xString&) { return FreeBytes; };
         io.Now = [this] { return Clock += 1.0; };
         io.Pause = [this](uint32_t ms, const std::atomic<bool>& stop) {
             Pauses.push_back(ms);
@@ -240,7 +272,9 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
                         FileElement("PackageLock.ins", 10, 0, 0, 10, 0);
     Publish(BuildPackage(files, false, extra));
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    // The client is not complete as the manifest has it: never Done.
+    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), EntriesRefused);
     EXPECT_EQ(Status.EntriesRefused.load(), 9u);
     EXPECT_FALSE(Exists(Launcher / "escaped.txt"));
     EXPECT_FALSE(Exists(Launcher / "up.txt"));
@@ -253,33 +287,138 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
 
 TEST_F(PackageDownloadTest, ManifestProblems)
 {
-    // Not well-formed XML: like a missing manifest, nothing to compare, Done.
-    ByteVector broken = Pack("<Package totalSize=\"1\"><file name=");
-    Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(broken.Data()), broken.Size());
-    EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
-    EXPECT_FALSE(Status.ManifestFound.load());
+    // Not well-formed XML, or no root element with the package's size and checksum: no manifest,
+    // which is never an empty client.
+    for (const char* text : {"<Package totalSize=\"1\"><file name=", "", "<html><body/></html>", "junk"}) {
+        DownloadStatusRecord status;
+        ByteVector packed = Pack(text);
+        Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(packed.Data()), packed.Size());
+        EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << text;
+        EXPECT_NE(status.State.load(), Done) << text;
+        EXPECT_EQ(status.Failure.load(), ManifestMissing) << text;
+        EXPECT_FALSE(status.ManifestFound.load()) << text;
+        EXPECT_FALSE(Exists(Job.LauncherFolder + X("Startup1.0.3.crc"))) << text;
+    }
 
-    // Not an Lzma86 stream: exit code -1 and the state stays as the selection left it.
+    // A stored manifest that is not an Lzma86 stream: exit code -1 and the state stays as the
+    // selection left it.
     DownloadStatusRecord second;
     second.State = Selected;
-    Server.Files["Startup1.0.3.crc"] = "short";
+    Server.Files.erase("Startup1.0.3.crc");
+    WriteText(Job.LauncherFolder + X("Startup1.0.3.crc"), "short");
     EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0xFFFFFFFFu);
     EXPECT_EQ(second.State.load(), Selected);
     EXPECT_EQ(second.Failure.load(), ManifestUndecodable);
 }
 
-TEST_F(PackageDownloadTest, ShortRangeLeavesTheOldFileInPlace)
+TEST_F(PackageDownloadTest, FetchedManifestThatDoesNotParseNeverReplacesTheStoredOne)
+{
+    const auto files = SampleFiles();
+    const BuiltPackage built = BuildPackage(files);
+    Publish(built);
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    WriteBytes(Job.LauncherFolder + X("Startup1.0.3.crc"), built.Manifest);
+    WriteText(Job.ClientFolder + X("readme.txt"), "damaged");
+    // Zero bytes decode to an empty text, which has no root element.
+    Server.Files["Startup1.0.3.crc"] = std::string(4096, '\0');
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);  // repaired by the stored manifest
+    std::string stored;
+    ASSERT_TRUE(ReadBytes(Job.LauncherFolder + X("Startup1.0.3.crc"), stored));
+    EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(built.Manifest.Data()), built.Manifest.Size()));
+}
+
+TEST_F(PackageDownloadTest, RangesThatDoNotMatchLeaveTheOldFileInPlace)
+{
+    struct Case
+    {
+        const char* Name;
+        uint64_t ShortBy;
+        bool FlipsBytes;
+        size_t Fetches;  // a short range is fetched again; bytes that came whole are not
+    } cases[] = {{"short range", 10, false, 3}, {"other bytes", 0, true, 1}};
+    for (const Case& c : cases) {
+        auto files = SampleFiles();
+        Publish(BuildPackage(files));
+        for (const SourceFile& file : files)
+            WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+        WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
+        Server.RangeShortBy = c.ShortBy;
+        Server.RangeFlipsBytes = c.FlipsBytes;
+        Server.Ranges.clear();
+        DownloadStatusRecord status;
+        EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << c.Name;
+        EXPECT_EQ(Client("readme.txt"), "old readme") << c.Name;
+        EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp"))) << c.Name;
+        EXPECT_EQ(status.Failure.load(), FilesNotWritten) << c.Name;
+        EXPECT_EQ(status.FilesFailed.load(), 1u) << c.Name;
+        EXPECT_NE(status.State.load(), Done) << c.Name;
+        EXPECT_EQ(Server.Ranges.size(), c.Fetches) << c.Name;
+    }
+}
+
+TEST_F(PackageDownloadTest, FailedRangeIsFetchedAgainWithinTheRun)
 {
     auto files = SampleFiles();
     Publish(BuildPackage(files));
     for (const SourceFile& file : files)
         WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
     WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
-    Server.RangeShortBy = 10;
+    Server.FailRanges = 1;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Client("readme.txt"), "old readme");
-    EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp")));
+    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);
+    EXPECT_EQ(Server.Pauses, std::vector<uint32_t>{1000});
+}
+
+TEST_F(PackageDownloadTest, RetriesOfARunAreBounded)
+{
+    // A large current file keeps the download partial while the others are stale.
+    auto files = SampleFiles();
+    files.push_back({"big.dat", SampleBytes(1000000, 5), false, false});
+    Publish(BuildPackage(files));
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Name == "big.dat" ? file.Content : "stale");
+    Server.FailRanges = 1000;
+    PackageIo io = Server.Io();
+    io.MaxRetries = 2;
+    EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
+    EXPECT_TRUE(Status.PartialDownloadDone.load());
+    EXPECT_EQ(Status.Failure.load(), FilesNotWritten);
+    // Four files with data (the empty one needs no fetch): one fetch each, two repeated.
+    EXPECT_EQ(Status.FilesFailed.load(), 4u);
+    EXPECT_EQ(Server.Pauses.size(), 2u);
+    EXPECT_EQ(Server.Ranges.size(), 6u);
+}
+
+TEST_F(PackageDownloadTest, NotEnoughDiskSpaceStopsBeforeAnyFetch)
+{
+    Publish(BuildPackage(SampleFiles()));
+    Server.FreeBytes = 1000;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.Failure.load(), NoDiskSpace);
+    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+    EXPECT_TRUE(Server.Ranges.empty());
+}
+
+TEST_F(PackageDownloadTest, TemporariesOfAKilledRunAreRemoved)
+{
+    const auto files = SampleFiles();
+    Publish(BuildPackage(files));
+    const xString leftovers[] = {Job.ClientFolder + X("Data/Map/world.dat.ktmp"), Job.ClientFolder + X("old.ktmp"),
+                                 Job.LauncherFolder + X("Startup1.0.3.pkg.td"),
+                                 Job.LauncherFolder + X("Startup1.0.3.pkg_2.td")};
+    for (const xString& path : leftovers)
+        WriteText(path, "left by a killed run");
+    WriteText(Job.LauncherFolder + X("simhei.fnt.td"), "not the engine's");
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), Done);
+    for (const xString& path : leftovers)
+        EXPECT_FALSE(Exists(path)) << N(path);
+    EXPECT_TRUE(Exists(Job.LauncherFolder + X("simhei.fnt.td")));
 }
 
 TEST_F(PackageDownloadTest, StopEndsTheRunWithoutClaimingDone)

@@ -56,7 +56,7 @@ TEST(PackageManifest, ReadsHeaderAndFileChildrenIgnoringCase)
     EXPECT_FALSE(entries[1].HasHash);
 }
 
-TEST(PackageManifest, RootHashAndEmptyDocuments)
+TEST(PackageManifest, RootHashAndDocumentsThatAreNoManifest)
 {
     ManifestHeader header;
     PackageEntryList entries;
@@ -64,8 +64,12 @@ TEST(PackageManifest, RootHashAndEmptyDocuments)
     EXPECT_TRUE(header.HasHash);
     EXPECT_EQ(header.PackageHash, 3u);
     EXPECT_EQ(entries.Size(), 0u);
-    ASSERT_TRUE(Parse("  ", header, entries));  // no root element: no entries
-    EXPECT_EQ(entries.Size(), 0u);
+    // No root element, or one without the package's size and checksum, is no manifest: never
+    // an empty client.
+    for (const char* text : {"", "  ", "<!-- only a comment -->", "<r/>", "<html><body/></html>", "<r totalSize=\"1\"/>",
+                             "<r crc32c=\"1\"/>"})
+        EXPECT_FALSE(Parse(text, header, entries)) << text;
+    EXPECT_FALSE(ParseManifestXml(reinterpret_cast<const uint8_t*>("\0\0\0"), 3, header, entries));
 }
 
 TEST(PackageManifest, MalformedXmlIsReportedNotThrown)

@@ -1,12 +1,15 @@
 #include "Tools/Encoder/PackageVerifier.h"
 
 #include "Launcher/LauncherShared/Module/Checksum.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
+#include "Launcher/LauncherShared/Module/ManifestFile.h"
+#include "Launcher/LauncherShared/Module/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -80,6 +83,69 @@ void AddProblem(xNarrowStringList& problems, const xNarrowString& text)
     problems.PushBack(text);
 }
 
+// The package is read in pieces of this size: memory stays the same whatever sizes a manifest
+// or a server claims.
+constexpr uint64_t kVerifyPiece = 4ull << 20;
+
+// Fetches `length` bytes from `start` piece by piece, handing each piece to `use`; false when a
+// piece did not arrive whole.
+bool FetchInPieces(const PackageRangeFetcher& fetch, uint64_t start, uint64_t length, ByteVector& piece,
+                   const std::function<void(const ByteVector&)>& use)
+{
+    for (uint64_t offset = 0; offset < length;) {
+        uint64_t count = length - offset < kVerifyPiece ? length - offset : kVerifyPiece;
+        if (!fetch(start + offset, count, piece) || piece.Size() != count)
+            return false;
+        use(piece);
+        offset += count;
+    }
+    return true;
+}
+
+// What one entry's data comes to, fed piece by piece: its bytes as installed (unpacked, never
+// beyond the manifest's size, or stored), their size and checksums.
+class EntryCheck
+{
+public:
+    explicit EntryCheck(const PackageEntryRecord& entry)
+    {
+        if (entry.Compressed)
+            Decoder_ = std::make_unique<Lzma86StreamDecoder>(
+                [this](const uint8_t* data, size_t size) {
+                    Take(data, size);
+                    return true;
+                },
+                entry.OrigSize);
+    }
+    void Feed(const uint8_t* data, size_t size)
+    {
+        if (!Decoder_)
+            Take(data, size);
+        else if (!Failed_ && !Decoder_->Feed(data, size))
+            Failed_ = true;
+    }
+    // False when compressed data did not unpack.
+    bool Finish() { return !Decoder_ || (!Failed_ && Decoder_->Finish()); }
+    bool OverLimit() const { return Decoder_ && Decoder_->OverLimit(); }
+    uint64_t Size() const { return Size_; }
+    uint32_t Crc() const { return Crc_; }
+    uint32_t Xx() const { return Xx_.Finish(); }
+
+private:
+    void Take(const uint8_t* data, size_t size)
+    {
+        Size_ += size;
+        Crc_ = Crc32c(data, size, Crc_);
+        Xx_.Update(data, size);
+    }
+
+    std::unique_ptr<Lzma86StreamDecoder> Decoder_;
+    bool Failed_ = false;
+    uint64_t Size_ = 0;
+    uint32_t Crc_ = 0;
+    XxHash32Stream Xx_;
+};
+
 }  // namespace
 
 bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, xNarrowString& error)
@@ -93,6 +159,11 @@ bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, 
     copy.Resize(length + 1);
     if (length)
         std::memcpy(copy.Data(), text, length);
+    // The XML reader descends once per nested element: a deep enough document would end it.
+    if (XmlNestsDeeperThan(copy.Data(), 256)) {
+        error = "the manifest is not well-formed XML: elements nested too deeply";
+        return false;
+    }
     rapidxml::xml_document<> document;
     try {
         document.parse<0>(copy.Data());
@@ -123,14 +194,19 @@ bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, 
     return true;
 }
 
-bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error)
+bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error, uint64_t limit)
 {
     ByteVector xml;
-    if (!Lzma86Unpack(file.Data(), file.Size(), xml)) {
+    ManifestLoad load = UnpackManifest(file.Data(), file.Size(), limit, xml);
+    if (load == ManifestLoad::Unusable) {
+        error = xNarrowString::Printf("the manifest unpacks to more than %llu bytes", static_cast<unsigned long long>(limit));
+        return false;
+    }
+    if (load != ManifestLoad::Loaded) {
         error = "the manifest is not a valid Lzma86 stream";
         return false;
     }
-    return ParseManifestXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), summary, error);
+    return ParseManifestXml(reinterpret_cast<const char*>(xml.Data()), xml.Size() - 1, summary, error);
 }
 
 bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize, const PackageRangeFetcher& fetch,
@@ -176,8 +252,7 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
         position += bytes.Size();
     };
 
-    ByteVector data;
-    ByteVector unpacked;
+    ByteVector piece;
     uint32_t done = 0;
     for (const PackageEntryRecord* entry : byStart) {
         const xNarrowString& name = entry->Name;
@@ -192,57 +267,47 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
             AddProblem(problems, name + ": overlaps the entry before it");
             packageHashable = false;
         } else if (entry->StartPos > position && packageHashable) {
-            if (fetch(position, entry->StartPos - position, data))
-                feed(data);
-            else
-                packageHashable = false;
+            packageHashable = FetchInPieces(fetch, position, entry->StartPos - position, piece, feed);
         }
-        data.Clear();
-        if (entry->DataSize && !fetch(entry->StartPos, entry->DataSize, data)) {
+        bool sequential = packageHashable && entry->StartPos == position;
+        EntryCheck check(*entry);
+        if (!FetchInPieces(fetch, entry->StartPos, entry->DataSize, piece, [&](const ByteVector& bytes) {
+                if (sequential)
+                    feed(bytes);
+                check.Feed(bytes.Data(), bytes.Size());
+            })) {
             AddProblem(problems, name + ": its bytes could not be fetched");
             packageHashable = false;
             continue;
         }
-        if (packageHashable && entry->StartPos == position)
-            feed(data);
-
-        const ByteVector* installed = &data;
-        if (entry->Compressed) {
-            if (!Lzma86Unpack(data.Data(), data.Size(), unpacked)) {
-                AddProblem(problems, name + ": the compressed data does not unpack");
-                continue;
-            }
-            installed = &unpacked;
-        } else if (entry->DataSize != entry->OrigSize) {
+        if (!entry->Compressed && entry->DataSize != entry->OrigSize) {
             AddProblem(problems, name + xNarrowString::Printf(": stored with %u bytes of data for a %u-byte file",
                                                               entry->DataSize, entry->OrigSize));
             continue;
         }
-        if (installed->Size() != entry->OrigSize) {
+        if (!check.Finish()) {
+            AddProblem(problems, name + (check.OverLimit() ? xNarrowString(": its compressed data announces more bytes "
+                                                                           "than the manifest says")
+                                                           : xNarrowString(": the compressed data does not unpack")));
+            continue;
+        }
+        if (check.Size() != entry->OrigSize) {
             AddProblem(problems, name + xNarrowString::Printf(": unpacks to %llu bytes, the manifest says %u",
-                                                              static_cast<unsigned long long>(installed->Size()),
+                                                              static_cast<unsigned long long>(check.Size()),
                                                               entry->OrigSize));
             continue;
         }
-        uint32_t fileCrc = Crc32c(installed->Data(), installed->Size(), 0);
-        if (fileCrc != entry->OrigCrc32c)
-            AddProblem(problems, name + xNarrowString::Printf(": CRC-32C is %u, the manifest says %u", fileCrc,
+        if (check.Crc() != entry->OrigCrc32c)
+            AddProblem(problems, name + xNarrowString::Printf(": CRC-32C is %u, the manifest says %u", check.Crc(),
                                                               entry->OrigCrc32c));
-        if (manifest.HasXx) {
-            uint32_t fileXx = XxHash32(installed->Data(), installed->Size());
-            if (fileXx != entry->OrigXx)
-                AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", fileXx,
-                                                                  entry->OrigXx));
-        }
+        if (manifest.HasXx && check.Xx() != entry->OrigXx)
+            AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", check.Xx(),
+                                                              entry->OrigXx));
         if (progress)
             progress(++done, uint32_t(byStart.Size()));
     }
-    if (packageHashable && position < manifest.TotalSize) {
-        if (fetch(position, manifest.TotalSize - position, data))
-            feed(data);
-        else
-            packageHashable = false;
-    }
+    if (packageHashable && position < manifest.TotalSize)
+        packageHashable = FetchInPieces(fetch, position, manifest.TotalSize - position, piece, feed);
     if (!packageHashable) {
         AddProblem(problems, "the package's own checksum could not be checked");
     } else {

@@ -4,6 +4,7 @@
 // it: bounds, unpacking, sizes, CRC-32C and xxHash32, and the checksum of the whole package.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/ManifestFile.h"
 #include "Tools/Encoder/PackageBuilder.h"
 
 #include <cstdint>
@@ -12,8 +13,10 @@
 // The XML text of a manifest (an optional UTF-8 byte-order mark is skipped); names of elements
 // and attributes ignore ASCII case except "xx", as the launcher reads them.
 bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, xNarrowString& error);
-// The manifest file as published: an Lzma86 stream holding the XML.
-bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error);
+// The manifest file as published: an Lzma86 stream holding the XML, unpacked in bounded steps
+// to at most `limit` bytes.
+bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error,
+                      uint64_t limit = kDefaultManifestLimit);
 
 // Fills `out` with exactly `length` bytes of the package from `start`; false when they did not
 // all arrive.

@@ -18,13 +18,19 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { Close(); }
     // Creates the folder (with parents) and takes its lock file; false when another holder has it.
-    bool TryLock(const xString& folder);
+    bool TryLock(const xString& folder) { return TryLockFile(folder, u"PackageLock.ins"); }
+    // The same for another lock file of the folder.
+    bool TryLockFile(const xString& folder, const char16_t* fileName);
     void Close();
     bool IsHeld() const { return Handle_ != kNoHandle; }
+    // The last TryLock failed because another holder has the lock (not because the file could
+    // not be made).
+    bool WasBusy() const { return Busy_; }
 
 private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t Handle_ = kNoHandle;
+    bool Busy_ = false;
 };
 
 // The first free client folder under launcherFolder, locked into `lock`; empty (with an Error

@@ -55,6 +55,21 @@ bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, 
     return IsFileCurrent(packagePath, digest, stop);
 }
 
+uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& entries)
+{
+    FileSystem& fs = GetFileSystem();
+    uint64_t growth = 0;
+    uint64_t largest = 0;
+    for (const PackageEntry& entry : entries) {
+        FileInfo info = fs.GetFileInfo(clientFolder + entry.Name);
+        uint64_t old = info.Exists && !info.IsFolder ? info.Size : 0;
+        growth += entry.FileSize > old ? entry.FileSize - old : 0;
+        largest = entry.FileSize > largest ? entry.FileSize : largest;
+    }
+    // A temporary file stands beside the file it replaces until it is renamed over it.
+    return growth + largest;
+}
+
 uint32_t DefaultWorkerCount(size_t items)
 {
     // Checking and unpacking are bound by the disk as much as by the processor; a few threads

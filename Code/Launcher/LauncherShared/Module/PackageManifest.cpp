@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/PackageManifest.h"
 
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/ServerText.h"
 #include "Launcher/LauncherShared/Module/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -54,7 +55,8 @@ bool ReadEntry(rapidxml::xml_node<>* node, PackageEntry& entry)
         found[i] = FindAttribute(node, kRequired[i]);
         if (!found[i]) {
             auto* name = FindAttribute(node, "name");
-            KLOG_ERROR("Refused manifest entry %s: no attribute %s", name ? name->value() : "(unnamed)", kRequired[i]);
+            KLOG_ERROR("Refused manifest entry %s: no attribute %s",
+                       name ? EscapeServerText(xNarrowString(name->value())).Begin() : "(unnamed)", kRequired[i]);
             return false;
         }
     }
@@ -141,22 +143,25 @@ uint32_t ReadManifestNumber(const char* text)
 
 bool ParseManifestXml(const uint8_t* bytes, size_t size, ManifestHeader& header, PackageEntryList& entries)
 {
-    header = ManifestHeader();
-    entries.Clear();
-    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        bytes += 3;
-        size -= 3;
-    }
     std::vector<char> text(bytes, bytes + size);
     text.push_back(0);
+    return ParseManifestText(text.data(), text.size() - 1, header, entries);
+}
+
+bool ParseManifestText(char* text, size_t size, ManifestHeader& header, PackageEntryList& entries)
+{
+    header = ManifestHeader();
+    entries.Clear();
+    if (size >= 3 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF)
+        text += 3;
     // A manifest nests two deep; a hostile one nested thousands deep would overflow the stack.
-    if (XmlNestsDeeperThan(text.data(), 256)) {
+    if (XmlNestsDeeperThan(text, 256)) {
         KLOG_ERROR("Manifest is not well-formed XML: elements nested too deeply");
         return false;
     }
     rapidxml::xml_document<> document;
     try {
-        document.parse<0>(text.data());
+        document.parse<0>(text);
     } catch (const rapidxml::parse_error& error) {
         KLOG_ERROR("Manifest is not well-formed XML: %s", error.what());
         return false;
@@ -164,8 +169,11 @@ bool ParseManifestXml(const uint8_t* bytes, size_t size, ManifestHeader& header,
     rapidxml::xml_node<>* root = document.first_node();
     while (root && root->type() != rapidxml::node_element)
         root = root->next_sibling();
-    if (!root)
-        return true;
+    // Zero bytes, an error page or an empty document are not an empty client.
+    if (!root || !FindAttribute(root, "totalSize") || !FindAttribute(root, "crc32c")) {
+        KLOG_ERROR("Manifest has no root element with the package's size and checksum");
+        return false;
+    }
     header.TotalSize = NumberOf(FindAttribute(root, "totalSize"));
     header.PackageCrc = NumberOf(FindAttribute(root, "crc32c"));
     auto* hash = FindHashAttribute(root);
@@ -193,8 +201,8 @@ const char* CheckEntryName(const xString& name)
         char16_t c = *p;
         if (c == u':')
             return "names a drive or a stream";
-        if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
-            return "reserved character";
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+            return "control or reserved character";
     }
     const char16_t* part = first;
     while (true) {
@@ -242,7 +250,7 @@ uint32_t RefuseUnsafeEntries(const ManifestHeader& header, PackageEntryList& ent
         if (!reason && !seen.insert(FoldedName(entry.Name)).second)
             reason = "repeats an earlier entry's name";
         if (reason) {
-            KLOG_ERROR("Refused manifest entry %s: %s", Utf16ToUtf8(entry.Name).Begin(), reason);
+            KLOG_ERROR("Refused manifest entry %s: %s", EscapeServerText(Utf16ToUtf8(entry.Name)).Begin(), reason);
             ++refused;
             continue;
         }

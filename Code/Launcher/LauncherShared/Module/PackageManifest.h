@@ -33,14 +33,18 @@ using PackageEntryList = AlignedVector<PackageEntry>;
 // non-digit, no digits give 0, values above 4294967295 give 4294967295.
 uint32_t ReadManifestNumber(const char* text);
 
-// Parses the unpacked manifest (an optional UTF-8 byte-order mark is skipped). False when the
-// text is not well-formed XML, which callers treat like a missing manifest. A document without
-// a root element gives true with no entries. A "file" element that lacks one of its attributes
+// Parses the unpacked manifest (an optional UTF-8 byte-order mark is skipped). False, which
+// callers treat like a missing manifest, when the text is not well-formed XML or has no root
+// element carrying "totalSize" and "crc32c". A "file" element that lacks one of its attributes
 // is refused with a log line.
 bool ParseManifestXml(const uint8_t* bytes, size_t size, ManifestHeader& header, PackageEntryList& entries);
+// The same on a zero-terminated text of `size` bytes that the XML reader may change in place
+// (no copy is made: a manifest near its size limit is held once).
+bool ParseManifestText(char* text, size_t size, ManifestHeader& header, PackageEntryList& entries);
 
 // Null when the name may be written under the client folder; otherwise why it may not (absolute,
-// drive or stream, device name, "..", empty or trailing-dot component, reserved character).
+// drive or stream, device name, "..", empty or trailing-dot component, control or reserved
+// character). Versions and other names taken from a server are held to the same rules.
 const char* CheckEntryName(const xString& name);
 // Null when the entry's data lies inside a package of packageSize bytes and a stored entry's
 // data size equals its file size.

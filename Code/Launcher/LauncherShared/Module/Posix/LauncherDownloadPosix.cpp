@@ -2,6 +2,7 @@
 #include "Launcher/LauncherShared/Module/LauncherDownloadTransport.h"
 
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/ClientFiles.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -26,6 +28,28 @@ struct CurlListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
+struct PaceState
+{
+    TransferPace Pace;
+    bool TooSlow = false;
+};
+
+int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    PaceState& state = *static_cast<PaceState*>(user);
+    if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
+        state.TooSlow = true;
+        return 1;
+    }
+    return 0;
+}
 
 // One transfer's state as the callbacks see it.
 struct GetState
@@ -86,7 +110,8 @@ public:
 
     int64_t QueryContentLength(const std::string& path) override
     {
-        Prepare(path);
+        PaceState pace = Prepare(path);
+        WatchPace(pace);
         curl_easy_setopt(Curl_, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
         if (curl_easy_perform(Curl_) != CURLE_OK)
@@ -102,7 +127,8 @@ public:
 
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
     {
-        Prepare(path);
+        PaceState pace = Prepare(path);
+        WatchPace(pace);
         curl_easy_setopt(Curl_, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         // curl adds its own line ends to each header.
@@ -126,6 +152,8 @@ public:
 
         if (state.Stopped)
             return HttpBodyEnd::Stopped;
+        if (pace.TooSlow)
+            return HttpBodyEnd::TooSlow;
         if (result == CURLE_OK)
             return state.AcceptOnce() ? HttpBodyEnd::Complete : HttpBodyEnd::Stopped;
         if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
@@ -135,7 +163,8 @@ public:
     }
 
 private:
-    void Prepare(const std::string& path)
+    // Sets the options every request shares; the returned pace must outlive the transfer.
+    [[nodiscard]] PaceState Prepare(const std::string& path)
     {
         curl_easy_reset(Curl_);
         std::string url = Origin_ + path;
@@ -147,9 +176,17 @@ private:
         curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_TIME, long(Timeouts_.StallSeconds));
         curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
+        return PaceState{TransferPace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds())};
+    }
+
+    // The pace is looked at through the progress callback; `pace` lives on the caller's stack
+    // for the one transfer.
+    void WatchPace(PaceState& pace)
+    {
+        curl_easy_setopt(Curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFODATA, &pace);
     }
 
     CURL* Curl_;
@@ -163,7 +200,13 @@ public:
     explicit PosixTargetFile(int descriptor) : Descriptor_(descriptor) {}
     ~PosixTargetFile() override { Close(); }
 
-    bool SetLength(uint64_t length) override { return ftruncate(Descriptor_, off_t(length)) == 0; }
+    bool SetLength(uint64_t length) override
+    {
+        if (ftruncate(Descriptor_, off_t(length)) == 0)
+            return true;
+        Problem_ = DiskProblemText(errno);
+        return false;
+    }
 
     bool WriteAt(uint64_t offset, const void* data, size_t count) override
     {
@@ -172,8 +215,10 @@ public:
             ssize_t written = pwrite(Descriptor_, bytes, count, off_t(offset));
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                Problem_ = DiskProblemText(written < 0 ? errno : ENOSPC);
                 return false;
+            }
             bytes += written;
             offset += uint64_t(written);
             count -= size_t(written);
