@@ -1,5 +1,5 @@
 // Throughput of the two checksums over buffers from cache-sized to larger than the caches.
-#include "Launcher/LauncherShared/Module/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // With KORVANE_BENCH_LZMA (an xz .lzma file) and KORVANE_BENCH_LZMA_SIZE (its unpacked size)
 // the stream is xz's, so the figure can be set against `xz -d`; otherwise a packed sample of
 // our own encoder is used.
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 # Reads Deploy/<KORVANE_DEPLOY>.ini (key = value lines, # comments) and compiles the values into
-# a generated header, so host names are deployment settings rather than code.
+# a generated header, so host names are deployment settings rather than code. Each value is also
+# left in the CMake variable KORVANE_DEPLOY_<key>.
 # The local settings may name @KORVANE_TEST_HTTP_PORT@ (and the other test ports), so that
 # several test runs on one machine can use their own servers.
 set(KORVANE_TEST_HTTP_PORT 18080 CACHE STRING "Port of the local resource server (nginx) for the demo and tests")
@@ -17,6 +18,7 @@ foreach(_line IN LISTS _deploy_lines)
     set(_key ${CMAKE_MATCH_1})
     set(_value ${CMAKE_MATCH_2})
     string(CONFIGURE "${_value}" _value @ONLY)
+    set(KORVANE_DEPLOY_${_key} "${_value}")   # for files configured by CMake (the skin's layouts)
     string(REPLACE "\\" "\\\\" _value "${_value}")
     string(REPLACE "\"" "\\\"" _value "${_value}")
     string(APPEND _deploy_body "inline constexpr const char k${_key}[] = \"${_value}\";\n")

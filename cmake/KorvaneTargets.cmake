@@ -1,15 +1,3 @@
-# korvane_sources(<out-var> <dir>...): the .cpp files of each folder plus those of its
-# platform subfolder (Windows/ or Posix/), so a new module file needs no CMake edit.
-function(korvane_sources out)
-  set(_all "")
-  foreach(_dir IN LISTS ARGN)
-    file(GLOB _portable CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.c)
-    file(GLOB _platform CONFIGURE_DEPENDS ${_dir}/${KORVANE_PLATFORM}/*.cpp)
-    list(APPEND _all ${_portable} ${_platform})
-  endforeach()
-  set(${out} ${_all} PARENT_SCOPE)
-endfunction()
-
 # korvane_unit_test(<file.cpp> <libs>...): one test program per test file; each GoogleTest case
 # becomes a CTest test (discovered when ctest starts, through Wine for the Windows build).
 include(GoogleTest)

@@ -2,8 +2,8 @@
 // size) must agree on success and, on success, on every byte, which must be exactly as many as
 // the header announces.
 #include "FuzzCheck.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the dictionary) packed by the publisher's encoder comes back unchanged from both the
 // whole-buffer unpacker and the streaming decoder.
 #include "FuzzCheck.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // climbing, empty or all-dots component, lying inside the package, and named only once.
 #include "FuzzCheck.h"
 #include "FuzzEntryName.h"
-#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <cstddef>
 #include <cstdint>

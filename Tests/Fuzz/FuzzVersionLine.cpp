@@ -2,7 +2,7 @@
 // pair, first key wins) or in the errors, never split further; the chosen version is one of the
 // map's values; a version called usable cannot lead file names out of the launcher folder.
 #include "FuzzCheck.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
 #include <cstddef>
 #include <cstdint>

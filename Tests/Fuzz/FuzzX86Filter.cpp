@@ -3,7 +3,7 @@
 // one call over the whole buffer. Input: 4 bytes of start position, 1 byte seeding the piece
 // sizes, then the data.
 #include "FuzzCheck.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 
 #include <algorithm>
 #include <cstddef>

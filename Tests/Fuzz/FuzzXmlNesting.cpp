@@ -3,7 +3,7 @@
 // builds has no element deeper than that limit plus one (a self-closing element at the bottom
 // costs the reader no further call).
 #include "FuzzCheck.h"
-#include "Launcher/LauncherShared/Module/XmlNesting.h"
+#include "Launcher/LauncherShared/Module/Package/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
 

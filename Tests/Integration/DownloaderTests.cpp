@@ -3,7 +3,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xLogDevices.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 # The package engine's integration tests: the engine against nginx, and korvane-sync run as the
 # player's tool would be (a good server, the stored copy offline, and a server that is down).
-korvane_http_test(${CMAKE_CURRENT_LIST_DIR}/PackageEngineTests.cpp LIBS korvane_encoder)
+korvane_http_test(${CMAKE_CURRENT_LIST_DIR}/PackageEngineTests.cpp LIBS korvane_publishing)
 
 if(TARGET korvane-sync)
   set(_sync_dir ${CMAKE_CURRENT_BINARY_DIR}/sync-dir)

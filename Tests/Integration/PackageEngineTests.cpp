@@ -1,10 +1,10 @@
 // The package engine against nginx on 127.0.0.1: version selection over real version files, full
 // and partial downloads that repair a damaged client folder, a stored package that is not fetched
 // again, and refused entries. Each test publishes its own files below the served folder.
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 # The round trip through the real programs: korvane-publish writes into the served folder,
 # korvane-sync installs from nginx. Each build runs its own programs (the .exe files under Wine).
 if(TARGET korvane-publish AND TARGET korvane-sync)
-  korvane_http_test(${CMAKE_CURRENT_LIST_DIR}/RoundTripTests.cpp LIBS korvane_encoder
+  korvane_http_test(${CMAKE_CURRENT_LIST_DIR}/RoundTripTests.cpp LIBS korvane_publishing
     ENVIRONMENT KORVANE_PUBLISH_TOOL=$<TARGET_FILE:korvane-publish> KORVANE_SYNC_TOOL=$<TARGET_FILE:korvane-sync>)
   add_dependencies(integration_RoundTripTests korvane-publish korvane-sync)
 endif()

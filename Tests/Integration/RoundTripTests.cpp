@@ -2,8 +2,8 @@
 // nginx serves, korvane-sync installs it into an empty folder, and every installed file must equal
 // its source byte for byte. Then the installed folder is damaged and repaired, and the publisher's
 // verify command checks the served version over HTTP, before and after the package is corrupted.
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

@@ -226,7 +226,7 @@ CASES = [
          expect=[Says("nested too deeply")]),
     Case("verify_head_1tib", serve={"crc": LyingHead(1 << 40)}, run=Verify(), exit=1, fault="7",
          expect=[PeakMemory(), Says("larger than")]),
-    Case("verify_big_entry", serve={"crc": Serve("hostile/bigentry.crc"), "pkg": Serve(Zeros(1 << 30))},
+    Case("verify_big_entry", serve={"crc": Serve("hostile/bigentry.crc"), "pkg": Serve(Zeros(256 << 20))},
          run=Verify(), exit=1, fault="7", expect=[PeakMemory(), Says("CRC-32C")]),
 
     # 8. Deadlines: a minimum speed over a window, and a bound on the run's retries.

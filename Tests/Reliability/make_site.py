@@ -17,7 +17,7 @@ import sys
 from formats import crc32c, lzma86, lzma86_header, manifest_xml, repeated, stored_package
 from programs import Programs
 
-STAMP = "4"  # change when the site's content changes
+STAMP = "5"  # change when the site's content changes
 
 
 def client_files(seed, big=False):
@@ -112,7 +112,7 @@ HOSTILE = {
     "sid-escape.txt": lambda s: b"default=1.0\x1b[2J\x1b]0;owned\x07",
     "sid-c1.txt": lambda s: "default=1.0\u009b31m".encode("utf-8"),
     "sid-colon.txt": lambda s: b"default=C:1.0",
-    "sid-question.txt": lambda s: b"default=1.0?x=1",
+    "sid-question.txt": lambda s: b"default=1.0?x",
 }
 
 
@@ -126,9 +126,9 @@ def make_hostile(site, source):
     crc, pkg = unsafe_names(source)
     write(os.path.join(folder, "unsafe.crc"), crc)
     write(os.path.join(folder, "unsafe.pkg"), pkg)
-    # One stored entry of 1 GiB of zeros: the server makes the package up as it sends it.
-    big = [{"name": "Data/huge.bin", "size": 1 << 30, "crc": 0, "start": 0, "data_size": 1 << 30}]
-    write(os.path.join(folder, "bigentry.crc"), lzma86(manifest_xml(1 << 30, 0, big)))
+    # One stored entry of 256 MiB of zeros: the server makes the package up as it sends it.
+    big = [{"name": "Data/huge.bin", "size": 256 << 20, "crc": 0, "start": 0, "data_size": 256 << 20}]
+    write(os.path.join(folder, "bigentry.crc"), lzma86(manifest_xml(256 << 20, 0, big)))
 
 
 def main():

@@ -3,8 +3,8 @@
 // small file helpers over the file system layer, and a package + manifest builder that packs
 // entries with the Lzma86 encoder the publisher uses.
 #include "Engine/Common/FileSystem.h"
-#include "Launcher/LauncherShared/Module/Checksum.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <atomic>
 #include <cstdint>

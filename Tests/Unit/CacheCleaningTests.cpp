@@ -1,8 +1,8 @@
 // Cache cleaning: which files go and which stay, and that a running check/download thread is
 // stopped and waited for before anything is deleted.
-#include "Launcher/LauncherShared/Module/CacheCleaning.h"
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Launcher/LauncherShared/Module/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
 
 #include <gtest/gtest.h>
 

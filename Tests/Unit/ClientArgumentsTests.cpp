@@ -1,6 +1,6 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/Game/ClientArguments.h"
+#include "Launcher/Core/ClientArguments.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/Core/SecretMask.h"
 #include "Launcher/Core/TaiwanGameProfile.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ class LauncherCommandLine : public testing::Test
 protected:
     void SetUp() override
     {
-        LocalMode = false;
+        DownloadStatus.LocalMode = false;
         ClientInstall = false;
         ForceVersion = xString();
         std::vector<std::string>& calls = Profile.Calls;
@@ -114,7 +115,7 @@ protected:
     }
     void TearDown() override
     {
-        LocalMode = false;
+        DownloadStatus.LocalMode = false;
         ClientInstall = false;
         ForceVersion = xString();
     }
@@ -139,7 +140,7 @@ TEST_F(LauncherCommandLine, NoArgumentsRunsOnlyTheUpdateCheck)
     Run(u"");
     EXPECT_EQ(Profile.Calls, Calls{"CheckLauncherUpdate"});
     EXPECT_TRUE(Profile.Validated.empty());
-    EXPECT_FALSE(LocalMode);
+    EXPECT_FALSE(DownloadStatus.LocalMode);
 }
 
 TEST_F(LauncherCommandLine, NoUpdateMachineryWhenTheProfileDisablesIt)
@@ -163,9 +164,9 @@ TEST_F(LauncherCommandLine, SwitchesMatchInAnyLetterCaseButNotWithALeadingDash)
     };
     for (const auto& c : cases)
     {
-        LocalMode = false;
+        DownloadStatus.LocalMode = false;
         Run(c.Arguments);
-        EXPECT_EQ(LocalMode.load(), c.LocalModeSet) << Narrow(xString(c.Arguments));
+        EXPECT_EQ(DownloadStatus.LocalMode.load(), c.LocalModeSet) << Narrow(xString(c.Arguments));
     }
 }
 
@@ -180,7 +181,7 @@ TEST_F(LauncherCommandLine, RejectedCommandLineEndsTheLauncherBeforeAnySwitch)
     Profile.Accept = false;
     Run(u"localmode clientinstall");
     EXPECT_EQ(Profile.Calls, Calls{"ExitLauncher"});
-    EXPECT_FALSE(LocalMode);
+    EXPECT_FALSE(DownloadStatus.LocalMode);
     EXPECT_FALSE(ClientInstall);
 }
 
@@ -226,7 +227,7 @@ TEST_F(LauncherCommandLine, BareForceArgDoesNothing)
 TEST_F(LauncherCommandLine, SeveralSwitchesApplyInCommandLineOrder)
 {
     Run(u"forcearg=sid=1 localmode clientinstall ignored forceversion=2.0 forcearg=sid=2");
-    EXPECT_TRUE(LocalMode);
+    EXPECT_TRUE(DownloadStatus.LocalMode);
     EXPECT_TRUE(ClientInstall);
     EXPECT_EQ(Text(ForceVersion), u"2.0");
     EXPECT_EQ(Text(Profile.AutoLoginUrlParam), u"sid:2");
@@ -238,7 +239,7 @@ TEST_F(LauncherCommandLine, SeveralSwitchesApplyInCommandLineOrder)
 TEST_F(LauncherCommandLine, TheFirstMatchingRowTakesTheToken)
 {
     Run(u"autologinkey=localmode");
-    EXPECT_FALSE(LocalMode);
+    EXPECT_FALSE(DownloadStatus.LocalMode);
     EXPECT_EQ(Profile.Calls.front(), "RunAutoLogin(localmode)");
 }
 
@@ -262,7 +263,7 @@ TEST_F(LauncherCommandLine, RunModeWordsMustComeFirst)
         Run(c.Arguments);
         EXPECT_EQ(Profile.Calls, c.Expected) << Narrow(xString(c.Arguments));
     }
-    EXPECT_TRUE(LocalMode);  // "updated localmode" also applied the switch
+    EXPECT_TRUE(DownloadStatus.LocalMode);  // "updated localmode" also applied the switch
 }
 
 TEST_F(LauncherCommandLine, UpdatingEndsTheLauncherOnlyWhenTheNewOneStarted)

@@ -1,5 +1,5 @@
 // Faults the fuzz targets (Tests/Fuzz) found, kept as ordinary tests.
-#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The downloader's pure helpers: URL parts, names of the files it writes, the Range header it
 // sends and the rule that decides whether a response carries the bytes asked for.
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/LauncherDownloadTransport.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
 #include <gtest/gtest.h>
 

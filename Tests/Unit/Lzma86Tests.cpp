@@ -2,9 +2,9 @@
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xLogDevices.h"
 #include "Engine/Common/xString.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Lzma86Stream.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <gtest/gtest.h>
 

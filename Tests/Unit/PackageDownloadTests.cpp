@@ -1,7 +1,7 @@
 // The check/download run over a fake resource server: which download runs, what is written,
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
-#include "Launcher/LauncherShared/Module/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

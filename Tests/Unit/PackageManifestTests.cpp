@@ -1,6 +1,6 @@
 // The manifest reader: the number rule, name matching, "xx" presence, malformed documents, and
 // the refusal of entries that could write outside the client folder or outside the package.
-#include "Launcher/LauncherShared/Module/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

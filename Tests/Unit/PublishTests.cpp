@@ -1,14 +1,14 @@
 // The publisher's writers (package, manifest, resource pack, version texts), its verifier, and
 // a few runs of the korvane-publish program itself.
-#include "Launcher/LauncherShared/Module/Checksum.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Tools/Encoder/ManifestWriter.h"
-#include "Tools/Encoder/PackageBuilder.h"
-#include "Tools/Encoder/PackageVerifier.h"
-#include "Tools/Encoder/ProgressText.h"
-#include "Tools/Encoder/PublishedVersionWriter.h"
-#include "Tools/Encoder/ResourcePackWriter.h"
-#include "Tools/Encoder/VersionFiles.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Tools/Publishing/ManifestWriter.h"
+#include "Tools/Publishing/PackageBuilder.h"
+#include "Tools/Publishing/PackageVerifier.h"
+#include "Tools/Publishing/ProgressText.h"
+#include "Tools/Publishing/PublishedVersionWriter.h"
+#include "Tools/Publishing/ResourcePackWriter.h"
+#include "Tools/Publishing/VersionFiles.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>

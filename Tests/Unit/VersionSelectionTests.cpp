@@ -1,8 +1,8 @@
 // Version selection: the version line's rules, the choice for a server id, unusable versions,
 // the paced and interruptible lookup, and the names derived from a version.
-#include "Launcher/LauncherShared/Module/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,14 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/Core/SecretMask.h"
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
-#include "Launcher/LauncherShared/Module/AutoLogin.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/LauncherUpdate.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace
 {
@@ -152,7 +153,7 @@ bool ApplySwitch(const xString& token, GameProfile& profile, const CommandLineAc
     if (lower == LocalModeSwitch)
     {
         KLOG("LocalMode On");
-        LocalMode = true;
+        DownloadStatus.LocalMode = true;
     }
     else if (lower.StartsWith(ForceVersionSwitch))
     {
@@ -220,7 +221,7 @@ CommandLineActions LauncherCommandLineActions()
     CommandLineActions actions;
     actions.RunAutoLogin = &RunAutoLogin;
     actions.QueueActivationRecord = &QueueActivationRecord;
-    actions.SelectClientVersion = &SelectClientVersion;
+    actions.SelectClientVersion = &SelectClientVersionForProfile;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;
     actions.RunUpdatedMode = &RunUpdatedMode;

@@ -2,7 +2,7 @@
 
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xJobs.h"
-#include "Launcher/Game/ClientArguments.h"
+#include "Launcher/Core/ClientArguments.h"
 
 #include "DeploySettings.h"
 

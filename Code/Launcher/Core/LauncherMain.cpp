@@ -6,17 +6,14 @@
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherWindows.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/LauncherShared/Module/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/EventReporting.h"
-#include "Launcher/LauncherShared/Module/FontInstall.h"
-#include "Launcher/LauncherShared/Module/Installation.h"
-#include "Launcher/LauncherShared/Module/ResourcePack.h"
-#include "Launcher/UI/LauncherMessageHandler.h"
-#include "Launcher/UI/LoadingWindow.h"
-#include "Launcher/UI/MainFrameWindow.h"
-#include "Launcher/UI/xApplication.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 
 namespace
 {
@@ -36,13 +33,6 @@ void ReadAndReportLauncherVersion()
     if (LauncherVersion == 0)
         ReadLauncherVersion();
     ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
-}
-
-void CreateApplication(void* instance)
-{
-    GApplication = new xApplication(instance);
-    GEngineContext->Application = GApplication;
-    GApplication->SetMessageHandler(new LauncherMessageHandler());
 }
 
 // The desktop shortcut is rewritten at every start; failures are ignored.
@@ -66,16 +56,15 @@ template <typename FrameFunction>
         const float delta = float(now - previous);
         previous = now;
         PumpWaitingMessages();
-        GApplication->PollModifierKeys();
-        GApplication->ProcessDeferredMessages();
         frame(delta);
         SleepForMilliseconds(sleepMilliseconds);
     }
 }
 }
 
-void LauncherMain(void* instance)
+void LauncherMain(void* instance, LauncherWindows& windows)
 {
+    SetCurrentLauncherWindows(&windows);
     GameProfile& profile = Profile();
     profile.OnStartup();
     SetProcessDpiAwarenessIfAvailable();
@@ -89,7 +78,7 @@ void LauncherMain(void* instance)
         InstallClient();
     GetPublishFolder();  // chooses and locks the client folder
     if (UpdatePending)
-        RunSplashLoop(instance);
+        RunSplashLoop(instance, windows);
 
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
@@ -99,33 +88,18 @@ void LauncherMain(void* instance)
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
         CreateHomePageShortcut();
 
-    CreateApplication(instance);
-    GMainFrame = new MainFrameWindow();
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    GMainFrame->Create(xString(u"MainFrame"));
-    GMainFrame->Show();
-    GMainFrame->CenterOnMonitor();
-
-    RunLoop(FrameSleepMilliseconds, [](float delta) {
-        if (GMainFrame != nullptr)
-            GMainFrame->Tick(delta);
-    });
+    windows.CreateApplication(instance);
+    windows.CreateMainWindows();
+    RunLoop(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); });
 }
 
-void RunSplashLoop(void* instance)
+void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
+    SetCurrentLauncherWindows(&windows);
     LoadResourcePack();
-    CreateApplication(instance);
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    loading->Show();
-    loading->CenterOnMonitor();
-
-    RunLoop(SplashSleepMilliseconds, [](float delta) {
-        if (GLoadingWindow != nullptr)
-            GLoadingWindow->Tick(delta);
-    });
+    windows.CreateApplication(instance);
+    windows.CreateUpdateSplash();
+    RunLoop(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); });
 }
 
 void ExitLauncher()

@@ -1,10 +1,12 @@
 #pragma once
 // The launcher's entry routine and its single way to end.
 
-// Runs the start-up sequence and then the frame loop (or the update splash loop); never returns.
-// `instance` is the module instance handle on Windows, null elsewhere.
-[[noreturn]] void LauncherMain(void* instance);
+class LauncherWindows;
+
+// Runs the start-up sequence and then the frame loop (or the update splash loop) over the given
+// windows; never returns. `instance` is the module instance handle on Windows, null elsewhere.
+[[noreturn]] void LauncherMain(void* instance, LauncherWindows& windows);
 // Closes the client-folder lock and terminates the process with exit code 0.
 [[noreturn]] void ExitLauncher();
 // The update-splash mode; never returns.
-[[noreturn]] void RunSplashLoop(void* instance);
+[[noreturn]] void RunSplashLoop(void* instance, LauncherWindows& windows);

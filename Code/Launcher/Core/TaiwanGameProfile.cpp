@@ -2,7 +2,7 @@
 
 #include "DeploySettings.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/UI/MainFrameWindow.h"
+#include "Launcher/Core/LauncherWindows.h"
 
 namespace
 {
@@ -60,9 +60,8 @@ xString TaiwanGameProfile::GetGameArgs()
 
 void TaiwanGameProfile::OpenGameWindow()
 {
-    if (GMainFrame == nullptr)
-        return;
-    // The game window host and the game start are added with game hosting.
+    if (LauncherWindows* windows = CurrentLauncherWindows())
+        windows->OpenGameWindow();
 }
 
 bool TaiwanGameProfile::IsHomePageShortcutEnabled() { return false; }

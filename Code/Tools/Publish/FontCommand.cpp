@@ -1,8 +1,8 @@
 // korvane-publish font: the compressed font the launcher downloads and checks.
-#include "Launcher/LauncherShared/Module/Checksum.h"
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Tools/Encoder/Lzma86Encoder.h"
-#include "Tools/Encoder/PackageBuilder.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Tools/Publishing/Lzma86Encoder.h"
+#include "Tools/Publishing/PackageBuilder.h"
 #include "Tools/Publish/OutputFile.h"
 #include "Tools/Publish/PublishCommands.h"
 

@@ -3,7 +3,7 @@
 // which replaces the destination only on Commit. An uncommitted temporary file is removed.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
-#include "Tools/Encoder/PackageBuilder.h"
+#include "Tools/Publishing/PackageBuilder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // korvane-publish respack: the resource pack built into the launcher executable.
-#include "Launcher/LauncherShared/Module/Lzma86.h"
-#include "Tools/Encoder/ResourcePackWriter.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Tools/Publishing/ResourcePackWriter.h"
 #include "Tools/Publish/OutputFile.h"
 #include "Tools/Publish/PublishCommands.h"
 #include "Tools/Publish/SourceFolder.h"

@@ -1,8 +1,8 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Tools/Encoder/PackageVerifier.h"
-#include "Tools/Encoder/ProgressText.h"
-#include "Tools/Encoder/VersionFiles.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Tools/Publishing/PackageVerifier.h"
+#include "Tools/Publishing/ProgressText.h"
+#include "Tools/Publishing/VersionFiles.h"
 #include "Tools/Publish/PublishCommands.h"
 #include "Tools/Publish/PublishPlatform.h"
 

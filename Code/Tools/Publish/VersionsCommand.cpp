@@ -1,5 +1,5 @@
 // korvane-publish versions: the version texts of the resource server.
-#include "Tools/Encoder/VersionFiles.h"
+#include "Tools/Publishing/VersionFiles.h"
 #include "Tools/Publish/OutputFile.h"
 #include "Tools/Publish/PublishCommands.h"
 

@@ -7,14 +7,15 @@
 // download gave up (server, disk space or a disk that refuses writes).
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
-#include "Launcher/LauncherShared/Module/ClientFolder.h"
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/PackageDownload.h"
-#include "Launcher/LauncherShared/Module/ServerText.h"
-#include "Launcher/LauncherShared/Module/ToolConsole.h"
-#include "Launcher/LauncherShared/Module/VersionSelection.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
+#include "Tools/Common/ToolConsole.h"
 #include "SyncProgress.h"
 
 #include <filesystem>

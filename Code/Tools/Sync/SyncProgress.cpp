@@ -1,7 +1,7 @@
 #include "SyncProgress.h"
 
-#include "Launcher/LauncherShared/Module/DownloadStatus.h"
-#include "Launcher/LauncherShared/Module/ToolConsole.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Tools/Common/ToolConsole.h"
 
 xNarrowString FormatBytes(double bytes)
 {

@@ -1,6 +1,6 @@
 #include "Tools/Publish/PublishPlatform.h"
 
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "Tools/Publish/PublishPlatform.h"
-#include "Launcher/LauncherShared/Module/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include <windows.h>
 #include <shellapi.h>

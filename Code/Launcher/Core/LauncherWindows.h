@@ -1,0 +1,28 @@
+#pragma once
+// The windows as the start-up and the game profile reach them. The UI layer implements this;
+// Korvane.exe's entry point hands its implementation to LauncherMain.
+
+class LauncherWindows
+{
+public:
+    virtual ~LauncherWindows() = default;
+
+    // The native application (window class, message routing) for the module instance.
+    virtual void CreateApplication(void* instance) = 0;
+    // Builds the loading window hidden from "SplashScreen", then builds the main frame from
+    // "MainFrame" and shows it centred on its monitor.
+    virtual void CreateMainWindows() = 0;
+    // The update splash: builds the loading window from "SplashScreen" and shows it centred.
+    virtual void CreateUpdateSplash() = 0;
+    // One frame's work after the message queue was drained: input polling, then the main
+    // frame's tick with the seconds since the last frame.
+    virtual void RunFrame(float seconds) = 0;
+    // The same for the update splash: the loading window's tick.
+    virtual void RunSplashFrame(float seconds) = 0;
+    // The game profile's OpenGameWindow: does nothing while there is no main frame.
+    virtual void OpenGameWindow() = 0;
+};
+
+// The windows LauncherMain was given; null before it runs (tools and tests).
+LauncherWindows* CurrentLauncherWindows();
+void SetCurrentLauncherWindows(LauncherWindows* windows);

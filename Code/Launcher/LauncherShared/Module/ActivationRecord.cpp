@@ -1,6 +1,0 @@
-#include "Launcher/LauncherShared/Module/ActivationRecord.h"
-
-void QueueActivationRecord()
-{
-    // The statistics job is not connected yet.
-}

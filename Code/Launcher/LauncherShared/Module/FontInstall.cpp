@@ -1,6 +1,0 @@
-#include "Launcher/LauncherShared/Module/FontInstall.h"
-
-void StartFontInstall()
-{
-    // The font check is not connected yet.
-}

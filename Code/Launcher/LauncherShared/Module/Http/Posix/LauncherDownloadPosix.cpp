@@ -1,0 +1,270 @@
+// The downloader's HTTP client over libcurl, and its temporary files over POSIX calls.
+#include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
+
+#include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+constexpr const char* AgentName = "OrrDownload";
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlListDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
+struct PaceState
+{
+    TransferPace Pace;
+    bool TooSlow = false;
+};
+
+int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    PaceState& state = *static_cast<PaceState*>(user);
+    if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
+        state.TooSlow = true;
+        return 1;
+    }
+    return 0;
+}
+
+// One transfer's state as the callbacks see it.
+struct GetState
+{
+    CURL* Curl = nullptr;
+    HttpBodySink* Sink = nullptr;
+    std::string ContentRange;
+    bool Accepted = false;
+    bool Refused = false;
+    bool Stopped = false;
+
+    bool AcceptOnce()
+    {
+        if (!Accepted) {
+            Accepted = true;
+            long status = 0;
+            curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &status);
+            Refused = !Sink->Accept(int(status), ContentRange);
+        }
+        return !Refused;
+    }
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
+{
+    GetState& state = *static_cast<GetState*>(user);
+    std::string line(data, size * count);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        state.ContentRange.clear();  // a new response (after a redirect or a 100 Continue)
+    } else if (line.size() > 14 && curl_strnequal(line.c_str(), "Content-Range:", 14)) {
+        size_t first = line.find_first_not_of(" \t", 14);
+        size_t last = line.find_last_not_of(" \t\r\n");
+        state.ContentRange = first == std::string::npos ? std::string() : line.substr(first, last + 1 - first);
+    }
+    return size * count;
+}
+
+size_t OnBodyPiece(char* data, size_t size, size_t count, void* user)
+{
+    GetState& state = *static_cast<GetState*>(user);
+    size_t bytes = size * count;
+    if (!state.AcceptOnce() || !state.Sink->Receive(reinterpret_cast<const uint8_t*>(data), bytes)) {
+        state.Stopped = true;
+        return bytes == 0 ? 1 : 0;  // any other count than `bytes` makes curl stop
+    }
+    return bytes;
+}
+
+class CurlConnection : public HttpConnection
+{
+public:
+    CurlConnection(CURL* curl, const HttpUrl& url, const TransportTimeouts& timeouts)
+        : Curl_(curl), Timeouts_(timeouts)
+    {
+        Origin_ = std::string(url.Secure ? "https://" : "http://") + url.Host + ":" + std::to_string(url.Port);
+    }
+    ~CurlConnection() override { curl_easy_cleanup(Curl_); }
+
+    int64_t QueryContentLength(const std::string& path) override
+    {
+        PaceState pace = Prepare(path);
+        WatchPace(pace);
+        curl_easy_setopt(Curl_, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        if (curl_easy_perform(Curl_) != CURLE_OK)
+            return -1;
+        long status = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(Curl_, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(Curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (status < 200 || status > 299 || length < 0)
+            return -1;
+        return int64_t(length);
+    }
+
+    HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
+    {
+        PaceState pace = Prepare(path);
+        WatchPace(pace);
+        curl_easy_setopt(Curl_, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        // curl adds its own line ends to each header.
+        std::string header = extraHeader.substr(0, extraHeader.find("\r\n"));
+        CurlList headers;
+        if (!header.empty())
+            headers.reset(curl_slist_append(nullptr, header.c_str()));
+        headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
+        headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers.get());
+
+        GetState state;
+        state.Curl = Curl_;
+        state.Sink = &sink;
+        curl_easy_setopt(Curl_, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+        curl_easy_setopt(Curl_, CURLOPT_HEADERDATA, &state);
+        curl_easy_setopt(Curl_, CURLOPT_WRITEFUNCTION, OnBodyPiece);
+        curl_easy_setopt(Curl_, CURLOPT_WRITEDATA, &state);
+        CURLcode result = curl_easy_perform(Curl_);
+        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, nullptr);
+
+        if (state.Stopped)
+            return HttpBodyEnd::Stopped;
+        if (pace.TooSlow)
+            return HttpBodyEnd::TooSlow;
+        if (result == CURLE_OK)
+            return state.AcceptOnce() ? HttpBodyEnd::Complete : HttpBodyEnd::Stopped;
+        if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
+            result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
+            return HttpBodyEnd::RequestFailed;
+        return HttpBodyEnd::ReadFailed;
+    }
+
+private:
+    // Sets the options every request shares; the returned pace must outlive the transfer.
+    [[nodiscard]] PaceState Prepare(const std::string& path)
+    {
+        curl_easy_reset(Curl_);
+        std::string url = Origin_ + path;
+        curl_easy_setopt(Curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(Curl_, CURLOPT_USERAGENT, AgentName);
+        curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
+        curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
+        return PaceState{TransferPace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds())};
+    }
+
+    // The pace is looked at through the progress callback; `pace` lives on the caller's stack
+    // for the one transfer.
+    void WatchPace(PaceState& pace)
+    {
+        curl_easy_setopt(Curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFODATA, &pace);
+    }
+
+    CURL* Curl_;
+    TransportTimeouts Timeouts_;
+    std::string Origin_;
+};
+
+class PosixTargetFile : public DownloadTargetFile
+{
+public:
+    explicit PosixTargetFile(int descriptor) : Descriptor_(descriptor) {}
+    ~PosixTargetFile() override { Close(); }
+
+    bool SetLength(uint64_t length) override
+    {
+        if (ftruncate(Descriptor_, off_t(length)) == 0)
+            return true;
+        Problem_ = DiskProblemText(errno);
+        return false;
+    }
+
+    bool WriteAt(uint64_t offset, const void* data, size_t count) override
+    {
+        const char* bytes = static_cast<const char*>(data);
+        while (count > 0) {
+            ssize_t written = pwrite(Descriptor_, bytes, count, off_t(offset));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                Problem_ = DiskProblemText(written < 0 ? errno : ENOSPC);
+                return false;
+            }
+            bytes += written;
+            offset += uint64_t(written);
+            count -= size_t(written);
+        }
+        return true;
+    }
+
+    void Close() override
+    {
+        if (Descriptor_ >= 0)
+            close(Descriptor_);
+        Descriptor_ = -1;
+    }
+
+private:
+    int Descriptor_;
+};
+
+std::string ToUtf8Path(const std::u16string& path)
+{
+    xString wide(path.data(), uint32_t(path.size()));
+    xNarrowString narrow = Utf16ToUtf8(wide);
+    return std::string(narrow.Begin(), narrow.End());
+}
+
+}  // namespace
+
+std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
+{
+    InitialiseCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return nullptr;
+    return std::make_unique<CurlConnection>(curl, url, timeouts);
+}
+
+std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
+{
+    int descriptor = open(ToUtf8Path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return nullptr;
+    return std::make_unique<PosixTargetFile>(descriptor);
+}
+
+bool DownloadTargetExists(const std::u16string& path)
+{
+    struct stat info;
+    return stat(ToUtf8Path(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}

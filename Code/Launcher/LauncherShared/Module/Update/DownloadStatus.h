@@ -1,0 +1,68 @@
+#pragma once
+// The shared record of the check/download thread. The UI thread polls it without locks, so every
+// field is one atomic value of its own width (the 64-bit counters and the times included).
+#include <atomic>
+#include <cstdint>
+
+enum DownloadState : int32_t
+{
+    Idle = 0,         // nothing started
+    Selected = 1,     // a version was chosen; the thread is about to start
+    Downloading = 2,  // stale files are being fetched
+    Verifying = 3,    // installed files are compared, or a fetched package is unpacked
+    Done = 4,         // the client folder is as current as this run could make it
+};
+
+// Why a run ended without reaching Done. Every run that does not bring the client folder to the
+// manifest ends with one of these (and never in Done), so the loading window can say so.
+enum DownloadFailure : int32_t
+{
+    NoFailure = 0,
+    ManifestUndecodable = 1,  // the stored manifest is not an Lzma86 stream
+    PackageGaveUp = 2,        // the package never came intact within the allowed attempts
+    Stopped = 3,              // the run was asked to stop (new selection, cache cleaning, exit)
+    NoClientFolder = 4,       // no client folder could be locked: nothing may be written
+    ManifestMissing = 5,      // no manifest: none fetched that parsed, none stored
+    FilesNotWritten = 6,      // stale files could not be fetched, checked or written: still stale
+    EntriesRefused = 7,       // the manifest lists entries that may not be written
+    NoDiskSpace = 8,          // not enough free disk space for the download
+    DiskWriteFailed = 9,      // the disk refused a write (full, read-only, ...)
+};
+
+struct DownloadStatusRecord
+{
+    std::atomic<int32_t> State{Idle};           // a DownloadState
+    std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing is compared or fetched
+    std::atomic<int32_t> Failure{NoFailure};    // a DownloadFailure; set before the thread ends
+    std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
+    std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch
+    std::atomic<uint64_t> ReceivedBytes{0};     // bytes received by the current download
+    std::atomic<bool> FullDownloadDone{false};
+    std::atomic<bool> PartialDownloadDone{false};
+    std::atomic<double> StartTime{0.0};
+    std::atomic<double> EndTime{0.0};
+    std::atomic<double> ManifestStartTime{0.0};
+    std::atomic<double> ManifestEndTime{0.0};
+    std::atomic<double> BytesPerSecond{0.0};
+    std::atomic<double> PackageFetchSeconds{0.0};  // time spent fetching the package (full download)
+    std::atomic<double> UnpackSeconds{0.0};        // time spent writing its entries into the client folder
+    std::atomic<uint32_t> EntriesRefused{0};    // manifest entries refused as unsafe or out of the package
+    std::atomic<uint32_t> FilesFailed{0};       // stale files this run could not put in place
+    std::atomic<int32_t> LastFetchProblem{0};   // a FetchResult: how the last failed fetch ended
+    std::atomic<const char*> LastDiskProblem{""};  // why the disk refused the last write (static text)
+
+    // Back to the values of a fresh selection (the start time stays the caller's to set, local
+    // mode stays as the command line set it).
+    void ResetForRun();
+    bool IsDone() const { return State.load() == Done; }
+    bool HasFailed() const { return Failure.load() != NoFailure; }
+};
+
+// The process's one record, read by the loading window and the main frame.
+extern DownloadStatusRecord DownloadStatus;
+
+const char* DownloadStateName(int32_t state);
+const char* DownloadFailureText(int32_t failure);
+// The failure and, when a fetch failed, how ("the package could not be fetched intact: the
+// server sent too slowly").
+const char* DownloadFailureCause(const DownloadStatusRecord& status);

@@ -1,0 +1,136 @@
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+bool SlicedPause(uint32_t milliseconds, const std::atomic<bool>& stop)
+{
+    const uint32_t slice = 50;
+    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
+        if (stop.load())
+            return false;
+        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
+    }
+    return !stop.load();
+}
+
+// Never destroyed: an exit path that runs static destructors must not meet a joinable thread.
+struct DownloadThreadState
+{
+    std::mutex Mutex;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> Running{false};
+    PackageJob Job;
+    PackageIo Io;
+};
+
+DownloadThreadState& ThreadState()
+{
+    static DownloadThreadState* state = new DownloadThreadState;
+    return *state;
+}
+
+}  // namespace
+
+PackageIo DefaultPackageIo()
+{
+    PackageIo io;
+    io.FetchManifest = [](const xNarrowString& url, const xString& folder, uint64_t maxSize,
+                          const std::function<bool(const xString&)>& accept) {
+        FileFetchRules rules;
+        rules.MaxSize = maxSize;
+        rules.Accept = accept;
+        return DownloadFileChecked(folder, url, rules, nullptr, nullptr);
+    };
+    io.FetchPackage = [](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                         std::atomic<uint64_t>* progress, const std::atomic<bool>& stop, const char*& diskProblem) {
+        return FetchPackage(url, destination, digest, progress, stop, kDefaultPackageConnections, diskProblem);
+    };
+    io.FetchRange = DownloadRangeToBuffer;
+    io.FreeSpace = FreeDiskBytes;
+    io.Now = [] { return GetSeconds(); };
+    io.Pause = SlicedPause;
+    return io;
+}
+
+PackageJob MakePackageJob(const xString& version, const xNarrowString& resourceBaseUrl)
+{
+    PackageJob job;
+    job.ResourceBaseUrl = resourceBaseUrl;
+    job.PackageBaseName = "Startup" + Utf16ToUtf8(version);
+    job.PackageName = job.PackageBaseName + ".pkg";
+    job.ManifestName = job.PackageBaseName + ".crc";
+    job.LauncherFolder = PackageLauncherFolder();
+    job.ClientFolder = GetPublishFolder();
+    return job;
+}
+
+uint32_t DownloadThreadMain()
+{
+    if (DownloadStatus.LocalMode.load())
+        return 0;
+    DownloadThreadState& state = ThreadState();
+    try {
+        return RunPackageJob(state.Job, state.Io, DownloadStatus, state.Stop);
+    } catch (...) {
+        KLOG_ERROR("The package check ended by an unexpected error");
+        DownloadStatus.Failure = Stopped;
+        return 0xFFFFFFFFu;
+    }
+}
+
+bool StartDownloadThread(const PackageJob& job, const PackageIo& io)
+{
+    StopDownloadThread();
+    DownloadThreadState& state = ThreadState();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    state.Job = job;
+    state.Io = io;
+    state.Stop = false;
+    state.Running = true;
+    try {
+        state.Thread = std::thread([&state] {
+            DownloadThreadMain();
+            state.Running = false;
+        });
+    } catch (...) {
+        state.Running = false;
+        return false;
+    }
+    return true;
+}
+
+bool IsDownloadThreadRunning()
+{
+    return ThreadState().Running.load();
+}
+
+void StopDownloadThread()
+{
+    DownloadThreadState& state = ThreadState();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    if (!state.Thread.joinable())
+        return;
+    state.Stop = true;
+    state.Thread.join();
+    state.Thread = std::thread();
+}
+
+bool IsDownloadThreadHeld()
+{
+    DownloadThreadState& state = ThreadState();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    return state.Thread.joinable();
+}

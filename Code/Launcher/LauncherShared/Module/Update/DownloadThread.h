@@ -1,0 +1,19 @@
+#pragma once
+// The check/download thread: one at a time, stopped cooperatively between files and pieces.
+#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
+
+// The launcher's seams: the HTTP downloader, the platform clock, sliced sleeps.
+PackageIo DefaultPackageIo();
+
+// Names and folders for a version: Startup<version>.pkg / .crc in PackageLauncherFolder(),
+// client files in GetPublishFolder().
+PackageJob MakePackageJob(const xString& version, const xNarrowString& resourceBaseUrl);
+
+// The thread's body: nothing in local mode (DownloadStatus.LocalMode), else RunPackageJob over the job given to
+// StartDownloadThread.
+uint32_t DownloadThreadMain();
+// Stops and waits for a running thread first; false when no thread could be created.
+bool StartDownloadThread(const PackageJob& job, const PackageIo& io = DefaultPackageIo());
+void StopDownloadThread();      // asks the thread to stop and waits for it
+bool IsDownloadThreadHeld();    // a thread was started and not yet waited for
+bool IsDownloadThreadRunning(); // its body has not returned yet

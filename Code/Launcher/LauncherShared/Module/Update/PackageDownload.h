@@ -1,0 +1,73 @@
+#pragma once
+// The check/download run: fetch and read the manifest, compare every installed file with it, and
+// bring stale files up to date by unpacking the whole package (full download) or by fetching
+// only their byte ranges (partial download). Files are written through a temporary name and
+// renamed into place only when they match the manifest, and only ever under the client folder.
+#include "Engine/Common/AlignedVector.h"
+#include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestFile.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// What one run works on; fixed when the run starts.
+struct PackageJob
+{
+    xNarrowString ResourceBaseUrl;  // ends with "/"
+    xNarrowString PackageBaseName;  // "Startup" + version
+    xNarrowString PackageName;      // base + ".pkg"
+    xNarrowString ManifestName;     // base + ".crc"
+    xString LauncherFolder;         // holds the manifest and the package; ends with "/"
+    xString ClientFolder;           // the client files; ends with "/"; empty: nothing may be written
+};
+
+// The run's seams: network, disk space, clock and pauses (tests use fakes; the launcher the real
+// ones), and the run's limits.
+struct PackageIo
+{
+    // Fetches the manifest into `folder` under its URL's last component, through a temporary
+    // file that `accept` must like before it replaces the stored manifest; a manifest over
+    // maxSize is refused before it is fetched.
+    std::function<FetchResult(const xNarrowString& url, const xString& folder, uint64_t maxSize,
+                              const std::function<bool(const xString& temporaryPath)>& accept)> FetchManifest;
+    // Fetches the package into `destination` (PackageFetch.h): only a complete package that
+    // matches the digest replaces it. Ends early once `stop` is set. `diskProblem` says why a
+    // write failed.
+    std::function<FetchResult(const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                              std::atomic<uint64_t>* progress, const std::atomic<bool>& stop,
+                              const char*& diskProblem)> FetchPackage;
+    // Fills `out` with `length` bytes from `start`; `received` counts the bytes that came.
+    std::function<FetchResult(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                              std::atomic<uint64_t>* received)> FetchRange;
+    // Free bytes on the disk of a folder (UINT64_MAX when unknown).
+    std::function<uint64_t(const xString& folder)> FreeSpace;
+    std::function<double()> Now;
+    // Waits between fetches; false when the run was stopped meanwhile.
+    std::function<bool(uint32_t milliseconds, const std::atomic<bool>& stop)> Pause;
+    uint32_t MaxPackageFetches = 5;  // a full download gives up after this many fetches
+    uint32_t MaxRetries = 8;         // repeated fetches in one run, all kinds together
+    uint32_t RangeAttempts = 3;      // fetches of one stale file's ranges
+    uint64_t ManifestLimit = kDefaultManifestLimit;  // bytes of the manifest, packed and unpacked
+    uint32_t Workers = 0;            // threads for checking and unpacking; 0 picks a few
+};
+
+// Pause before the package fetch that follows `failedFetches` failed ones: 1 s doubling to 30 s.
+uint32_t PackageFetchPauseMilliseconds(uint32_t failedFetches);
+
+// The whole run: 0, or 0xFFFFFFFF when the stored manifest cannot be decoded. Outcome in
+// `status`: Done only when every entry of the manifest matches; every other end sets Failure.
+// One run at a time works on a launcher folder (its lock file "DownloadLock.ins"); the
+// temporary files a killed run left are removed first.
+uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
+                       const std::atomic<bool>& stop);
+
+// Reads, unpacks and parses the stored manifest and refuses the unsafe entries (`refused` counts
+// them).
+ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, ManifestHeader& header,
+                                PackageEntryList& entries, uint32_t& refused);
+

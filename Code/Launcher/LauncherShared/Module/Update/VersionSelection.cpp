@@ -1,0 +1,72 @@
+#include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
+
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
+
+#include <atomic>
+
+xString SelectedClientVersion;
+
+namespace {
+
+std::atomic<bool> LookupStopRequested{false};
+std::function<bool(uint32_t)> LookupPause;
+
+bool DefaultLookupPause(uint32_t milliseconds)
+{
+    const uint32_t slice = 50;
+    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
+        if (LookupStopRequested.load())
+            return false;
+        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
+    }
+    return !LookupStopRequested.load();
+}
+
+}  // namespace
+
+void SelectClientVersion(const VersionSelectionRequest& request)
+{
+    // A thread for another version is stopped and waited for: only one thread may work on the
+    // package files at a time.
+    if (IsDownloadThreadHeld() && SelectedClientVersion != request.Requested)
+        StopDownloadThread();
+
+    LookupStopRequested = false;
+    VersionLookupIo io;
+    io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
+    io.Pause = LookupPause ? LookupPause : DefaultLookupPause;
+    SelectedClientVersion.Clear();
+    xString version = DecideClientVersion(request.Requested, request.Forced, request.ResourceBaseUrl, request.Sid, io);
+    if (version.IsEmpty()) {
+        KLOG("Version lookup left before a version came");
+        return;
+    }
+    SelectedClientVersion = version;
+    KLOG("Download Version: %s", Utf16ToUtf8(SelectedClientVersion).Begin());
+
+    if (IsDownloadThreadHeld())
+        return;
+    DownloadStatus.ResetForRun();
+    DownloadStatus.StartTime = GetSeconds();
+    DownloadStatus.State = Selected;
+    PackageJob job = MakePackageJob(SelectedClientVersion, request.ResourceBaseUrl);
+    if (request.ReportEvent)
+        request.ReportEvent("300,DownloadStart=" + job.ResourceBaseUrl + job.PackageBaseName);
+    if (!StartDownloadThread(job))
+        KLOG_ERROR("Failed to create download thread");
+}
+
+void SetVersionLookupPause(std::function<bool(uint32_t milliseconds)> pause)
+{
+    LookupPause = std::move(pause);
+}
+
+void RequestVersionLookupStop()
+{
+    LookupStopRequested = true;
+}

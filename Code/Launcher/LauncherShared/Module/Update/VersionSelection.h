@@ -1,0 +1,30 @@
+#pragma once
+// The launcher's version selection: decides the client version with the real downloader and
+// starts the one check/download thread for it. The caller fills in the profile's settings and
+// the run flags.
+#include "Engine/Common/xString.h"
+
+#include <cstdint>
+#include <functional>
+
+struct VersionSelectionRequest
+{
+    xString Requested;               // taken as the version when usable (no lookup)
+    xString Forced;                  // the forced client version; wins over Requested
+    xNarrowString ResourceBaseUrl;   // ends with "/"
+    xNarrowString Sid;               // the chosen game server's id
+    // Receives the numbered event formed when the download starts ("300,DownloadStart=...").
+    std::function<void(const xNarrowString& text)> ReportEvent;
+};
+
+// The version chosen by the last selection (empty until one succeeds).
+extern xString SelectedClientVersion;
+
+// Runs on the UI thread: decides the version (blocking while the version file is fetched) and
+// starts the check/download thread, first stopping and waiting for one that still runs for
+// another version.
+void SelectClientVersion(const VersionSelectionRequest& request);
+// The UI may install a pause that keeps its window alive and returns false when the launcher
+// closes; the default sleeps in short slices and returns false after RequestVersionLookupStop.
+void SetVersionLookupPause(std::function<bool(uint32_t milliseconds)> pause);
+void RequestVersionLookupStop();

@@ -1,3 +1,0 @@
-#include "Launcher/UI/LauncherMessageHandler.h"
-
-LauncherMessageHandler::~LauncherMessageHandler() = default;

@@ -1,0 +1,3 @@
+#include "Launcher/UI/Windows/LauncherMessageHandler.h"
+
+LauncherMessageHandler::~LauncherMessageHandler() = default;
