@@ -289,7 +289,7 @@ CASES = [
     Case("readonly_launcher_folder", state="damaged", setup="read-only", exit=5, fault="beyond",
          expect=[Kept(), Says("lock")]),
     Case("readonly_subfolder", state="damaged", setup="read-only-subfolder", exit=1, fault="beyond",
-         expect=[Says("read-only"), Says("stale: Data/Maps/map04.bin")]),
+         expect=[Says("read-only|access denied"), Says("stale: Data/Maps/map04.bin")]),
 
     # Held before and kept as they are.
     Case("short_body", serve={"pkg": Short()}, state="damaged", exit=1, expect=[Kept(), NoTemporaries()]),

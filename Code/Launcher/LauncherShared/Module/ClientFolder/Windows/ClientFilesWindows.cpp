@@ -42,16 +42,31 @@ private:
     HANDLE Handle_;
 };
 
-// Opens (creating when missing) one real folder and holds it; an invalid handle with `error`
-// set when it is a reparse point, not a folder, or cannot be made.
-Handle HoldRealFolder(const std::wstring& path, DWORD& error)
+// The path the system resolved for an open folder ("" when it cannot say).
+std::wstring FinalPath(HANDLE folder)
+{
+    wchar_t buffer[1024];
+    DWORD length = GetFinalPathNameByHandleW(folder, buffer, 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return length == 0 || length >= 1024 ? std::wstring() : std::wstring(buffer, length);
+}
+
+Handle OpenFolder(const std::wstring& path)
+{
+    return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Opens (creating when missing) one real folder below `parentFinal` (the resolved path of the
+// folder before it) and holds it; an invalid handle with `error` set when it is a reparse point,
+// resolves anywhere else than below its parent, is not a folder, or cannot be made.
+Handle HoldRealFolder(const std::wstring& path, const std::wstring& parentFinal, const std::wstring& name,
+                      DWORD& error)
 {
     if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         error = GetLastError();
         return Handle();
     }
-    Handle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle folder = OpenFolder(path);
     if (!folder.IsValid()) {
         error = GetLastError();
         return Handle();
@@ -67,6 +82,15 @@ Handle HoldRealFolder(const std::wstring& path, DWORD& error)
     }
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = ERROR_DIRECTORY;
+        return Handle();
+    }
+    // A link the attributes do not show (a POSIX symbolic link seen through Wine) still
+    // resolves somewhere else.
+    std::wstring final = FinalPath(folder.Get());
+    std::wstring expected = parentFinal + L"\\" + name;
+    if (!parentFinal.empty() && !final.empty() &&
+        CompareStringOrdinal(final.c_str(), int(final.size()), expected.c_str(), int(expected.size()), TRUE) != CSTR_EQUAL) {
+        error = ERROR_CANT_ACCESS_FILE;
         return Handle();
     }
     return folder;
@@ -202,14 +226,17 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
         return nullptr;
     }
     std::vector<Handle> held;
+    Handle top = OpenFolder(folder);
+    std::wstring parentFinal = top.IsValid() ? FinalPath(top.Get()) : std::wstring();
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         folder += L"\\" + parts[i];
         DWORD error = 0;
-        Handle handle = HoldRealFolder(folder, error);
+        Handle handle = HoldRealFolder(folder, parentFinal, parts[i], error);
         if (!handle.IsValid()) {
             problem = DiskProblemText(int(error));
             return nullptr;
         }
+        parentFinal = parentFinal.empty() ? std::wstring() : FinalPath(handle.Get());
         held.push_back(std::move(handle));
     }
     std::wstring target = folder + L"\\" + parts.back();
