@@ -1,11 +1,14 @@
 // The check/download run over a fake resource server: which download runs, what is written,
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
+#include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -462,6 +465,99 @@ TEST(PackageCheck, StreamedChecksumsMatchWholeFileChecksums)
     MakeDirectory(folder / "a folder/", true);
     digest.Size = ~uint64_t(0);
     EXPECT_FALSE(IsFileCurrent(folder / "a folder", digest, nullptr));
+}
+
+// One entry fed to the writer over an old file: what is on disk afterwards.
+struct WriterCase
+{
+    const char* Name;
+    std::string Data;       // the entry's package data as it arrives
+    bool Compressed;
+    bool Commits;
+};
+
+TEST(EntryWriter, OnlyBytesOfTheManifestsSizeAndChecksumReplaceAFile)
+{
+    TempFolder folder("writer");
+    const std::string content = SampleBytes(20000, 6);
+    ByteVector packed;
+    Lzma86Pack(reinterpret_cast<const uint8_t*>(content.data()), content.size(), false, 1u << 16, packed);
+    const std::string compressed(reinterpret_cast<const char*>(packed.Data()), packed.Size());
+    // A stream that announces (and really unpacks to) more than the manifest's size.
+    const std::string bigger = content + content;
+    ByteVector bomb;
+    Lzma86Pack(reinterpret_cast<const uint8_t*>(bigger.data()), bigger.size(), false, 1u << 16, bomb);
+    std::string altered = content;
+    altered[7] ^= 1;
+    const WriterCase cases[] = {
+        {"stored", content, false, true},
+        {"compressed", compressed, true, true},
+        {"other bytes", altered, false, false},
+        {"short", content.substr(0, content.size() - 1), false, false},
+        {"unpacks beyond the manifest size", std::string(reinterpret_cast<const char*>(bomb.Data()), bomb.Size()), true,
+         false},
+        {"not a stream", std::string(compressed.size(), 'x'), true, false},
+    };
+    for (const WriterCase& c : cases) {
+        PackageEntry entry;
+        entry.Name = X("Data/子資料夾/file.bin");
+        entry.FileSize = uint32_t(content.size());
+        entry.FileCrc = Crc32c(content.data(), content.size(), 0);
+        // The manifest's data size is what arrives, except for the short one.
+        entry.DataSize = uint32_t(c.Data.size() == content.size() - 1 ? content.size() : c.Data.size());
+        entry.Compressed = c.Compressed;
+        WriteText(folder / "Data/子資料夾/file.bin", "old");
+        EntryWriter writer(folder.Path(), entry);
+        ASSERT_TRUE(writer.Open()) << c.Name;
+        // In pieces, as ranges and package reads arrive.
+        for (size_t at = 0; at < c.Data.size(); at += 7000)
+            writer.Feed(reinterpret_cast<const uint8_t*>(c.Data.data()) + at, std::min<size_t>(7000, c.Data.size() - at));
+        EXPECT_EQ(writer.Commit(), c.Commits) << c.Name;
+        EXPECT_EQ(ReadText(folder / "Data/子資料夾/file.bin"), c.Commits ? content : "old") << c.Name;
+        EXPECT_FALSE(Exists(folder / "Data/子資料夾/file.bin.ktmp")) << c.Name;
+        if (!c.Commits) {
+            EXPECT_STRNE(writer.Problem(), "") << c.Name;
+            EXPECT_FALSE(writer.FailedLocally()) << c.Name;
+        }
+    }
+}
+
+TEST(PackageFetch, PartsAreEvenAndNeverSmallerThanTheMinimum)
+{
+    struct Case
+    {
+        uint64_t Size;
+        uint32_t Connections;
+        size_t Parts;
+    } cases[] = {{0, 4, 1}, {1000, 4, 1}, {kMinimumPackagePart * 2 - 1, 4, 1}, {kMinimumPackagePart * 2, 4, 2},
+                 {kMinimumPackagePart * 100 + 3, 4, 4}, {kMinimumPackagePart * 100, 1, 1}, {kMinimumPackagePart * 9, 0, 1}};
+    for (const Case& c : cases) {
+        AlignedVector<PackagePart> parts = PlanPackageParts(c.Size, c.Connections);
+        ASSERT_EQ(parts.Size(), c.Parts) << c.Size;
+        uint64_t next = 0;
+        for (const PackagePart& part : parts) {
+            EXPECT_EQ(part.Start, next) << c.Size;
+            EXPECT_TRUE(c.Parts == 1 || part.End - part.Start >= kMinimumPackagePart) << c.Size;
+            next = part.End;
+        }
+        EXPECT_EQ(next, c.Size);
+    }
+}
+
+TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFile)
+{
+    TempFolder folder("space");
+    WriteText(folder / "a", std::string(100, 'a'));
+    WriteText(folder / "b", std::string(500, 'b'));
+    PackageEntryList entries;
+    for (auto [name, size] : {std::pair<const char*, uint32_t>{"a", 300}, {"b", 200}, {"new/c", 50}}) {
+        PackageEntry entry;
+        entry.Name = X(name);
+        entry.FileSize = size;
+        entries.PushBack(entry);
+    }
+    // a grows by 200, b shrinks (nothing), c is new (50); the largest temporary file is 300.
+    EXPECT_EQ(SpaceForEntries(folder.Path(), entries), 200u + 50u + 300u);
 }
 
 TEST(PackageCheck, WorkersVisitEveryIndexOnce)
