@@ -311,6 +311,4 @@ def bind_site(site):
 
 
 if __name__ == "__main__":
-    import sys
-    wine_only = "--wine" in sys.argv
-    print(";".join(c.name for c in CASES if c.wine or not wine_only))
+    print("\n".join(case.name for case in CASES))

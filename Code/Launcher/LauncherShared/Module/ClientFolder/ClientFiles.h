@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ClientTempFile
@@ -36,6 +37,14 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
 // Deletes the files directly in `folder` (and, when `recursive`, in its real subfolders; links are
 // never entered) whose names start with `prefix` and end with `suffix`. Returns how many.
 uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive);
+
+// Reads `length` bytes from `start` of the file at `path` in pieces of at most `piece` bytes,
+// straight into a buffer of this thread (no second copy), handing each to `use`, which returns
+// false to stop. The file must have exactly `fileSize` bytes (kAnyFileSize: at least start +
+// length). False when it is missing, of another size, cannot be read, or `use` stopped.
+inline constexpr uint64_t kAnyFileSize = UINT64_MAX;
+bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,
+                      const std::function<bool(const uint8_t* data, size_t size)>& use);
 
 // Bytes free for this user on the disk of `folder`; UINT64_MAX when the system cannot tell.
 uint64_t FreeDiskBytes(const xString& folder);

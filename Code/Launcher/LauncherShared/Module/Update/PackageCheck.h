@@ -28,7 +28,8 @@ bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, 
 // over the files they replace, and room for the largest one beside the file it replaces.
 uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& entries);
 
-// Threads for checking or unpacking `items` independent entries: a few, never more than items.
+// Threads for checking or unpacking `items` independent entries: one per core, never more than
+// items.
 uint32_t DefaultWorkerCount(size_t items);
 // Calls body(i) for every i below count on up to `workers` threads (the calling thread is one of
 // them); every index is taken once, so results stored by index do not depend on timing.

@@ -94,19 +94,10 @@ void NoteFileFailed(Run& run, const PackageEntry& entry, const EntryWriter& writ
 bool WriteEntryFromPackage(const xString& packagePath, const PackageEntry& entry, const std::atomic<bool>& stop,
                            EntryWriter& writer)
 {
-    std::unique_ptr<FileHandle> package(GetFileSystem().OpenRead(packagePath, false));
-    if (!package || !package->Seek(entry.Start) || !writer.Open())
-        return false;
-    std::vector<uint8_t> buffer(entry.DataSize < kStreamChunkSize ? entry.DataSize : kStreamChunkSize);
-    for (uint64_t remaining = entry.DataSize; remaining > 0;) {
-        if (stop.load())
-            return false;
-        uint32_t piece = uint32_t(remaining < kStreamChunkSize ? remaining : kStreamChunkSize);
-        if (!package->Read(buffer.data(), piece) || !writer.Feed(buffer.data(), piece))
-            return false;
-        remaining -= piece;
-    }
-    return writer.Commit();
+    return writer.Open() &&
+           ReadFileInPieces(packagePath, kAnyFileSize, entry.Start, entry.DataSize, kStreamChunkSize,
+                            [&](const uint8_t* data, size_t size) { return !stop.load() && writer.Feed(data, size); }) &&
+           writer.Commit();
 }
 
 FileDigest PackageDigest(const ManifestHeader& header)

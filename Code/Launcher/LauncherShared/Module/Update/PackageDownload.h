@@ -53,7 +53,7 @@ struct PackageIo
     uint32_t MaxRetries = 8;         // repeated fetches in one run, all kinds together
     uint32_t RangeAttempts = 3;      // fetches of one stale file's ranges
     uint64_t ManifestLimit = kDefaultManifestLimit;  // bytes of the manifest, packed and unpacked
-    uint32_t Workers = 0;            // threads for checking and unpacking; 0 picks a few
+    uint32_t Workers = 0;            // threads for checking and unpacking; 0: one per core
 };
 
 // Pause before the package fetch that follows `failedFetches` failed ones: 1 s doubling to 30 s.

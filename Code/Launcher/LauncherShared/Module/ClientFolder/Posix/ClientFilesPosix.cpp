@@ -225,6 +225,35 @@ uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, cons
     return RemoveBelow(root.Get(), Narrow(prefix), Narrow(suffix), recursive);
 }
 
+bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,
+                      const std::function<bool(const uint8_t* data, size_t size)>& use)
+{
+    Descriptor file(open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    uint64_t size = uint64_t(info.st_size);
+    if (fileSize == kAnyFileSize ? start > size || length > size - start : size != fileSize || start + length > size)
+        return false;
+    posix_fadvise(file.Get(), off_t(start), off_t(length), POSIX_FADV_SEQUENTIAL);
+    // One buffer per thread, kept between files: checking a client allocates nothing per file.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < piece)
+        buffer.resize(piece);
+    for (uint64_t offset = start, end = start + length; offset < end;) {
+        size_t want = size_t(end - offset < piece ? end - offset : piece);
+        ssize_t got = pread(file.Get(), buffer.data(), want, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (!use(buffer.data(), size_t(got)))
+            return false;
+        offset += uint64_t(got);
+    }
+    return true;
+}
+
 uint64_t FreeDiskBytes(const xString& folder)
 {
     struct statvfs info;

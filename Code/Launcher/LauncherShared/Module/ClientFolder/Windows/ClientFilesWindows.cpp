@@ -255,6 +255,37 @@ uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, cons
     return RemoveBelow(WithoutTrailingSeparator(SystemPath(folder)), Wide(prefix), Wide(suffix), recursive);
 }
 
+bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,
+                      const std::function<bool(const uint8_t* data, size_t size)>& use)
+{
+    Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.IsValid() || !GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (fileSize == kAnyFileSize ? start > size || length > size - start : size != fileSize || start + length > size)
+        return false;
+    // One buffer per thread, kept between files: checking a client allocates nothing per file.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < piece)
+        buffer.resize(piece);
+    for (uint64_t offset = start, end = start + length; offset < end;) {
+        DWORD want = DWORD(end - offset < piece ? end - offset : piece);
+        DWORD got = 0;
+        OVERLAPPED at = {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        if (!ReadFile(file.Get(), buffer.data(), want, &got, &at) || got == 0)
+            return false;
+        if (!use(buffer.data(), got))
+            return false;
+        offset += got;
+    }
+    return true;
+}
+
 uint64_t FreeDiskBytes(const xString& folder)
 {
     ULARGE_INTEGER available;
