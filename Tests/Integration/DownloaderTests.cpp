@@ -1,9 +1,8 @@
 // The resource downloader against nginx (well-behaved) and the stub server (misbehaving): what
 // lands on disk and in memory for each kind of answer.
-#include "Engine/Common/xEngineContext.h"
-#include "Engine/Common/xLog.h"
-#include "Engine/Common/xLogDevices.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Support/LogCapture.h"
+#include "Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +30,7 @@ std::vector<uint8_t> Pattern(uint64_t size)
     return bytes;
 }
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+using fixture::Env;
 
 xNarrowString Nginx(const std::string& path)
 {
@@ -71,71 +66,20 @@ protected:
     {
         ASSERT_FALSE(Env("KORVANE_TEST_HTTP_URL").empty()) << "run through CTest (the HTTP fixture)";
         SetDownloadTimeouts(DownloadTimeouts{5, 2});
-        // A folder of its own per test, with Traditional Chinese in its name.
-        std::u16string name = u"下載測試_";
-        std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-        name.append(testName.begin(), testName.end());
-        Folder_ = fs::current_path() / fs::path(name);
-        fs::remove_all(Folder_);
-        fs::create_directories(Folder_);
-        std::u16string folder = Folder_.u16string() + u"/";
-        FolderText_ = xString(folder.c_str());
-
-        // The launcher log, beside the folder.
-        LogFile_ = fs::path(Folder_.u16string() + u"_日誌.txt");
-        Context_.AppName = Utf16ToUtf8(xString((Folder_.u16string() + u"_日誌").c_str()));
-        Context_.SingleLogFile = 1;
-        GEngineContext = &Context_;
-        Context_.Log = CreateLogOutput();
-        CreateLogDevices(Context_.Log);
-    }
-    void TearDown() override
-    {
-        GEngineContext = nullptr;
-        delete Context_.Log;
     }
 
     // The log lines so far, each as its label and message (the time stamp cut off).
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<uint8_t> bytes = ReadAll(LogFile_);
-        std::string text(bytes.begin(), bytes.end());
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            size_t stamp = line.find("] ");
-            if (!line.empty())
-                lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
-            start = end + 1;
-        }
-        return lines;
-    }
-    bool Logged(const std::string& line) const
-    {
-        std::vector<std::string> lines = LogLines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    std::vector<std::string> LogLines() const { return Log_.Lines(); }
+    bool Logged(const std::string& line) const { return Log_.Logged(line); }
 
     // The names of the files in the folder, sorted.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(Folder_))
-            names.push_back(entry.path().filename().u8string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return fixture::ListFolder(FolderText_); }
 
-    fs::path Folder_;
-    xString FolderText_;
-    fs::path LogFile_;
-    xEngineContext Context_;
+    // A folder of its own per test, with Traditional Chinese in its name, and the launcher log.
+    fixture::TempFolder Folder{"下載測試"};
+    const xString FolderText_ = Folder.Path();
+    const fs::path Folder_ = fs::path(std::u16string(FolderText_.Begin(), FolderText_.End()));
+    fixture::LogCapture Log_;
 };
 
 TEST_F(DownloaderTest, TextGivesTheFirstLineAndTextAllTheWholeBody)

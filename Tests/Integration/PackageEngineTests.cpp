@@ -1,27 +1,23 @@
 // The package engine against nginx on 127.0.0.1: version selection over real version files, full
 // and partial downloads that repair a damaged client folder, a stored package that is not fetched
 // again, and refused entries. Each test publishes its own files below the served folder.
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
+#include "Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace fixture;
 
 namespace {
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Where a test's files are served from, and their base address.
 struct Site
@@ -41,8 +37,8 @@ Site MakeSite(const std::string& name)
 
 void PublishVersion(const Site& site, const std::string& version, const BuiltPackage& built)
 {
-    WriteText(site.Folder + X(("Startup" + version + ".pkg").c_str()), built.Package);
-    WriteBytes(site.Folder + X(("Startup" + version + ".crc").c_str()), built.Manifest);
+    ASSERT_TRUE(WriteText(site.Folder + X("Startup" + version + ".pkg"), built.Package));
+    ASSERT_TRUE(WriteBytes(site.Folder + X("Startup" + version + ".crc"), built.Manifest));
 }
 
 VersionLookupIo OneAttempt()
@@ -145,8 +141,8 @@ TEST(PackageEngine, FullDownloadRepairsADamagedClientFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
-    EXPECT_EQ(status.Failure.load(), NoFailure);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
+    EXPECT_EQ(status.Failure.load(), DownloadFailure::NoFailure);
     EXPECT_TRUE(status.FullDownloadDone.load());
     EXPECT_EQ(fetches, 1);
     ExpectClientMatches(job.ClientFolder, files);
@@ -155,7 +151,7 @@ TEST(PackageEngine, FullDownloadRepairsADamagedClientFolder)
     // A second run finds everything current and fetches nothing.
     DownloadStatusRecord again;
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), again, stop), 0u);
-    EXPECT_EQ(again.State.load(), Done);
+    EXPECT_EQ(again.State.load(), DownloadState::Done);
     EXPECT_EQ(again.TotalBytes.load(), 0);
     EXPECT_EQ(fetches, 1);
 }
@@ -173,7 +169,7 @@ TEST(PackageEngine, FullDownloadThroughTheLaunchersOwnFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_EQ(fetches, 1);
     ExpectClientMatches(job.ClientFolder, files);
     EXPECT_TRUE(Exists(LauncherFolder() + X("Startup2.0.own.pkg")));
@@ -197,7 +193,7 @@ TEST(PackageEngine, PartialDownloadRepairsADamagedClientFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_TRUE(status.PartialDownloadDone.load());
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(uint64_t(status.TotalBytes.load()), status.ReceivedBytes.load());
@@ -219,7 +215,7 @@ TEST(PackageEngine, StoredPackageThatVerifiesIsNotFetchedAgain)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_TRUE(status.FullDownloadDone.load());
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(status.ReceivedBytes.load(), 0u);
@@ -245,8 +241,8 @@ TEST(PackageEngine, UnsafeAndOutOfPackageEntriesAreRefused)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_NE(status.State.load(), Done);  // the client is not complete as the manifest has it
-    EXPECT_EQ(status.Failure.load(), EntriesRefused);
+    EXPECT_NE(status.State.load(), DownloadState::Done);  // the client is not complete as the manifest has it
+    EXPECT_EQ(status.Failure.load(), DownloadFailure::EntriesRefused);
     EXPECT_EQ(status.EntriesRefused.load(), 8u);
     ExpectClientMatches(job.ClientFolder, files);
     EXPECT_FALSE(Exists(launcher / "escaped.txt"));
@@ -256,12 +252,19 @@ TEST(PackageEngine, UnsafeAndOutOfPackageEntriesAreRefused)
     EXPECT_FALSE(Exists(job.ClientFolder + X("huge.bin")));
 }
 
-// Files for the korvane-sync tests registered beside this program: a version file and a package.
+// The set-up step of the korvane-sync tests registered beside this program (PackageEngine.cmake):
+// a version file and a package, checked as nginx serves them.
 TEST(SyncFixture, Prepare)
 {
     const Site site = MakeSite("sync");
-    WriteText(site.Folder + X("ClientVersionSID.txt"), "default=1.0,501=3.1.4\r\n");
-    PublishVersion(site, "3.1.4", BuildPackage(ClientFiles(), true));
+    ASSERT_TRUE(WriteText(site.Folder + X("ClientVersionSID.txt"), "default=1.0,501=3.1.4\r\n"));
+    const BuiltPackage built = BuildPackage(ClientFiles(), true);
+    PublishVersion(site, "3.1.4", built);
+    EXPECT_EQ(N(LookUpClientVersion(site.Url, "501", OneAttempt())), "3.1.4");
+    ByteVector served;
+    DownloadRangeToBuffer(site.Url + "Startup3.1.4.crc", 0, built.Manifest.Size(), served, nullptr);
+    EXPECT_TRUE(served.Size() == built.Manifest.Size() &&
+                std::equal(served.Data(), served.Data() + served.Size(), built.Manifest.Data()));
 }
 
 }  // namespace

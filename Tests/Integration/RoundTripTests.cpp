@@ -2,73 +2,37 @@
 // nginx serves, korvane-sync installs it into an empty folder, and every installed file must equal
 // its source byte for byte. Then the installed folder is damaged and repaired, and the publisher's
 // verify command checks the served version over HTTP, before and after the package is corrupted.
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Support/PackageFixture.h"
+#include "Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 using namespace fixture;
 
 namespace {
 
-std::string Env(const char* name)
+// Runs one of the tools; returns its exit code and leaves what it printed in `output`.
+int RunTool(const char* variable, const std::string& arguments, std::string& output)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Build-tree paths arrive as host paths; a Windows program under Wine reaches them through Z:.
-std::string HostPath(std::string path)
-{
-#ifdef _WIN32
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-#endif
-    return path;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Runs a program with UTF-8 arguments (each already quoted where needed); returns its exit code
-// and leaves what it printed (both streams) in `output`.
-int RunProgram(const std::string& program, const std::string& arguments, std::string& output)
-{
-    // The cases run as parallel processes in one working folder: the file is named after the case.
-    static int runs = 0;
-    const std::string outputFile = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                   "-output-" + std::to_string(runs++) + ".txt";
-#ifdef _WIN32
-    std::string command = "\"" + Quoted(program) + " " + arguments + " >" + Quoted(outputFile) + " 2>&1\"";
-    xString wide = Utf8ToUtf16(xNarrowString(command.c_str()));
-    int code = _wsystem(reinterpret_cast<const wchar_t*>(wide.Begin()));
-#else
-    std::string command = Quoted(program) + " " + arguments + " >" + Quoted(outputFile) + " 2>&1";
-    int status = std::system(command.c_str());
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    output = ReadText(X(outputFile.c_str()));
-    GetFileSystem().DeleteFile(X(outputFile.c_str()));
-    return code;
+    ProgramOutput run = RunProgram(Env(variable), arguments);
+    output = run.Both();
+    return run.ExitCode;
 }
 
 int Publish(const std::string& arguments, std::string& output)
 {
-    return RunProgram(HostPath(Env("KORVANE_PUBLISH_TOOL")), arguments, output);
+    return RunTool("KORVANE_PUBLISH_TOOL", arguments, output);
 }
 
 int Sync(const std::string& arguments, std::string& output)
 {
-    return RunProgram(HostPath(Env("KORVANE_SYNC_TOOL")), arguments, output);
+    return RunTool("KORVANE_SYNC_TOOL", arguments, output);
 }
 
 std::string Utf8(const xString& path) { return N(path); }
@@ -85,43 +49,9 @@ Site MakeSite(const std::string& name)
     Site site;
     site.Folder = ToDirectoryPath(X(HostPath(Env("KORVANE_TEST_HTTP_ROOT") + "/roundtrip/" + name + "/").c_str()));
     site.Url = Env("KORVANE_TEST_HTTP_URL") + "/roundtrip/" + name + "/";
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(std::u16string(site.Folder.Begin(), site.Folder.End())), ignored);
-    MakeDirectory(site.Folder, true);
+    RemoveTree(site.Folder);
+    CreateFolders(site.Folder);
     return site;
-}
-
-// A PE image as far as the publisher looks: "MZ", the offset of "PE\0\0" at 0x3C, then code
-// full of near calls (E8 rel32) to a few targets, which the x86 filter makes repetitive.
-std::string PortableExecutable(size_t size, uint32_t seed)
-{
-    std::string image(size, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    image[0x3C] = char(0x80);
-    image.replace(0x80, 4, std::string("PE\0\0", 4));
-    std::mt19937 random(seed);
-    const uint32_t targets[] = {0x1000, 0x2340, 0x8000, 0x10200};
-    for (size_t at = 0x200; at + 16 <= size; at += 16) {
-        image[at] = char(0x55);  // push ebp
-        image[at + 1] = char(0x8B);
-        image[at + 2] = char(0xEC);
-        image[at + 3] = char(0xE8);  // call rel32
-        uint32_t relative = targets[random() % 4] - uint32_t(at + 8);
-        for (int i = 0; i < 4; ++i)
-            image[at + 4 + i] = char(relative >> (8 * i));
-        image.replace(at + 8, 8, "\x83\xC4\x04\x5D\xC3\x90\x90\x90", 8);
-    }
-    return image;
-}
-
-std::string RandomBytes(size_t size, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(random());
-    return bytes;
 }
 
 struct ClientFile
@@ -165,9 +95,13 @@ void ExpectInstalled(const xString& client, const std::vector<ClientFile>& files
 bool ReadManifest(const xString& path, ManifestHeader& header, PackageEntryList& entries)
 {
     std::string packed = ReadText(path);
-    ByteVector xml;
-    return Lzma86Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), xml) &&
-           ParseManifestXml(xml.Data(), xml.Size(), header, entries);
+    PackageManifest manifest;
+    xNarrowString error;
+    const ManifestFileRead read = ReadManifestFile(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
+                                                   ManifestReading::Launcher, manifest, error);
+    header = manifest.Header;
+    entries = manifest.Entries;
+    return read == ManifestFileRead::Read;
 }
 
 const PackageEntry* FindEntry(const PackageEntryList& entries, const std::string& name)
@@ -306,6 +240,48 @@ TEST(RoundTrip, VerifyChecksTheServedVersionAndNamesACorruptEntry)
     EXPECT_TRUE(Contains(output, "problem: ")) << output;
     EXPECT_TRUE(Contains(output, files[2].Name)) << output;
     EXPECT_FALSE(Contains(output, files[0].Name)) << output;
+}
+
+TEST(RoundTrip, PublishRefusesNamesNoLauncherInstalls)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot hold files of these names";
+#else
+    // Each would make a client that can never become complete on a player's machine.
+    for (const char* name : {"CON", "Data/nul.txt", "Bin/LPT1.dat", "a.", "dir/name ", "q?.txt", "a<b>.txt"}) {
+        SCOPED_TRACE(name);
+        TempFolder source("rt-names");
+        ASSERT_TRUE(WriteText(source / "Data/good.dat", "fine"));
+        ASSERT_TRUE(WriteText(source / name, "refused"));
+        TempFolder out("rt-names-out");
+        std::string output;
+        EXPECT_EQ(Publish("client --source " + Quoted(Utf8(source.Path())) + " --version 1.0 --out " +
+                              Quoted(Utf8(out.Path())),
+                          output),
+                  1)
+            << output;
+        EXPECT_TRUE(Contains(output, std::string("korvane-publish: error: ") + name + ": the launcher would refuse"))
+            << output;
+        EXPECT_FALSE(Exists(out / "Startup1.0.pkg"));
+        EXPECT_FALSE(Exists(out / "Startup1.0.crc"));
+    }
+#endif
+}
+
+TEST(RoundTrip, VerifyReportsAManifestNestedTooDeeply)
+{
+    // A million nested elements: three megabytes of text, a few kilobytes once packed. The XML
+    // reader would descend once per level and run out of stack.
+    std::string deep;
+    for (int i = 0; i < 1000000; ++i)
+        deep += "<a>";
+    const Site site = MakeSite("deep");
+    ASSERT_TRUE(WriteBytes(site.Folder + u"Startup4.0.crc", Pack(deep)));
+    ASSERT_TRUE(WriteText(site.Folder + u"Startup4.0.pkg", "package"));
+    std::string output;
+    EXPECT_EQ(Publish("verify --server " + site.Url + " --version 4.0", output), 1) << output;
+    EXPECT_TRUE(Contains(output, "Startup4.0.crc: the manifest is not well-formed XML: elements nested too deeply"))
+        << output;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Cache cleaning: which files go and which stay, and that a running check/download thread is
 // stopped and waited for before anything is deleted.
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
@@ -48,7 +49,7 @@ TEST(CacheCleaning, KeepsExecutablesFontsAndTheLock)
         EXPECT_FALSE(Exists(launcher / gone)) << gone;
     // Folders remain.
     EXPECT_TRUE(GetFileSystem().DirectoryExists(client + X("資料/深")));
-    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+    EXPECT_EQ(DownloadStatus.State.load(), DownloadState::Idle);
 }
 
 TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
@@ -99,8 +100,8 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
     EXPECT_TRUE(stoppedInPause.load());
     EXPECT_FALSE(IsDownloadThreadRunning());
     EXPECT_FALSE(IsDownloadThreadHeld());
-    EXPECT_EQ(DownloadStatus.Failure.load(), Stopped);
-    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+    EXPECT_EQ(DownloadStatus.Failure.load(), DownloadFailure::Stopped);
+    EXPECT_EQ(DownloadStatus.State.load(), DownloadState::Idle);
     EXPECT_FALSE(Exists(launcher / "Startup9.pkg"));
     EXPECT_FALSE(Exists(launcher / "Startup9.crc"));
 }

@@ -1,7 +1,7 @@
 // The client folder and its lock: the first launcher gets "Publish/", later ones the numbered
 // folders, a freed folder is taken again, and a folder that cannot be locked gives none.
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
-#include "Support/PackageFixture.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "Engine/Common/AsyncReadFile.h"
 #include "Engine/Common/FileSystem.h"
+#include "Support/ProgramRun.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr bool WindowsSemantics = true;
-#else
-constexpr bool WindowsSemantics = false;
-#endif
+using fixture::ReadText;
+using fixture::WriteText;
+
+const bool WindowsSemantics = fixture::IsWindowsBuild();
 
 xString X(const char16_t* text)
 {
@@ -53,47 +54,18 @@ std::vector<uint8_t> Pattern(size_t size)
 
 void WriteBytes(const xString& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void WriteText(const xString& path, const std::string& text)
-{
-    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-std::string ReadText(const xString& path)
-{
-    std::ifstream in(ToPath(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fixture::WriteBytes(path, bytes.data(), bytes.size());
 }
 
 // Each test works in its own folder whose name holds Traditional Chinese characters.
 class FileSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        std::u16string name = u"korvane-fs-" +
-                              fs::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                                       "-" + std::to_string(counter++)).u16string() +
-                              u"-檔案測試";
-        fs::path root = fs::temp_directory_path() / name;
-        fs::create_directories(root);
-        Root = ToDirectoryPath(xString(root.u16string().c_str()));
-    }
-    void TearDown() override
-    {
-        Fs.DeleteDirectoryTree(Root);
-        std::error_code ignored;
-        fs::remove_all(ToPath(Root), ignored);
-    }
-
     xString At(const char16_t* relative) const { return Root + relative; }
 
+    fixture::TempFolder Folder_{"fs"};
     FileSystem& Fs = GetFileSystem();
-    xString Root;
+    const xString Root = Folder_.Path();
 };
 
 TEST_F(FileSystemTest, FolderIsNoFileAndHasNoSize)
@@ -644,16 +616,16 @@ TEST(WellKnownFolders, AreAbsoluteFolderPathsWithForwardSlashes)
 TEST(LauncherVersionTest, ReadsTheBuildVersion)
 {
     ReadLauncherVersion();
-#ifdef _WIN32
-    // The test program carries no version resource: both values stay as they were.
-    EXPECT_EQ(LauncherVersion, 0u);
-    EXPECT_TRUE(LauncherVersionText.IsEmpty());
-#else
+    if (WindowsSemantics) {
+        // The test program carries no version resource: both values stay as they were.
+        EXPECT_EQ(LauncherVersion, 0u);
+        EXPECT_TRUE(LauncherVersionText.IsEmpty());
+        return;
+    }
     uint32_t expected = ((KORVANE_VERSION_MAJOR * 100 + KORVANE_VERSION_MINOR) * 100 + KORVANE_VERSION_PATCH) * 100 +
                         KORVANE_VERSION_TWEAK;
     EXPECT_EQ(LauncherVersion, expected);
     EXPECT_EQ(Utf16ToUtf8(LauncherVersionText), xNarrowString(std::to_string(expected).c_str()));
-#endif
 }
 
 TEST(LauncherFileSystemTest, MakeRelativeStripsTheFirstMatchingRoot)

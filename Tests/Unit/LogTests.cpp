@@ -1,21 +1,18 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xLogDevices.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // "[2026-12-14 17:05:07.25] ": 25 characters, digits where the template has "9".
 constexpr size_t TimestampLength = 25;
@@ -39,24 +36,12 @@ std::string AfterTimestamp(const std::string& line)
     return StartsWithTimestamp(line) ? line.substr(TimestampLength) : "<no timestamp>";
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fixture::Exists;
+using fixture::ReadText;
 
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return fixture::SplitLines(text);
 }
 
 // A log set up as start-up does it, in a folder whose name holds Traditional Chinese characters.
@@ -65,22 +50,13 @@ class LogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        Folder = fs::temp_directory_path() /
-                 (u"korvane-log-" +
-                  fs::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                           std::to_string(counter++)).u16string() +
-                  u"-日誌");
-        fs::create_directories(Folder);
-        Context.AppName = Utf16ToUtf8(xString((Folder / u"啟動器").u16string().c_str()));
+        Context.AppName = Utf16ToUtf8(Folder / "啟動器");
         GEngineContext = &Context;
     }
     void TearDown() override
     {
         CloseLog();
         GEngineContext = nullptr;
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
     }
 
     void OpenLog(bool singleFile)
@@ -94,10 +70,10 @@ protected:
         delete Context.Log;
         Context.Log = nullptr;
     }
-    fs::path LogFile(const char16_t* suffix = u"") const { return Folder / (std::u16string(u"啟動器") + suffix + u".txt"); }
-    std::string MainLog() const { return ReadFile(LogFile()); }
+    xString LogFile(const char16_t* suffix = u"") const { return Folder.Path() + u"啟動器" + suffix + u".txt"; }
+    std::string MainLog() const { return ReadText(LogFile()); }
 
-    fs::path Folder;
+    fixture::TempFolder Folder{"log"};
     xEngineContext Context;
 };
 
@@ -156,24 +132,25 @@ TEST_F(LogTest, CategoryFilesWhenSingleFileIsClear)
     KLOG("main");
 
     for (const char16_t* suffix : {u"", u"_fs", u"_rd", u"_phy", u"_ui", u"_user"})
-        EXPECT_TRUE(fs::exists(LogFile(suffix))) << fs::path(suffix).string();
+        EXPECT_TRUE(Exists(LogFile(suffix))) << Utf16ToUtf8(xString(suffix)).CStr();
     EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 6u);
     std::vector<std::string> main = Lines(MainLog());
     ASSERT_EQ(main.size(), 4u);
     EXPECT_NE(main[0].find("physics"), std::string::npos);
     EXPECT_NE(main[2].find("unknown category"), std::string::npos);
-    std::vector<std::string> physics = Lines(ReadFile(LogFile(u"_phy")));
+    std::vector<std::string> physics = Lines(ReadText(LogFile(u"_phy")));
     ASSERT_EQ(physics.size(), 1u);
     EXPECT_NE(physics[0].find("physics"), std::string::npos);
-    EXPECT_EQ(Lines(ReadFile(LogFile(u"_user"))).size(), 1u);
-    EXPECT_EQ(fs::file_size(LogFile(u"_fs")), 0u);
+    EXPECT_EQ(Lines(ReadText(LogFile(u"_user"))).size(), 1u);
+    EXPECT_TRUE(Exists(LogFile(u"_fs")));
+    EXPECT_EQ(ReadText(LogFile(u"_fs")), "");
 }
 
 TEST_F(LogTest, SingleFileOpensOnlyTheMainFile)
 {
     OpenLog(true);
     LogPrintf(Context.Log, 1, LogLevelLog, 3, 0, 0, "physics");
-    EXPECT_FALSE(fs::exists(LogFile(u"_phy")));
+    EXPECT_FALSE(Exists(LogFile(u"_phy")));
     EXPECT_EQ(Context.Log->FileDevice->Files.Size(), 1u);
     EXPECT_EQ(Lines(MainLog()).size(), 1u);
 }
@@ -184,7 +161,7 @@ TEST_F(LogTest, NoLogFileOpensNothing)
     OpenLog(false);
     KLOG("dropped");
     EXPECT_TRUE(Context.Log->FileDevice->Files.IsEmpty());
-    EXPECT_FALSE(fs::exists(LogFile()));
+    EXPECT_FALSE(Exists(LogFile()));
 }
 
 TEST_F(LogTest, SecondStartTruncatesThePreviousLog)
@@ -237,21 +214,27 @@ TEST_F(LogTest, LinesOfConcurrentThreadsNeverMix)
         ASSERT_TRUE(thread >= 0 && thread < threads) << line;
         EXPECT_EQ(std::string(tail), std::string(size_t(100 + index % 50), char('a' + thread))) << line;
     }
-    EXPECT_EQ(Lines(ReadFile(LogFile(u"_fs"))).size(), size_t(threads / 2 * linesEach));
+    EXPECT_EQ(Lines(ReadText(LogFile(u"_fs"))).size(), size_t(threads / 2 * linesEach));
 }
 
+// Before start-up made the log, and for an output without devices, log calls return without
+// writing anything anywhere.
 TEST(LogWithoutContext, CallsAreSkipped)
 {
+    fixture::TempFolder folder("nolog");
     GEngineContext = nullptr;
     KLOG("nothing %d", 1);
     xEngineContext context;
+    context.AppName = Utf16ToUtf8(folder / "啟動器");
     GEngineContext = &context;
     KLOG_ERROR("still nothing");
     CreateLogDevices(nullptr);
-    GEngineContext = nullptr;
-    xLogOutput empty;  // no devices: every level is dropped
+    xLogOutput empty;
     LogPrintf(&empty, 1, LogLevelError, 0, 0, 0, "dropped");
-    SUCCEED();
+    GEngineContext = nullptr;
+    EXPECT_EQ(context.Log, nullptr);
+    EXPECT_EQ(empty.FileDevice, nullptr);
+    EXPECT_TRUE(fixture::ListFolder(folder.Path()).empty()) << "no log file was opened";
 }
 
 TEST(LogConsoleColours, FollowTheLevelAndColourTables)

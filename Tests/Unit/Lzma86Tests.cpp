@@ -1,9 +1,7 @@
-#include "Engine/Common/xEngineContext.h"
-#include "Engine/Common/xLog.h"
-#include "Engine/Common/xLogDevices.h"
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
+#include "Support/LogCapture.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <gtest/gtest.h>
@@ -27,61 +25,10 @@ using Bytes = std::vector<uint8_t>;
 const std::string kSizeFailure = "Error:    Failed to Lzma86_GetUnpackSize";
 const std::string kDecodeFailure = "Error:    Failed to Lzma86_Decode";
 
-// The launcher's own log, written to a file in a temporary folder; Take() returns the lines
-// written since the last call, without their time stamps.
-class LogFile
+// The launcher's own log; Take() returns the lines written since the last call.
+fixture::LogCapture& Log()
 {
-public:
-    LogFile()
-    {
-        Folder_ = fs::temp_directory_path() /
-                  fs::path(u"korvane-lzma86-" +
-                           fs::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
-                               .u16string() +
-                           u"-解壓");
-        fs::create_directories(Folder_);
-        Context_.AppName = Utf16ToUtf8(xString((Folder_ / u"lzma86").u16string().c_str()));
-        Context_.SingleLogFile = 1;
-        GEngineContext = &Context_;
-        Context_.Log = CreateLogOutput();
-        CreateLogDevices(Context_.Log);
-    }
-    ~LogFile()
-    {
-        GEngineContext = nullptr;
-        delete Context_.Log;
-        std::error_code ignored;
-        fs::remove_all(Folder_, ignored);
-    }
-    std::vector<std::string> Take()
-    {
-        std::ifstream file(Folder_ / u"lzma86.txt", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<std::string> lines;
-        for (size_t at = Read_; at < text.size();) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(at, end - at);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            size_t stamp = line.find("] ");
-            lines.push_back(line[0] == '[' && stamp != std::string::npos ? line.substr(stamp + 2) : line);
-            at = end + 1;
-        }
-        Read_ = text.size();
-        return lines;
-    }
-
-private:
-    fs::path Folder_;
-    xEngineContext Context_;
-    size_t Read_ = 0;
-};
-
-LogFile& Log()
-{
-    static LogFile log;
+    static fixture::LogCapture log("lzma86");
     return log;
 }
 

@@ -1,5 +1,7 @@
 // The check/download run over a fake resource server: which download runs, what is written,
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
+#include "Engine/Common/FileSystem.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
@@ -123,7 +125,7 @@ protected:
         Job.LauncherFolder = Launcher.Path();
         Job.ClientFolder = Launcher / "Publish/";
         MakeDirectory(Job.ClientFolder, true);
-        Status.State = Selected;
+        Status.State = DownloadState::Selected;
     }
 
     void Publish(const BuiltPackage& built)
@@ -151,8 +153,8 @@ TEST_F(PackageDownloadTest, FullDownloadBuildsAnEmptyClientFolder)
     const auto files = SampleFiles();
     Publish(BuildPackage(files, true));
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
-    EXPECT_EQ(Status.Failure.load(), NoFailure);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoFailure);
     EXPECT_TRUE(Status.FullDownloadDone.load());
     EXPECT_FALSE(Status.PartialDownloadDone.load());
     EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 1);
@@ -182,7 +184,7 @@ TEST_F(PackageDownloadTest, PartialDownloadRepairsDamagedFilesOnly)
     WriteText(Job.ClientFolder + X("extra/notes.txt"), "mine");
 
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_TRUE(Status.PartialDownloadDone.load());
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
     for (const SourceFile& file : files)
@@ -256,8 +258,8 @@ TEST_F(PackageDownloadTest, BadPackageFetchesArePacedBoundedAndVisible)
     EXPECT_EQ(Run(), 0u);
     EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 5);
     EXPECT_EQ(Server.Pauses, (std::vector<uint32_t>{1000, 2000, 4000, 8000}));
-    EXPECT_EQ(Status.Failure.load(), PackageGaveUp);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::PackageGaveUp);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
     EXPECT_FALSE(Status.FullDownloadDone.load());
     EXPECT_EQ(Client("readme.txt"), "old");  // nothing unpacked from a bad package
 }
@@ -276,8 +278,8 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
     Publish(BuildPackage(files, false, extra));
     EXPECT_EQ(Run(), 0u);
     // The client is not complete as the manifest has it: never Done.
-    EXPECT_NE(Status.State.load(), Done);
-    EXPECT_EQ(Status.Failure.load(), EntriesRefused);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::EntriesRefused);
     EXPECT_EQ(Status.EntriesRefused.load(), 9u);
     EXPECT_FALSE(Exists(Launcher / "escaped.txt"));
     EXPECT_FALSE(Exists(Launcher / "up.txt"));
@@ -297,8 +299,8 @@ TEST_F(PackageDownloadTest, ManifestProblems)
         ByteVector packed = Pack(text);
         Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(packed.Data()), packed.Size());
         EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << text;
-        EXPECT_NE(status.State.load(), Done) << text;
-        EXPECT_EQ(status.Failure.load(), ManifestMissing) << text;
+        EXPECT_NE(status.State.load(), DownloadState::Done) << text;
+        EXPECT_EQ(status.Failure.load(), DownloadFailure::ManifestMissing) << text;
         EXPECT_FALSE(status.ManifestFound.load()) << text;
         EXPECT_FALSE(Exists(Job.LauncherFolder + X("Startup1.0.3.crc"))) << text;
     }
@@ -306,12 +308,12 @@ TEST_F(PackageDownloadTest, ManifestProblems)
     // A stored manifest that is not an Lzma86 stream: exit code -1 and the state stays as the
     // selection left it.
     DownloadStatusRecord second;
-    second.State = Selected;
+    second.State = DownloadState::Selected;
     Server.Files.erase("Startup1.0.3.crc");
     WriteText(Job.LauncherFolder + X("Startup1.0.3.crc"), "short");
     EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0xFFFFFFFFu);
-    EXPECT_EQ(second.State.load(), Selected);
-    EXPECT_EQ(second.Failure.load(), ManifestUndecodable);
+    EXPECT_EQ(second.State.load(), DownloadState::Selected);
+    EXPECT_EQ(second.Failure.load(), DownloadFailure::ManifestUndecodable);
 }
 
 TEST_F(PackageDownloadTest, FetchedManifestThatDoesNotParseNeverReplacesTheStoredOne)
@@ -326,7 +328,7 @@ TEST_F(PackageDownloadTest, FetchedManifestThatDoesNotParseNeverReplacesTheStore
     // Zero bytes decode to an empty text, which has no root element.
     Server.Files["Startup1.0.3.crc"] = std::string(4096, '\0');
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Client("readme.txt"), files[3].Content);  // repaired by the stored manifest
     std::string stored;
     ASSERT_TRUE(ReadBytes(Job.LauncherFolder + X("Startup1.0.3.crc"), stored));
@@ -355,9 +357,9 @@ TEST_F(PackageDownloadTest, RangesThatDoNotMatchLeaveTheOldFileInPlace)
         EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << c.Name;
         EXPECT_EQ(Client("readme.txt"), "old readme") << c.Name;
         EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp"))) << c.Name;
-        EXPECT_EQ(status.Failure.load(), FilesNotWritten) << c.Name;
+        EXPECT_EQ(status.Failure.load(), DownloadFailure::FilesNotWritten) << c.Name;
         EXPECT_EQ(status.FilesFailed.load(), 1u) << c.Name;
-        EXPECT_NE(status.State.load(), Done) << c.Name;
+        EXPECT_NE(status.State.load(), DownloadState::Done) << c.Name;
         EXPECT_EQ(Server.Ranges.size(), c.Fetches) << c.Name;
     }
 }
@@ -371,7 +373,7 @@ TEST_F(PackageDownloadTest, FailedRangeIsFetchedAgainWithinTheRun)
     WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
     Server.FailRanges = 1;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Client("readme.txt"), files[3].Content);
     EXPECT_EQ(Server.Pauses, std::vector<uint32_t>{1000});
 }
@@ -389,7 +391,7 @@ TEST_F(PackageDownloadTest, RetriesOfARunAreBounded)
     io.MaxRetries = 2;
     EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
     EXPECT_TRUE(Status.PartialDownloadDone.load());
-    EXPECT_EQ(Status.Failure.load(), FilesNotWritten);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::FilesNotWritten);
     // Four files with data (the empty one needs no fetch): one fetch each, two repeated.
     EXPECT_EQ(Status.FilesFailed.load(), 4u);
     EXPECT_EQ(Server.Pauses.size(), 2u);
@@ -401,8 +403,8 @@ TEST_F(PackageDownloadTest, NotEnoughDiskSpaceStopsBeforeAnyFetch)
     Publish(BuildPackage(SampleFiles()));
     Server.FreeBytes = 1000;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.Failure.load(), NoDiskSpace);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoDiskSpace);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
     EXPECT_TRUE(Server.Ranges.empty());
 }
@@ -418,7 +420,7 @@ TEST_F(PackageDownloadTest, TemporariesOfAKilledRunAreRemoved)
         WriteText(path, "left by a killed run");
     WriteText(Job.LauncherFolder + X("simhei.fnt.td"), "not the engine's");
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     for (const xString& path : leftovers)
         EXPECT_FALSE(Exists(path)) << N(path);
     EXPECT_TRUE(Exists(Job.LauncherFolder + X("simhei.fnt.td")));
@@ -429,8 +431,8 @@ TEST_F(PackageDownloadTest, StopEndsTheRunWithoutClaimingDone)
     Publish(BuildPackage(SampleFiles()));
     Stop = true;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.Failure.load(), Stopped);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::Stopped);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
 }
 
 TEST_F(PackageDownloadTest, WithoutClientFolderNothingIsWritten)
@@ -438,8 +440,8 @@ TEST_F(PackageDownloadTest, WithoutClientFolderNothingIsWritten)
     Publish(BuildPackage(SampleFiles()));
     Job.ClientFolder = xString();
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.Failure.load(), NoClientFolder);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoClientFolder);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
 }
 
@@ -480,13 +482,10 @@ TEST(EntryWriter, OnlyBytesOfTheManifestsSizeAndChecksumReplaceAFile)
 {
     TempFolder folder("writer");
     const std::string content = SampleBytes(20000, 6);
-    ByteVector packed;
-    Lzma86Pack(reinterpret_cast<const uint8_t*>(content.data()), content.size(), false, 1u << 16, packed);
+    const ByteVector packed = Pack(content);
     const std::string compressed(reinterpret_cast<const char*>(packed.Data()), packed.Size());
     // A stream that announces (and really unpacks to) more than the manifest's size.
-    const std::string bigger = content + content;
-    ByteVector bomb;
-    Lzma86Pack(reinterpret_cast<const uint8_t*>(bigger.data()), bigger.size(), false, 1u << 16, bomb);
+    const ByteVector bomb = Pack(content + content);
     std::string altered = content;
     altered[7] ^= 1;
     const WriterCase cases[] = {
@@ -558,15 +557,6 @@ TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFile)
     }
     // a grows by 200, b shrinks (nothing), c is new (50); the largest temporary file is 300.
     EXPECT_EQ(SpaceForEntries(folder.Path(), entries), 200u + 50u + 300u);
-}
-
-TEST(PackageCheck, WorkersVisitEveryIndexOnce)
-{
-    std::vector<std::atomic<int>> visits(1000);
-    RunOnWorkers(visits.size(), 4, [&](size_t i) { ++visits[i]; });
-    for (size_t i = 0; i < visits.size(); ++i)
-        ASSERT_EQ(visits[i].load(), 1) << i;
-    RunOnWorkers(0, 4, [&](size_t) { FAIL(); });
 }
 
 }  // namespace

@@ -123,11 +123,18 @@ TEST(Assertions, MessageIsLimited)
     EXPECT_EQ(message.Length(), 2047u);
 }
 
-TEST(Assertions, ReturnToTheCaller)
+// Without a debugger an assertion has no visible effect: the call returns and prints nothing.
+TEST(Assertions, ReturnToTheCallerWithoutOutput)
 {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     AssertFailed("false", __FILE__, __LINE__, nullptr);
     AssertFailed("false", __FILE__, __LINE__, u"value %d", 3);
-    SUCCEED();
+    AssertFailed(nullptr, nullptr, 0, nullptr);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
 }
 
 namespace

@@ -1,17 +1,12 @@
 // Threads, events, locks and the job pool.
-#include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xJobs.h"
-#include "Engine/Common/xLog.h"
-#include "Engine/Common/xLogDevices.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Engine/Common/xThread.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -170,33 +165,14 @@ TEST(ThreadTest, SetPriorityCallsTheSystemOnlyOnChange)
 
 TEST(ThreadTest, DestructorLogsTheQuittingThread)
 {
-    xEngineContext context;
-    context.AppName = "ThreadTests-quits";
-    context.SingleLogFile = 1;
-    GEngineContext = &context;
-    context.Log = CreateLogOutput();
-    CreateLogDevices(context.Log);
+    fixture::LogCapture log;
     {
         RecordingRunnable runnable(true);
         Thread thread;
         ASSERT_TRUE(thread.Start(&runnable, nullptr, 0, ThreadPriorityNormal));
         thread.Stop(true);
     }
-    delete context.Log;
-    GEngineContext = nullptr;
-
-    std::ifstream file("ThreadTests-quits.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    file.close();
-    std::remove("ThreadTests-quits.txt");
-    EXPECT_NE(text.str().find("] Log:      Thread OrrThread quits\n"), std::string::npos) << text.str();
-}
-
-TEST(ThreadTest, ThreadNameAnnouncementReturns)
-{
-    AnnounceThreadNameToDebugger(1234, xNarrowString("OrrThread"));
-    SUCCEED();
+    EXPECT_TRUE(log.Logged("Log:      Thread OrrThread quits")) << ::testing::PrintToString(log.Lines());
 }
 
 TEST(ThreadNames, TruncateUtf8KeepsWholeCharacters)

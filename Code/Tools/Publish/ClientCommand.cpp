@@ -1,13 +1,13 @@
 // korvane-publish client: the package and manifest of one client version.
+#include "Tools/Publish/OutputFile.h"
+#include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/PublishPlatform.h"
+#include "Tools/Publish/SourceFolder.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
 #include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
-#include "Tools/Publish/OutputFile.h"
-#include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
-#include "Tools/Publish/SourceFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -155,7 +155,7 @@ int RunClientCommand(const xNarrowStringList& arguments)
     OutputFile package;
     if (!package.Open(packagePath, error))
         return ReportError(ExitFailure, error);
-    PackageSummary summary;
+    PackageManifest summary;
     if (!BuildPackage(sources, options, package, summary, error))
         return ReportError(ExitFailure, error);
 
@@ -172,15 +172,16 @@ int RunClientCommand(const xNarrowStringList& arguments)
         return ReportError(ExitFailure, error);
 
     uint32_t compressedCount = 0;
-    for (const PackageEntryRecord& entry : summary.Entries)
+    for (const PackageEntry& entry : summary.Entries)
         compressedCount += entry.Compressed ? 1 : 0;
+    const ManifestHeader& header = summary.Header;
     std::printf("%s.pkg: %u files (%u compressed), %s -> %u bytes, crc32c=%u", base.CStr(),
-                unsigned(summary.Entries.Size()), compressedCount, FormatByteSize(totalBytes).CStr(), summary.TotalSize,
-                summary.Crc32c);
-    if (summary.HasXx)
-        std::printf(", xx=%u", summary.Xx);
+                unsigned(summary.Entries.Size()), compressedCount, FormatByteSize(totalBytes).CStr(), header.TotalSize,
+                header.PackageCrc);
+    if (header.HasHash)
+        std::printf(", xx=%u", header.PackageHash);
     std::printf("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), progress.Elapsed());
-    if (summary.TotalSize > 0x7FFFFFFFu)
+    if (header.TotalSize > 0x7FFFFFFFu)
         std::fprintf(stderr, "korvane-publish: warning: the package is larger than 2 GiB; the launcher sums entry sizes "
                              "as signed 32-bit numbers, so its choice between a full and a partial download fails\n");
     return ExitOk;

@@ -1,10 +1,11 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/PublishPlatform.h"
 #include "Tools/Publishing/PackageVerifier.h"
 #include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
-#include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
 
 #include <atomic>
 #include <cstdio>
@@ -86,8 +87,9 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
     ByteVector manifestBytes;
     if (!FetchRange(manifestUrl, 0, uint64_t(manifestInfo.Size), manifestBytes))
         return ReportError(ExitFailure, manifestUrl + ": the manifest did not arrive whole");
-    PackageSummary manifest;
-    if (!ReadManifestFile(manifestBytes, manifest, error, manifestLimit))
+    PackageManifest manifest;
+    if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error,
+                         manifestLimit) != ManifestFileRead::Read)
         return ReportError(ExitFailure, manifestUrl + ": " + error);
 
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
@@ -110,6 +112,6 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
         return ExitFailure;
     }
     std::printf("%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(), unsigned(manifest.Entries.Size()),
-                FormatByteSize(manifest.TotalSize).CStr());
+                FormatByteSize(manifest.Header.TotalSize).CStr());
     return ExitOk;
 }

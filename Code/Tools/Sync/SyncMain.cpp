@@ -13,10 +13,9 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
-#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
-#include "Tools/Common/ToolConsole.h"
 #include "SyncProgress.h"
+#include "Tools/Common/ToolConsole.h"
 
 #include <filesystem>
 #include <string>
@@ -168,7 +167,7 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
 {
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
-    DownloadStatus.State = Selected;
+    DownloadStatus.State = DownloadState::Selected;
     if (!StartDownloadThread(job, io)) {
         Complain("cannot start the download thread");
         return ExitGaveUp;
@@ -203,19 +202,19 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
         Say("every installed file matched the manifest: nothing fetched");
     }
     switch (DownloadStatus.Failure.load()) {
-    case NoFailure:
+    case DownloadFailure::NoFailure:
         return ExitMatches;
-    case ManifestUndecodable:
+    case DownloadFailure::ManifestUndecodable:
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
-    case ManifestMissing:
+    case DownloadFailure::ManifestMissing:
         Complain("no usable manifest " + job.ManifestName + ": " + FailureWords());
         return ExitNoManifest;
-    case NoClientFolder:
+    case DownloadFailure::NoClientFolder:
         Complain(FailureWords());
         return ExitNoFolder;
-    case FilesNotWritten:
-    case EntriesRefused:
+    case DownloadFailure::FilesNotWritten:
+    case DownloadFailure::EntriesRefused:
         Complain(FailureWords());
         return ExitStale;
     default:
@@ -226,10 +225,10 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
 
 int Verify(const PackageJob& job, uint64_t manifestLimit)
 {
-    ManifestHeader header;
-    PackageEntryList entries;
+    PackageManifest manifest;
+    const PackageEntryList& entries = manifest.Entries;
     uint32_t refused = 0;
-    ManifestLoad load = LoadStoredManifest(job, manifestLimit, header, entries, refused);
+    ManifestLoad load = LoadStoredManifest(job, manifestLimit, manifest, refused);
     if (load != ManifestLoad::Loaded) {
         Complain("no usable manifest " + job.ManifestName + " in " + Utf16ToUtf8(job.LauncherFolder) +
                  (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not a manifest)"));

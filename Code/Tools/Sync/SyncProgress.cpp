@@ -17,7 +17,7 @@ xNarrowString FormatBytes(double bytes)
 xNarrowString FormatProgress(const ProgressSample& sample, bool withBar)
 {
     xNarrowString line = xNarrowString::Printf("%-11s", DownloadStateName(sample.State));
-    if (sample.State != Downloading || sample.Total <= 0)
+    if (sample.State != DownloadState::Downloading || sample.Total <= 0)
         return line;
     double total = double(sample.Total);
     double received = double(sample.Received) < total ? double(sample.Received) : total;
@@ -48,8 +48,10 @@ void ProgressDisplay::Update(const ProgressSample& sample)
         return;
     }
     // Plain output: a line when the state changes and every five seconds while downloading.
-    if (sample.State != LastState_ || (sample.State == Downloading && sample.Seconds - LastLine_ >= 5.0)) {
+    if (!Written_ || sample.State != LastState_ ||
+        (sample.State == DownloadState::Downloading && sample.Seconds - LastLine_ >= 5.0)) {
         WriteToolText(false, FormatProgress(sample, false) + "\n");
+        Written_ = true;
         LastState_ = sample.State;
         LastLine_ = sample.Seconds;
     }

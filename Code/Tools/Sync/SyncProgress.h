@@ -2,12 +2,13 @@
 // Progress display of korvane-sync: a redrawn bar with bytes, speed and time left on a terminal,
 // plain lines (at state changes and every few seconds) otherwise.
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 #include <cstdint>
 
 struct ProgressSample
 {
-    int32_t State = 0;
+    DownloadState State = DownloadState::Idle;
     uint64_t Received = 0;
     int64_t Total = 0;
     double Seconds = 0.0;  // since the download began
@@ -27,7 +28,8 @@ public:
 
 private:
     bool Terminal_;
-    int32_t LastState_ = -1;
+    bool Written_ = false;  // a plain line was written, for LastState_
+    DownloadState LastState_ = DownloadState::Idle;
     double LastLine_ = -1e9;
     bool Drawn_ = false;
 };

@@ -1,6 +1,7 @@
 // The file system layer over the Win32 file API. Share modes and the read-only attribute are
 // the system's own.
-#include <windows.h>
+#include "Engine/Common/Windows/Win32Owners.h"
+
 #include <shlobj.h>
 
 #include "Engine/Common/AsyncReadFile.h"
@@ -12,54 +13,6 @@
 const char16_t SystemPathSeparator = u'\\';
 
 namespace {
-
-const wchar_t* Wide(const xString& text)
-{
-    return reinterpret_cast<const wchar_t*>(text.Begin());
-}
-
-xString FromWide(const wchar_t* text)
-{
-    return xString(reinterpret_cast<const char16_t*>(text));
-}
-
-class OwnedHandle
-{
-public:
-    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : Handle_(handle) {}
-    ~OwnedHandle() { Reset(); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE Get() const { return Handle_; }
-    bool IsValid() const { return Handle_ != INVALID_HANDLE_VALUE && Handle_ != nullptr; }
-    void Reset()
-    {
-        if (IsValid())
-            CloseHandle(Handle_);
-        Handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE Handle_;
-};
-
-class FindHandle
-{
-public:
-    explicit FindHandle(HANDLE handle) : Handle_(handle) {}
-    ~FindHandle()
-    {
-        if (Handle_ != INVALID_HANDLE_VALUE)
-            FindClose(Handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return Handle_; }
-    bool IsValid() const { return Handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE Handle_;
-};
 
 xDateTime ToDateTime(const FILETIME& time)
 {
@@ -90,8 +43,8 @@ FileInfo ToFileInfo(DWORD attributes, const FILETIME& created, const FILETIME& a
 class OverlappedReadSource final : public AsyncReadSource
 {
 public:
-    explicit OverlappedReadSource(HANDLE file)
-        : File_(file), Event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    explicit OverlappedReadSource(KernelHandle file)
+        : File_(std::move(file)), Event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
     }
     ~OverlappedReadSource() override
@@ -131,8 +84,8 @@ public:
     }
 
 private:
-    OwnedHandle File_;
-    OwnedHandle Event_;
+    KernelHandle File_;
+    KernelHandle Event_;
     OVERLAPPED Overlapped_ = {};
     bool Pending_ = false;
 };
@@ -142,7 +95,7 @@ class SyncWriteFile final : public FileHandle
 public:
     static constexpr int64_t PieceSize = 1048576;
 
-    explicit SyncWriteFile(HANDLE file) : File_(file) {}
+    explicit SyncWriteFile(KernelHandle file) : File_(std::move(file)) {}
 
     int64_t Tell() override
     {
@@ -193,7 +146,7 @@ private:
         return File_.IsValid() && SetFilePointerEx(File_.Get(), move, nullptr, method);
     }
 
-    OwnedHandle File_;
+    KernelHandle File_;
 };
 
 }  // namespace
@@ -201,25 +154,21 @@ private:
 FileHandle* FileSystem::OpenRead(const xString& path, bool allowWriters)
 {
     DWORD share = FILE_SHARE_READ | (allowWriters ? FILE_SHARE_WRITE : 0);
-    HANDLE file = CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return nullptr;
+    KernelHandle file(CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file, &size)) {
-        CloseHandle(file);
+    if (!file || !GetFileSizeEx(file.Get(), &size))
         return nullptr;
-    }
-    return new AsyncReadFile(std::make_unique<OverlappedReadSource>(file), size.QuadPart);
+    return new AsyncReadFile(std::make_unique<OverlappedReadSource>(std::move(file)), size.QuadPart);
 }
 
 FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t shareMode)
 {
-    HANDLE file = CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_WRITE, shareMode, nullptr,
-                              append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle file(CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_WRITE, shareMode, nullptr,
+                                  append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return nullptr;
-    std::unique_ptr<SyncWriteFile> handle(new SyncWriteFile(file));
+    std::unique_ptr<SyncWriteFile> handle(new SyncWriteFile(std::move(file)));
     if (append && !handle->SeekFromEnd(0))
         return nullptr;
     return handle.release();
@@ -254,7 +203,7 @@ bool FileSystem::SetModifiedTime(const xString& path, xDateTime time)
 {
     if (time < TicksAt1601)
         return false;
-    OwnedHandle file(CreateFileW(Wide(ToSystemFilePath(path)), FILE_WRITE_ATTRIBUTES,
+    KernelHandle file(CreateFileW(Wide(ToSystemFilePath(path)), FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())

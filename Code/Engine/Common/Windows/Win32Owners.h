@@ -5,6 +5,7 @@
 #include "Engine/Common/xString.h"
 
 #include <windows.h>
+#include <wincrypt.h>
 #include <wininet.h>
 #include <objbase.h>
 #include <ole2.h>
@@ -66,35 +67,36 @@ struct FindHandleTraits
     static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void Close(HANDLE h) { FindClose(h); }
 };
-struct InternetHandleTraits
+// Handles whose only empty value is null.
+template <typename HandleType>
+struct NullEmptyTraits
 {
-    static HINTERNET Empty() { return nullptr; }
-    static bool IsValid(HINTERNET h) { return h != nullptr; }
-    static void Close(HINTERNET h) { InternetCloseHandle(h); }
+    static HandleType Empty() { return nullptr; }
+    static bool IsValid(HandleType h) { return h != nullptr; }
 };
-struct GdiObjectTraits
+struct InternetHandleTraits : NullEmptyTraits<HINTERNET> { static void Close(HINTERNET h) { InternetCloseHandle(h); } };
+struct GdiObjectTraits : NullEmptyTraits<HGDIOBJ> { static void Close(HGDIOBJ h) { DeleteObject(h); } };
+struct MemoryDcTraits : NullEmptyTraits<HDC> { static void Close(HDC h) { DeleteDC(h); } };
+struct GlobalMemoryTraits : NullEmptyTraits<HGLOBAL> { static void Close(HGLOBAL h) { GlobalFree(h); } };
+struct IconTraits : NullEmptyTraits<HICON> { static void Close(HICON h) { DestroyIcon(h); } };
+
+struct CertContextTraits
 {
-    static HGDIOBJ Empty() { return nullptr; }
-    static bool IsValid(HGDIOBJ h) { return h != nullptr; }
-    static void Close(HGDIOBJ h) { DeleteObject(h); }
+    static PCCERT_CONTEXT Empty() { return nullptr; }
+    static bool IsValid(PCCERT_CONTEXT c) { return c != nullptr; }
+    static void Close(PCCERT_CONTEXT c) { CertFreeCertificateContext(c); }
 };
-struct MemoryDcTraits
+struct CertStoreTraits
 {
-    static HDC Empty() { return nullptr; }
-    static bool IsValid(HDC h) { return h != nullptr; }
-    static void Close(HDC h) { DeleteDC(h); }
+    static HCERTSTORE Empty() { return nullptr; }
+    static bool IsValid(HCERTSTORE s) { return s != nullptr; }
+    static void Close(HCERTSTORE s) { CertCloseStore(s, 0); }
 };
-struct GlobalMemoryTraits
+struct CertChainTraits
 {
-    static HGLOBAL Empty() { return nullptr; }
-    static bool IsValid(HGLOBAL h) { return h != nullptr; }
-    static void Close(HGLOBAL h) { GlobalFree(h); }
-};
-struct IconTraits
-{
-    static HICON Empty() { return nullptr; }
-    static bool IsValid(HICON h) { return h != nullptr; }
-    static void Close(HICON h) { DestroyIcon(h); }
+    static PCCERT_CHAIN_CONTEXT Empty() { return nullptr; }
+    static bool IsValid(PCCERT_CHAIN_CONTEXT c) { return c != nullptr; }
+    static void Close(PCCERT_CHAIN_CONTEXT c) { CertFreeCertificateChain(c); }
 };
 
 using KernelHandle = Win32Owner<HANDLE, KernelHandleTraits>;
@@ -104,6 +106,11 @@ using GdiObject = Win32Owner<HGDIOBJ, GdiObjectTraits>;       // pens, brushes, 
 using MemoryDc = Win32Owner<HDC, MemoryDcTraits>;             // CreateCompatibleDC
 using GlobalMemory = Win32Owner<HGLOBAL, GlobalMemoryTraits>;
 using IconHandle = Win32Owner<HICON, IconTraits>;             // icons made at run time, not loaded shared
+// Certificates, stores and chains. CertDeleteCertificateFromStore frees the context it is
+// given even when it fails: Release() it into that call.
+using CertContext = Win32Owner<PCCERT_CONTEXT, CertContextTraits>;
+using CertStore = Win32Owner<HCERTSTORE, CertStoreTraits>;
+using CertChain = Win32Owner<PCCERT_CHAIN_CONTEXT, CertChainTraits>;
 
 // A device context borrowed from a window (GetDC / GetWindowDC), given back with ReleaseDC.
 class WindowDc

@@ -1,5 +1,6 @@
 // The log's Windows parts: local time, log files opened by their UTF-16 names, and the console.
-#include <windows.h>
+#include "Engine/Common/Windows/Win32Owners.h"
+
 #include <share.h>
 
 #include "Engine/Common/xLogDevices.h"
@@ -19,7 +20,7 @@ void WriteText(HANDLE console, const char* text)
     // Wide output so Chinese text shows; a redirected handle is no console and takes the bytes.
     xString wide = Utf8ToUtf16(xNarrowString(text, uint32_t(length)));
     DWORD written = 0;
-    if (!WriteConsoleW(console, wide.Begin(), wide.Length(), &written, nullptr))
+    if (!WriteConsoleW(console, Wide(wide), wide.Length(), &written, nullptr))
         WriteFile(console, text, DWORD(length), &written, nullptr);
 }
 
@@ -35,7 +36,7 @@ LogLocalTime GetLogLocalTime()
 // Binary mode: lines end in "\n" exactly as formatted. Others may read the log while it is open.
 std::FILE* OpenLogFile(const xString& path)
 {
-    return _wfsopen(reinterpret_cast<const wchar_t*>(path.Begin()), L"wb", _SH_DENYNO);
+    return _wfsopen(Wide(path), L"wb", _SH_DENYNO);
 }
 
 xLogDeviceConsole* OpenConsoleDevice()

@@ -1,7 +1,7 @@
 // The clock over the performance counter; assertion reports under a debugger.
 #include "Engine/Common/xPlatformTime.h"
 
-#include <windows.h>
+#include "Engine/Common/Windows/Win32Owners.h"
 
 namespace
 {
@@ -34,10 +34,10 @@ void ShowAssertMessage(const xString& message)
     // Without a debugger an assertion has no visible effect and the program continues.
     if (!IsDebuggerPresent())
         return;
-    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(message.Begin()), L"Error", MB_OK);
+    MessageBoxW(nullptr, Wide(message), L"Error", MB_OK);
 }
 
 bool SetProcessCurrentDirectory(const xString& folder)
 {
-    return SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(folder.Begin())) != 0;
+    return SetCurrentDirectoryW(Wide(folder)) != 0;
 }

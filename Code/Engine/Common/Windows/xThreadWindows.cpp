@@ -1,23 +1,21 @@
 // Threads, events and critical sections over Win32.
 #include "Engine/Common/xThread.h"
 
-#include <windows.h>
+#include "Engine/Common/Windows/Win32Owners.h"
 
 // ---- Event -----------------------------------------------------------------------------------
 
 struct Event::State
 {
-    HANDLE Handle;
+    KernelHandle Handle;
 };
 
-Event::Event() : State_(new State{CreateEventW(nullptr, FALSE, FALSE, nullptr)})
+Event::Event() : State_(new State{KernelHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr))})
 {
 }
 
 Event::~Event()
 {
-    if (State_->Handle)
-        CloseHandle(State_->Handle);
     delete State_;
 }
 
@@ -28,17 +26,17 @@ bool Event::GetFlag()
 
 void Event::Set()
 {
-    SetEvent(State_->Handle);
+    SetEvent(State_->Handle.Get());
 }
 
 void Event::Reset()
 {
-    ResetEvent(State_->Handle);
+    ResetEvent(State_->Handle.Get());
 }
 
 bool Event::Wait(uint32_t timeoutMilliseconds)
 {
-    return WaitForSingleObject(State_->Handle, timeoutMilliseconds) == WAIT_OBJECT_0;
+    return WaitForSingleObject(State_->Handle.Get(), timeoutMilliseconds) == WAIT_OBJECT_0;
 }
 
 // ---- CriticalSection -------------------------------------------------------------------------
@@ -79,7 +77,7 @@ void CriticalSection::Leave()
 
 struct Thread::Handle
 {
-    HANDLE Value;
+    KernelHandle Value;
 };
 
 namespace
@@ -141,11 +139,10 @@ void AnnounceThreadNameToDebugger(uint64_t threadId, const xNarrowString& name)
 bool Thread::CreateSystemThread(uint32_t stackSize)
 {
     DWORD id = 0;
-    HANDLE handle = CreateThread(nullptr, stackSize, ThreadProcedure, this,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+    KernelHandle handle(CreateThread(nullptr, stackSize, ThreadProcedure, this, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
     if (!handle)
         return false;
-    Handle_ = new Handle{handle};
+    Handle_ = new Handle{std::move(handle)};
     ThreadId_ = id;
     return true;
 }
@@ -155,7 +152,7 @@ void Thread::NameSystemThread()
     Sleep(10);
     static const SetThreadDescriptionFunction setDescription = FindSetThreadDescription();
     if (setDescription && Handle_)
-        setDescription(Handle_->Value, reinterpret_cast<PCWSTR>(Name_.Begin()));
+        setDescription(Handle_->Value.Get(), Wide(Name_));
     if (IsDebuggerPresent())
         AnnounceThreadNameToDebugger(ThreadId_, Utf16ToUtf8(Name_));
 }
@@ -169,7 +166,7 @@ void Thread::ApplySystemPriority(int32_t priority)
         value = THREAD_PRIORITY_ABOVE_NORMAL;
     else if (priority == ThreadPriorityLow)
         value = THREAD_PRIORITY_BELOW_NORMAL;
-    SetThreadPriority(Handle_->Value, value);
+    SetThreadPriority(Handle_->Value.Get(), value);
 }
 
 void Thread::SuspendSystemThread(bool suspend)
@@ -177,22 +174,21 @@ void Thread::SuspendSystemThread(bool suspend)
     if (!Handle_)
         return;
     if (suspend)
-        SuspendThread(Handle_->Value);
+        SuspendThread(Handle_->Value.Get());
     else
-        ResumeThread(Handle_->Value);
+        ResumeThread(Handle_->Value.Get());
 }
 
 void Thread::WaitSystemThread()
 {
     if (Handle_)
-        WaitForSingleObject(Handle_->Value, INFINITE);
+        WaitForSingleObject(Handle_->Value.Get(), INFINITE);
 }
 
 void Thread::CloseSystemThread()
 {
     if (!Handle_)
         return;
-    CloseHandle(Handle_->Value);
-    delete Handle_;
+    delete Handle_;  // closes the thread handle
     Handle_ = nullptr;
 }

@@ -1,41 +1,17 @@
 #include "Launcher/Core/LauncherPlatform.h"
 
-#include <windows.h>
-#include <objbase.h>
+#include "Engine/Common/Windows/Win32Owners.h"
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 namespace
 {
-const wchar_t* Wide(const xString& text)
-{
-    return reinterpret_cast<const wchar_t*>(text.Begin());
-}
-
 xString ToBackslashes(const xString& path)
 {
     return path.ReplaceAll(xString(u"/"), xString(u"\\"));
 }
-
-// Owns one COM interface pointer; releases it when the scope ends.
-template <typename Interface>
-class ComRef
-{
-public:
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef()
-    {
-        if (Pointer != nullptr)
-            Pointer->Release();
-    }
-    Interface* operator->() const { return Pointer; }
-    void** Out() { return reinterpret_cast<void**>(&Pointer); }
-
-    Interface* Pointer = nullptr;
-};
 
 template <typename Function>
 Function LoadedModuleProc(HMODULE module, const char* name)
@@ -72,7 +48,7 @@ void InitializeComForThread()
 
 xString GetProcessCommandLine()
 {
-    return xString(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+    return FromWide(GetCommandLineW());
 }
 
 void PumpWaitingMessages()
@@ -85,11 +61,6 @@ void PumpWaitingMessages()
     }
 }
 
-void SleepForMilliseconds(uint32_t milliseconds)
-{
-    Sleep(milliseconds);
-}
-
 void TerminateCurrentProcess()
 {
     TerminateProcess(GetCurrentProcess(), 0);
@@ -99,14 +70,14 @@ void TerminateCurrentProcess()
 
 bool WriteShellLink(const xString& linkPath, const xString& targetPath)
 {
-    ComRef<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.Out())))
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid())))
         return false;
     const xString target = ToBackslashes(targetPath);
     if (FAILED(link->SetPath(Wide(target))))
         return false;
-    ComRef<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out())))
+    ComPtr<IPersistFile> file = link.As<IPersistFile>();
+    if (!file)
         return false;
     const xString path = ToBackslashes(linkPath);
     return SUCCEEDED(file->Save(Wide(path), TRUE));

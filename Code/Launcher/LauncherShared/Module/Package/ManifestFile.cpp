@@ -63,10 +63,9 @@ ManifestLoad UnpackManifest(const uint8_t* data, size_t size, uint64_t limit, By
     return unpack.Finish(fed, "The manifest", limit);
 }
 
-ManifestLoad LoadManifestFile(const xString& path, uint64_t limit, ManifestHeader& header, PackageEntryList& entries)
+ManifestLoad LoadManifestFile(const xString& path, uint64_t limit, PackageManifest& manifest)
 {
-    header = ManifestHeader();
-    entries.Clear();
+    manifest = PackageManifest();
     FileSystem& fs = GetFileSystem();
     FileInfo info = fs.GetFileInfo(path);
     if (!info.Exists || info.IsFolder)
@@ -99,7 +98,9 @@ ManifestLoad LoadManifestFile(const xString& path, uint64_t limit, ManifestHeade
     }
     if (load != ManifestLoad::Loaded)
         return load;
-    if (!ParseManifestText(reinterpret_cast<char*>(text.Data()), text.Size() - 1, header, entries))
+    xNarrowString error;
+    if (!ReadManifestText(reinterpret_cast<char*>(text.Data()), text.Size() - 1, ManifestReading::Launcher, manifest,
+                          error))
         return ManifestLoad::Unusable;
     return ManifestLoad::Loaded;
 }

@@ -1,13 +1,9 @@
 #pragma once
 // The manifest file as stored in the launcher folder: an Lzma86 stream of the manifest XML. It
 // is read and unpacked in bounded steps, never beyond a size limit, whatever its header says.
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 
 #include <cstdint>
-
-// A limit that fits the manifest of any real client (about 80,000 files) and keeps the reading
-// within the engine's memory budget; a setting (PackageIo::ManifestLimit).
-inline constexpr uint64_t kDefaultManifestLimit = 16ull << 20;
 
 enum class ManifestLoad
 {
@@ -20,5 +16,6 @@ enum class ManifestLoad
 // Unpacks a manifest held in memory into `text` (zero-terminated; the zero not counted in the
 // XML), never beyond `limit` bytes: Loaded, Unusable (over the limit) or Undecodable.
 ManifestLoad UnpackManifest(const uint8_t* data, size_t size, uint64_t limit, ByteVector& text);
-// Reads the file at `path`: at most `limit` bytes on disk and `limit` bytes unpacked.
-ManifestLoad LoadManifestFile(const xString& path, uint64_t limit, ManifestHeader& header, PackageEntryList& entries);
+// Reads the file at `path` as the launcher does (ManifestReading::Launcher): at most `limit`
+// bytes on disk and `limit` bytes unpacked.
+ManifestLoad LoadManifestFile(const xString& path, uint64_t limit, PackageManifest& manifest);

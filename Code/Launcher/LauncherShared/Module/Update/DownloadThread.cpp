@@ -1,29 +1,18 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/RetryPause.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 
 #include <mutex>
 #include <thread>
 
 namespace {
-
-bool SlicedPause(uint32_t milliseconds, const std::atomic<bool>& stop)
-{
-    const uint32_t slice = 50;
-    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
-        if (stop.load())
-            return false;
-        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
-    }
-    return !stop.load();
-}
 
 // Never destroyed: an exit path that runs static destructors must not meet a joinable thread.
 struct DownloadThreadState
@@ -61,7 +50,7 @@ PackageIo DefaultPackageIo()
     io.FetchRange = DownloadRangeToBuffer;
     io.FreeSpace = FreeDiskBytes;
     io.Now = [] { return GetSeconds(); };
-    io.Pause = SlicedPause;
+    io.Pause = SleepUnlessStopped;
     return io;
 }
 
@@ -86,7 +75,7 @@ uint32_t DownloadThreadMain()
         return RunPackageJob(state.Job, state.Io, DownloadStatus, state.Stop);
     } catch (...) {
         KLOG_ERROR("The package check ended by an unexpected error");
-        DownloadStatus.Failure = Stopped;
+        DownloadStatus.Failure = DownloadFailure::Stopped;
         return 0xFFFFFFFFu;
     }
 }

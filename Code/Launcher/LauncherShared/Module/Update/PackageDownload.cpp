@@ -1,6 +1,8 @@
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/RetryPause.h"
+#include "Engine/Common/WorkerGroup.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
@@ -27,7 +29,7 @@ uint32_t WorkersFor(const PackageIo& io, size_t items)
 
 bool MarkStopped(DownloadStatusRecord& status)
 {
-    status.Failure = Stopped;
+    status.Failure = DownloadFailure::Stopped;
     KLOG("Package check stopped");
     return false;
 }
@@ -80,7 +82,7 @@ bool EnoughSpace(Run& run, const xString& folder, uint64_t needed)
         return true;
     KLOG_ERROR("Not enough free disk space in %s: %llu bytes needed, %llu free", Utf16ToUtf8(folder).Begin(),
                static_cast<unsigned long long>(needed), static_cast<unsigned long long>(free));
-    return Fail(run.Status, NoDiskSpace);
+    return Fail(run.Status, DownloadFailure::NoDiskSpace);
 }
 
 void NoteFileFailed(Run& run, const PackageEntry& entry, const EntryWriter& writer)
@@ -129,10 +131,10 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
             if (fetches >= run.Io.MaxPackageFetches || (fetches > 0 && !run.Budget.Take())) {
                 KLOG_ERROR("Package %s did not come intact in %u fetches; giving up", job.PackageName.Begin(),
                            fetches);
-                return Fail(run.Status, PackageGaveUp);
+                return Fail(run.Status, DownloadFailure::PackageGaveUp);
             }
             if (fetches > 0) {
-                uint32_t pause = PackageFetchPauseMilliseconds(fetches);
+                uint32_t pause = RetryPauseMilliseconds(fetches);
                 KLOG("Package %s did not come intact; fetching again in %u ms", job.PackageName.Begin(), pause);
                 if (!run.Io.Pause(pause, run.Stop))
                     return MarkStopped(run.Status);
@@ -149,17 +151,17 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
             run.Status.LastFetchProblem = int32_t(result);
             // The disk, not the server, failed: fetching again would fail the same way.
             if (result == FetchResult::NoSpace)
-                return Fail(run.Status, NoDiskSpace);
+                return Fail(run.Status, DownloadFailure::NoDiskSpace);
             if (result == FetchResult::WriteFailed) {
                 run.Status.LastDiskProblem = diskProblem;
-                return Fail(run.Status, DiskWriteFailed);
+                return Fail(run.Status, DownloadFailure::DiskWriteFailed);
             }
             if (result == FetchResult::Stopped)
                 return MarkStopped(run.Status);
         }
     }
     run.Status.EndTime = run.Io.Now();
-    run.Status.State = Verifying;
+    run.Status.State = DownloadState::Verifying;
     MakeDirectory(job.ClientFolder, false);
 
     double unpackStart = run.Io.Now();
@@ -237,7 +239,7 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
                            FetchResultText(result));
                 break;
             }
-            uint32_t pause = PackageFetchPauseMilliseconds(run.Budget.Used());
+            uint32_t pause = RetryPauseMilliseconds(run.Budget.Used());
             KLOG("%s did not arrive whole (%s); fetching it again in %u ms", Utf16ToUtf8(entry.Name).Begin(),
                  FetchResultText(result), pause);
             if (!run.Io.Pause(pause, run.Stop))
@@ -256,7 +258,7 @@ bool HoldLauncherFolder(Run& run, FolderLock& lock)
         if (!lock.WasBusy()) {
             KLOG_ERROR("Cannot take the lock of %s: the folder cannot be written",
                        Utf16ToUtf8(run.Job.LauncherFolder).Begin());
-            return Fail(run.Status, DiskWriteFailed);
+            return Fail(run.Status, DownloadFailure::DiskWriteFailed);
         }
         if (!told)
             KLOG("Another run is working on %s; waiting for it to finish", Utf16ToUtf8(run.Job.LauncherFolder).Begin());
@@ -283,12 +285,12 @@ void FinishRun(DownloadStatusRecord& status, uint32_t refused)
 {
     if (status.FilesFailed.load() != 0) {
         KLOG_ERROR("%u files could not be brought up to date; they stay stale", status.FilesFailed.load());
-        status.Failure = FilesNotWritten;
+        status.Failure = DownloadFailure::FilesNotWritten;
     } else if (refused != 0) {
         KLOG_ERROR("%u manifest entries were refused; the client folder is not complete", refused);
-        status.Failure = EntriesRefused;
+        status.Failure = DownloadFailure::EntriesRefused;
     } else {
-        status.State = Done;
+        status.State = DownloadState::Done;
     }
 }
 
@@ -296,8 +298,9 @@ uint32_t RunLocked(Run& run)
 {
     const PackageJob& job = run.Job;
     DownloadStatusRecord& status = run.Status;
-    ManifestHeader header;
-    PackageEntryList entries;
+    PackageManifest manifest;
+    const ManifestHeader& header = manifest.Header;
+    PackageEntryList& entries = manifest.Entries;
 
     // The fetched manifest replaces the stored one only when it parses; its parse is kept.
     status.ManifestStartTime = run.Io.Now();
@@ -305,7 +308,7 @@ uint32_t RunLocked(Run& run)
     FetchResult fetched = run.Io.FetchManifest(
         job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit,
         [&](const xString& temporaryPath) {
-            fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, header, entries) == ManifestLoad::Loaded;
+            fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
             return fetchedParsed;
         });
     status.ManifestEndTime = run.Io.Now();
@@ -313,27 +316,27 @@ uint32_t RunLocked(Run& run)
     ManifestLoad load = ManifestLoad::Loaded;
     uint32_t refused = 0;
     if (fetched == FetchResult::Complete && fetchedParsed) {
-        refused = RefuseUnsafeEntries(header, entries);
+        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
     } else {
         status.LastFetchProblem = int32_t(fetched);
         KLOG("Manifest %s not fetched (%s); the stored copy is used", job.ManifestName.Begin(), FetchResultText(fetched));
-        load = LoadStoredManifest(job, run.Io.ManifestLimit, header, entries, refused);
+        load = LoadStoredManifest(job, run.Io.ManifestLimit, manifest, refused);
     }
     if (load == ManifestLoad::Undecodable) {
-        status.Failure = ManifestUndecodable;
+        status.Failure = DownloadFailure::ManifestUndecodable;
         KLOG_ERROR("Manifest %s cannot be decoded", job.ManifestName.Begin());
         return 0xFFFFFFFFu;
     }
     if (load != ManifestLoad::Loaded) {
         // No manifest is not an empty client: nothing can be said about the installed files.
         KLOG_ERROR("No usable manifest %s: none could be fetched and none is stored", job.ManifestName.Begin());
-        status.Failure = ManifestMissing;
+        status.Failure = DownloadFailure::ManifestMissing;
         return 0;
     }
     status.ManifestFound = true;
     status.EntriesRefused = refused;
 
-    status.State = Verifying;
+    status.State = DownloadState::Verifying;
     uint64_t packedTotal = 0;
     for (const PackageEntry& entry : entries)
         packedTotal += entry.DataSize;
@@ -359,7 +362,7 @@ uint32_t RunLocked(Run& run)
     }
     status.TotalBytes = int64_t(staleTotal);
     status.ReceivedBytes = 0;
-    status.State = Downloading;
+    status.State = DownloadState::Downloading;
     bool finished;
     if (double(staleTotal) > double(packedTotal) / 2.0) {
         finished = FullDownload(run, header, stale);
@@ -371,7 +374,7 @@ uint32_t RunLocked(Run& run)
     if (!finished)
         return 0;  // status.Failure tells why; the state does not claim Done
     FinishRun(status, refused);
-    if (status.State.load() == Done) {
+    if (status.State.load() == DownloadState::Done) {
         double elapsed = status.EndTime.load() - status.StartTime.load();
         status.BytesPerSecond = elapsed > 0.0 ? double(status.TotalBytes.load()) / elapsed : 0.0;
     }
@@ -380,24 +383,14 @@ uint32_t RunLocked(Run& run)
 
 }  // namespace
 
-uint32_t PackageFetchPauseMilliseconds(uint32_t failedFetches)
-{
-    const uint32_t cap = 30000;
-    uint32_t pause = 1000;
-    for (uint32_t i = 1; i < failedFetches && pause < cap; ++i)
-        pause *= 2;
-    return pause < cap ? pause : cap;
-}
-
-ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, ManifestHeader& header,
-                                PackageEntryList& entries, uint32_t& refused)
+ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, PackageManifest& manifest, uint32_t& refused)
 {
     refused = 0;
-    ManifestLoad load = LoadManifestFile(job.LauncherFolder + Utf8ToUtf16(job.ManifestName), limit, header, entries);
+    ManifestLoad load = LoadManifestFile(job.LauncherFolder + Utf8ToUtf16(job.ManifestName), limit, manifest);
     if (load == ManifestLoad::Missing)
         KLOG("No manifest %s", job.ManifestName.Begin());
     if (load == ManifestLoad::Loaded)
-        refused = RefuseUnsafeEntries(header, entries);
+        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
     return load;
 }
 
@@ -405,7 +398,7 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
                        const std::atomic<bool>& stop)
 {
     if (job.ClientFolder.IsEmpty()) {
-        status.Failure = NoClientFolder;
+        status.Failure = DownloadFailure::NoClientFolder;
         KLOG_ERROR("No client folder: the installed files cannot be checked or written");
         return 0;
     }

@@ -56,9 +56,6 @@ struct PackageIo
     uint32_t Workers = 0;            // threads for checking and unpacking; 0: one per core
 };
 
-// Pause before the package fetch that follows `failedFetches` failed ones: 1 s doubling to 30 s.
-uint32_t PackageFetchPauseMilliseconds(uint32_t failedFetches);
-
 // The whole run: 0, or 0xFFFFFFFF when the stored manifest cannot be decoded. Outcome in
 // `status`: Done only when every entry of the manifest matches; every other end sets Failure.
 // One run at a time works on a launcher folder (its lock file "DownloadLock.ins"); the
@@ -68,6 +65,5 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
 
 // Reads, unpacks and parses the stored manifest and refuses the unsafe entries (`refused` counts
 // them).
-ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, ManifestHeader& header,
-                                PackageEntryList& entries, uint32_t& refused);
+ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, PackageManifest& manifest, uint32_t& refused);
 

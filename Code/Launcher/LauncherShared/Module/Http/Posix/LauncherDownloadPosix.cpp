@@ -17,6 +17,15 @@ namespace {
 
 constexpr const char* AgentName = "OrrDownload";
 
+std::mutex gAuthorityLock;
+std::string gAuthorityFile;
+
+std::string TrustedAuthorityFile()
+{
+    std::lock_guard<std::mutex> lock(gAuthorityLock);
+    return gAuthorityFile;
+}
+
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
@@ -28,28 +37,6 @@ struct CurlListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
-
-double SteadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
-struct PaceState
-{
-    TransferPace Pace;
-    bool TooSlow = false;
-};
-
-int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
-{
-    PaceState& state = *static_cast<PaceState*>(user);
-    if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
-        state.TooSlow = true;
-        return 1;
-    }
-    return 0;
-}
 
 // One transfer's state as the callbacks see it.
 struct GetState
@@ -72,6 +59,28 @@ struct GetState
         return !Refused;
     }
 };
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
+struct PaceState
+{
+    TransferPace Pace{0, 0, 0.0};
+    bool TooSlow = false;
+};
+
+int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    PaceState& state = *static_cast<PaceState*>(user);
+    if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
+        state.TooSlow = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
 {
@@ -102,7 +111,7 @@ class CurlConnection : public HttpConnection
 {
 public:
     CurlConnection(CURL* curl, const HttpUrl& url, const TransportTimeouts& timeouts)
-        : Curl_(curl), Timeouts_(timeouts)
+        : Curl_(curl), Timeouts_(timeouts), Secure_(url.Secure)
     {
         Origin_ = std::string(url.Secure ? "https://" : "http://") + url.Host + ":" + std::to_string(url.Port);
     }
@@ -110,12 +119,11 @@ public:
 
     int64_t QueryContentLength(const std::string& path) override
     {
-        PaceState pace = Prepare(path);
-        WatchPace(pace);
+        Prepare(path);
         curl_easy_setopt(Curl_, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
         if (curl_easy_perform(Curl_) != CURLE_OK)
-            return -1;
+            return -1;  // a HEAD answer that never comes fails the minimum speed too
         long status = 0;
         curl_off_t length = -1;
         curl_easy_getinfo(Curl_, CURLINFO_RESPONSE_CODE, &status);
@@ -127,10 +135,8 @@ public:
 
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
     {
-        PaceState pace = Prepare(path);
-        WatchPace(pace);
+        Prepare(path);
         curl_easy_setopt(Curl_, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         // curl adds its own line ends to each header.
         std::string header = extraHeader.substr(0, extraHeader.find("\r\n"));
         CurlList headers;
@@ -138,33 +144,20 @@ public:
             headers.reset(curl_slist_append(nullptr, header.c_str()));
         headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
         headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
-        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers.get());
+        return Transfer(headers.get(), sink);
+    }
 
-        GetState state;
-        state.Curl = Curl_;
-        state.Sink = &sink;
-        curl_easy_setopt(Curl_, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-        curl_easy_setopt(Curl_, CURLOPT_HEADERDATA, &state);
-        curl_easy_setopt(Curl_, CURLOPT_WRITEFUNCTION, OnBodyPiece);
-        curl_easy_setopt(Curl_, CURLOPT_WRITEDATA, &state);
-        CURLcode result = curl_easy_perform(Curl_);
-        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, nullptr);
-
-        if (state.Stopped)
-            return HttpBodyEnd::Stopped;
-        if (pace.TooSlow)
-            return HttpBodyEnd::TooSlow;
-        if (result == CURLE_OK)
-            return state.AcceptOnce() ? HttpBodyEnd::Complete : HttpBodyEnd::Stopped;
-        if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
-            result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
-            return HttpBodyEnd::RequestFailed;
-        return HttpBodyEnd::ReadFailed;
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        Prepare(path);
+        curl_easy_setopt(Curl_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(Curl_, CURLOPT_POSTFIELDS, body.c_str());
+        CurlList headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+        return Transfer(headers.get(), sink);
     }
 
 private:
-    // Sets the options every request shares; the returned pace must outlive the transfer.
-    [[nodiscard]] PaceState Prepare(const std::string& path)
+    void Prepare(const std::string& path)
     {
         curl_easy_reset(Curl_);
         std::string url = Origin_ + path;
@@ -177,21 +170,54 @@ private:
         curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
         curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
-        return PaceState{TransferPace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds())};
-    }
-
-    // The pace is looked at through the progress callback; `pace` lives on the caller's stack
-    // for the one transfer.
-    void WatchPace(PaceState& pace)
-    {
+        // The pace of this request, looked at through the progress callback.
+        Pace_ = PaceState{TransferPace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds())};
         curl_easy_setopt(Curl_, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(Curl_, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
-        curl_easy_setopt(Curl_, CURLOPT_XFERINFODATA, &pace);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFODATA, &Pace_);
+        curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (Secure_) {
+            // A secure request is never redirected to plain HTTP.
+            curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            const std::string authority = TrustedAuthorityFile();
+            if (!authority.empty())
+                curl_easy_setopt(Curl_, CURLOPT_CAINFO, authority.c_str());
+        }
+    }
+
+    // Runs the prepared request (HTTP/1.1) with its headers and hands the answer to the sink.
+    HttpBodyEnd Transfer(curl_slist* headers, HttpBodySink& sink)
+    {
+        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers);
+        GetState state;
+        state.Curl = Curl_;
+        state.Sink = &sink;
+        curl_easy_setopt(Curl_, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+        curl_easy_setopt(Curl_, CURLOPT_HEADERDATA, &state);
+        curl_easy_setopt(Curl_, CURLOPT_WRITEFUNCTION, OnBodyPiece);
+        curl_easy_setopt(Curl_, CURLOPT_WRITEDATA, &state);
+        CURLcode result = curl_easy_perform(Curl_);
+        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, nullptr);
+
+        if (state.Stopped)
+            return HttpBodyEnd::Stopped;
+        if (Pace_.TooSlow)
+            return HttpBodyEnd::TooSlow;
+        if (result == CURLE_OK)
+            return state.AcceptOnce() ? HttpBodyEnd::Complete : HttpBodyEnd::Stopped;
+        if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
+            result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
+            return HttpBodyEnd::RequestFailed;
+        return HttpBodyEnd::ReadFailed;
     }
 
     CURL* Curl_;
     TransportTimeouts Timeouts_;
+    bool Secure_;
     std::string Origin_;
+    PaceState Pace_;
 };
 
 class PosixTargetFile : public DownloadTargetFile
@@ -245,6 +271,12 @@ std::string ToUtf8Path(const std::u16string& path)
 }
 
 }  // namespace
+
+void SetTrustedAuthorityFile(const std::string& pemPath)
+{
+    std::lock_guard<std::mutex> lock(gAuthorityLock);
+    gAuthorityFile = pemPath;
+}
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
 {

@@ -1,11 +1,9 @@
 // The downloader's HTTP client over WinINet, and its temporary files over Win32 file calls.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
+#include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
-
-#include <windows.h>
-#include <wininet.h>
 
 #include <chrono>
 #include <mutex>
@@ -14,24 +12,6 @@
 namespace {
 
 constexpr DWORD ReadPieceBytes = 256 * 1024;
-
-class InternetHandle
-{
-public:
-    explicit InternetHandle(HINTERNET handle = nullptr) : Handle_(handle) {}
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    ~InternetHandle()
-    {
-        if (Handle_)
-            InternetCloseHandle(Handle_);
-    }
-    HINTERNET Get() const { return Handle_; }
-    explicit operator bool() const { return Handle_ != nullptr; }
-
-private:
-    HINTERNET Handle_;
-};
 
 // The process-wide internet handle: opened once by whichever thread comes first, never closed.
 HINTERNET gInternetConnect = nullptr;
@@ -107,11 +87,52 @@ public:
             return HttpBodyEnd::RequestFailed;
         if (!Send(request.Get(), extraHeader))
             return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink, pace);
+    }
+
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        const char* acceptTypes[] = {"*/*", nullptr};
+        TransferPace pace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds());
+        InternetHandle request(HttpOpenRequestA(Connection_.Get(), "POST", path.c_str(), "HTTP/1.1", nullptr,
+                                                acceptTypes, RequestFlags(), 0));
+        if (!request)
+            return HttpBodyEnd::RequestFailed;
+        if (!Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
+            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink, pace);
+    }
+
+private:
+    DWORD RequestFlags() const
+    {
+        // Never answered from or stored in the WinINet cache: a stale version text or package
+        // range would be taken for the server's.
+        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
+                      INTERNET_FLAG_KEEP_CONNECTION;
+        if (Secure_)
+            flags |= INTERNET_FLAG_SECURE;
+        return flags;
+    }
+
+    bool Send(HINTERNET request, const std::string& headers, const std::string& body = std::string())
+    {
+        // A server silent for a whole speed window fails the minimum speed as a trickle does.
+        SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, Timeouts_.ConnectSeconds);
+        SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.SpeedWindowSeconds);
+        SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.SpeedWindowSeconds);
+        return HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
+                                body.empty() ? nullptr : const_cast<char*>(body.data()), DWORD(body.size())) != FALSE;
+    }
+
+    // Hands the answer's status, Content-Range and body to the sink, under the minimum speed.
+    static HttpBodyEnd ReceiveAnswer(HINTERNET request, HttpBodySink& sink, TransferPace& pace)
+    {
         DWORD status = 0;
-        QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status);
-        if (!sink.Accept(int(status), QueryText(request.Get(), HTTP_QUERY_CONTENT_RANGE)))
+        QueryNumber(request, HTTP_QUERY_STATUS_CODE, status);
+        if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
             return HttpBodyEnd::Stopped;
-        int64_t announced = ParseContentLength(QueryText(request.Get(), HTTP_QUERY_CONTENT_LENGTH));
+        int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
 
         std::vector<uint8_t> piece(ReadPieceBytes);
         uint64_t total = 0;
@@ -119,12 +140,11 @@ public:
             // Waits for some data (at most the receive time-out), then reads only what is there,
             // so a trickle cannot hold one read for days and the pace is looked at every time.
             DWORD available = 0;
-            if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0))
+            if (!InternetQueryDataAvailable(request, &available, 0, 0))
                 return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::ReadFailed;
             DWORD read = 0;
             if (available > 0 &&
-                !InternetReadFile(request.Get(), piece.data(), available < ReadPieceBytes ? available : ReadPieceBytes,
-                                  &read))
+                !InternetReadFile(request, piece.data(), available < ReadPieceBytes ? available : ReadPieceBytes, &read))
                 return HttpBodyEnd::ReadFailed;
             if (read == 0)
                 break;
@@ -140,56 +160,15 @@ public:
         return HttpBodyEnd::Complete;
     }
 
-private:
-    DWORD RequestFlags() const
-    {
-        // Never answered from or stored in the WinINet cache: a stale version text or package
-        // range would be taken for the server's.
-        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                      INTERNET_FLAG_KEEP_CONNECTION;
-        if (Secure_)
-            flags |= INTERNET_FLAG_SECURE;
-        return flags;
-    }
-
-    bool Send(HINTERNET request, const std::string& headers)
-    {
-        // A server silent for a whole speed window fails the minimum speed as a trickle does.
-        SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, Timeouts_.ConnectSeconds);
-        SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.SpeedWindowSeconds);
-        SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.SpeedWindowSeconds);
-        return HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
-                                nullptr, 0) != FALSE;
-    }
-
     InternetHandle Connection_;
     bool Secure_;
     TransportTimeouts Timeouts_;
 };
 
-class FileOwner
-{
-public:
-    explicit FileOwner(HANDLE file) : File_(file) {}
-    FileOwner(const FileOwner&) = delete;
-    FileOwner& operator=(const FileOwner&) = delete;
-    ~FileOwner() { Close(); }
-    HANDLE Get() const { return File_; }
-    void Close()
-    {
-        if (File_ != INVALID_HANDLE_VALUE)
-            CloseHandle(File_);
-        File_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE File_;
-};
-
 class WindowsTargetFile : public DownloadTargetFile
 {
 public:
-    explicit WindowsTargetFile(HANDLE file) : File_(file) {}
+    explicit WindowsTargetFile(KernelHandle file) : File_(std::move(file)) {}
 
     bool SetLength(uint64_t length) override
     {
@@ -223,13 +202,18 @@ public:
         return true;
     }
 
-    void Close() override { File_.Close(); }
+    void Close() override { File_.Reset(); }
 
 private:
-    FileOwner File_;
+    KernelHandle File_;
 };
 
 }  // namespace
+
+void SetTrustedAuthorityFile(const std::string&)
+{
+    // WinINet checks certificates against the system store only.
+}
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
 {
@@ -245,11 +229,11 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
 
 std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
 {
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    KernelHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return nullptr;
-    return std::make_unique<WindowsTargetFile>(file);
+    return std::make_unique<WindowsTargetFile>(std::move(file));
 }
 
 bool DownloadTargetExists(const std::u16string& path)
