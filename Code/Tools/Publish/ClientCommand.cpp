@@ -85,17 +85,6 @@ private:
     unsigned LastTenth_ = 0;
 };
 
-bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number)
-{
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.CStr(), &end, 10);
-    if (text.IsEmpty() || *end != '\0' || value < low || value > high || text[0] == '-' || text[0] == '+' ||
-        text[0] == ' ')
-        return false;
-    number = value;
-    return true;
-}
-
 }  // namespace
 
 int RunClientCommand(const xNarrowStringList& arguments)

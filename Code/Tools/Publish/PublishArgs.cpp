@@ -1,5 +1,7 @@
 #include "Tools/Publish/PublishArgs.h"
 
+#include <cstdlib>
+
 bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const OptionSpec* specs, size_t specCount,
                         xNarrowString& error)
 {
@@ -82,5 +84,16 @@ bool CommandArgs::Require(const char* name, xNarrowString& value, xNarrowString&
         error = xNarrowString("--") + name + " is required";
         return false;
     }
+    return true;
+}
+
+bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number)
+{
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.CStr(), &end, 10);
+    if (text.IsEmpty() || *end != '\0' || value < low || value > high || text[0] == '-' || text[0] == '+' ||
+        text[0] == ' ')
+        return false;
+    number = value;
     return true;
 }

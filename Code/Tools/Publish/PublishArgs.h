@@ -33,3 +33,6 @@ private:
     AlignedVector<Value> Values_;
     bool Help_ = false;
 };
+
+// A plain decimal number from low to high (no sign, blanks or other characters).
+bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number);

@@ -1,13 +1,15 @@
 // korvane-sync: the launcher's update engine without a window. Selects the client version for a
 // server id, checks the client folder under DIR against the manifest and fetches what is stale.
-//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]
-// Exit codes: 0 the client folder matches the manifest; 1 files are still stale; 2 bad usage;
-// 3 no version (server unreachable or its version file unusable); 4 no usable manifest;
-// 5 no client folder could be locked; 6 the download gave up.
+//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local] [limits]
+// Exit codes: 0 the client folder matches the manifest; 1 files are still stale (or the manifest
+// lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
+// version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
+// download gave up (server, disk space or a disk that refuses writes).
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
@@ -32,6 +34,7 @@ struct Options
     xString Dir;
     xString ForceVersion;
     bool Local = false;
+    PackageIo Io = DefaultPackageIo();
 };
 
 void Say(const xNarrowString& text) { WriteToolText(false, text + "\n"); }
@@ -45,7 +48,29 @@ const char kUsage[] =
     "  --sid ID             game server id looked up in ClientVersionSID.txt (may be empty)\n"
     "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
     "  --force-version V    use version V without looking it up\n"
-    "  --local              no network: check DIR against the stored manifest of --force-version\n";
+    "  --local              no network: check DIR against the stored manifest of --force-version\n"
+    "Limits (the launcher's settings unless given):\n"
+    "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
+    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
+    "  --retries N          repeated fetches allowed in one run, all together (8)\n"
+    "Exit codes: 0 the folder matches the manifest; 1 files are still stale or were refused;\n"
+    "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
+    "6 the download gave up (server, disk space or disk writes).\n";
+
+// A whole decimal number of at most `digits` digits.
+bool ParseCount(const xString& text, uint32_t digits, uint64_t& value)
+{
+    xNarrowString narrow = Utf16ToUtf8(text);
+    if (narrow.IsEmpty() || narrow.Length() > digits)
+        return false;
+    value = 0;
+    for (const char* p = narrow.Begin(); p != narrow.End(); ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + uint64_t(*p - '0');
+    }
+    return true;
+}
 
 bool ParseOptions(const xStringList& arguments, Options& options)
 {
@@ -73,6 +98,27 @@ bool ParseOptions(const xStringList& arguments, Options& options)
             haveDir = true;
         } else if (name == xNarrowString("--force-version") && value(text)) {
             options.ForceVersion = text;
+        } else if (name == xNarrowString("--min-speed") && value(text)) {
+            DownloadTimeouts timeouts = GetDownloadTimeouts();
+            if (!ParseSpeedRule(Utf16ToUtf8(text), timeouts)) {
+                Complain("--min-speed needs BYTES/SECONDS, for example 1024/30");
+                return false;
+            }
+            SetDownloadTimeouts(timeouts);
+        } else if (name == xNarrowString("--max-manifest") && value(text)) {
+            uint64_t bytes = 0;
+            if (!ParseCount(text, 10, bytes) || bytes == 0) {
+                Complain("--max-manifest needs a number of bytes");
+                return false;
+            }
+            options.Io.ManifestLimit = bytes;
+        } else if (name == xNarrowString("--retries") && value(text)) {
+            uint64_t retries = 0;
+            if (!ParseCount(text, 3, retries)) {
+                Complain("--retries needs a number from 0 to 999");
+                return false;
+            }
+            options.Io.MaxRetries = uint32_t(retries);
         } else {
             Complain("unknown or incomplete option " + name);
             return false;
@@ -104,12 +150,25 @@ bool TerminalPause(uint32_t milliseconds)
     return true;
 }
 
-int RunDownload(const PackageJob& job)
+// What went wrong in words, with the last failed fetch's cause when there is one.
+xNarrowString FailureWords()
+{
+    xNarrowString words(DownloadFailureText(DownloadStatus.Failure.load()));
+    const char* cause = DownloadFailureCause(DownloadStatus);
+    const char* disk = DownloadStatus.LastDiskProblem.load();
+    if (*disk)
+        words += xNarrowString(" (") + disk + ")";
+    else if (*cause)
+        words += xNarrowString(" (last problem: ") + cause + ")";
+    return words;
+}
+
+int RunDownload(const PackageJob& job, const PackageIo& io)
 {
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
     DownloadStatus.State = DownloadState::Selected;
-    if (!StartDownloadThread(job)) {
+    if (!StartDownloadThread(job, io)) {
         Complain("cannot start the download thread");
         return ExitGaveUp;
     }
@@ -139,30 +198,40 @@ int RunDownload(const PackageJob& job)
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
-    } else if (DownloadStatus.State.load() == DownloadState::Done &&
-               DownloadStatus.Failure.load() == DownloadFailure::NoFailure) {
+    } else if (DownloadStatus.IsDone()) {
         Say("every installed file matched the manifest: nothing fetched");
     }
-    if (DownloadStatus.Failure.load() == DownloadFailure::ManifestUndecodable) {
+    switch (DownloadStatus.Failure.load()) {
+    case DownloadFailure::NoFailure:
+        return ExitMatches;
+    case DownloadFailure::ManifestUndecodable:
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
-    }
-    if (DownloadStatus.Failure.load() != DownloadFailure::NoFailure) {
-        Complain(xNarrowString("the download did not finish: ") + DownloadFailureText(DownloadStatus.Failure.load()));
+    case DownloadFailure::ManifestMissing:
+        Complain("no usable manifest " + job.ManifestName + ": " + FailureWords());
+        return ExitNoManifest;
+    case DownloadFailure::NoClientFolder:
+        Complain(FailureWords());
+        return ExitNoFolder;
+    case DownloadFailure::FilesNotWritten:
+    case DownloadFailure::EntriesRefused:
+        Complain(FailureWords());
+        return ExitStale;
+    default:
+        Complain("the download did not finish: " + FailureWords());
         return ExitGaveUp;
     }
-    return ExitMatches;
 }
 
-int Verify(const PackageJob& job)
+int Verify(const PackageJob& job, uint64_t manifestLimit)
 {
-    ManifestHeader header;
-    PackageEntryList entries;
+    PackageManifest manifest;
+    const PackageEntryList& entries = manifest.Entries;
     uint32_t refused = 0;
-    ManifestLoad load = LoadStoredManifest(job, header, entries, refused);
+    ManifestLoad load = LoadStoredManifest(job, manifestLimit, manifest, refused);
     if (load != ManifestLoad::Loaded) {
         Complain("no usable manifest " + job.ManifestName + " in " + Utf16ToUtf8(job.LauncherFolder) +
-                 (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not XML)"));
+                 (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not a manifest)"));
         return ExitNoManifest;
     }
     AlignedVector<uint8_t> stale;
@@ -175,11 +244,13 @@ int Verify(const PackageJob& job)
             Complain("stale: " + Utf16ToUtf8(entries[i].Name));
     }
     if (refused)
-        Say(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
+        Complain(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
     if (staleCount) {
         Complain(xNarrowString::Printf("%u of %u files do not match the manifest", staleCount, uint32_t(entries.Size())));
         return ExitStale;
     }
+    if (refused)
+        return ExitStale;
     Say(xNarrowString::Printf("client folder %s matches %s (%u files)", Utf16ToUtf8(job.ClientFolder).Begin(),
                               job.ManifestName.Begin(), uint32_t(entries.Size())));
     return ExitMatches;
@@ -191,18 +262,21 @@ int Run(const Options& options)
     MakeDirectory(PackageLauncherFolder(), true);
 
     xString version;
+    xNarrowString versionLine;  // what the server sent, for the message when it names no version
     if (options.Local) {
         version = options.ForceVersion;
     } else {
         VersionLookupIo io;
-        io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
+        io.FetchText = [&versionLine](const xNarrowString& url) { return versionLine = DownloadText(url); };
         io.Pause = TerminalPause;
         io.MaxAttempts = kLookupAttempts;
         version = DecideClientVersion(xString(), options.ForceVersion, options.Server, options.Sid, io);
     }
     if (version.IsEmpty() || !IsUsableVersion(version)) {
-        Complain("no client version for server id \"" + options.Sid + "\": " + options.Server +
-                 "ClientVersionSID.txt could not be fetched or names no usable version");
+        // Shown escaped: a hostile server's line could move the cursor or retitle the window.
+        Complain("no client version for server id \"" + EscapeServerText(options.Sid) + "\": " + options.Server +
+                 "ClientVersionSID.txt could not be fetched or names no usable version" +
+                 (versionLine.IsEmpty() ? xNarrowString() : " (its line: \"" + EscapeServerText(versionLine) + "\")"));
         return ExitNoVersion;
     }
     Say("version " + Utf16ToUtf8(version));
@@ -213,13 +287,14 @@ int Run(const Options& options)
         return ExitNoFolder;
     }
     if (!options.Local) {
-        int result = RunDownload(job);
-        if (result != ExitMatches && result != ExitGaveUp)
+        int result = RunDownload(job, options.Io);
+        if (result == ExitNoManifest || result == ExitNoFolder)
             return result;
-        int verified = Verify(job);
-        return verified == ExitMatches ? result : verified;
+        // The folder as it now stands: which files are still stale.
+        int verified = Verify(job, options.Io.ManifestLimit);
+        return result == ExitMatches ? verified : result;
     }
-    return Verify(job);
+    return Verify(job, options.Io.ManifestLimit);
 }
 
 }  // namespace

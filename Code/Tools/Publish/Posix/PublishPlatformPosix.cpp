@@ -1,5 +1,7 @@
 #include "Tools/Publish/PublishPlatform.h"
 
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,7 +57,10 @@ RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
     curl_easy_setopt(curl, CURLOPT_URL, url.CStr());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "OrrDownload");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A HEAD answer has no body: a server silent for the downloader's speed window has failed.
+    DownloadTimeouts timeouts = GetDownloadTimeouts();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(timeouts.ConnectSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeouts.ConnectSeconds + timeouts.SpeedWindowSeconds));
     if (curl_easy_perform(curl) == CURLE_OK) {
         long status = 0;
         curl_off_t length = -1;

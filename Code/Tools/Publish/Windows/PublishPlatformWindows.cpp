@@ -1,4 +1,5 @@
 #include "Tools/Publish/PublishPlatform.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -101,6 +102,13 @@ RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
         return info;
     InternetHandle request(HttpOpenRequestA(connection.Get(), "HEAD", path, "HTTP/1.1", nullptr, nullptr,
                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    // A HEAD answer has no body: a server silent for the downloader's speed window has failed.
+    DownloadTimeouts timeouts = GetDownloadTimeouts();
+    DWORD connectMs = timeouts.ConnectSeconds * 1000, windowMs = timeouts.SpeedWindowSeconds * 1000;
+    if (request.Get()) {
+        InternetSetOptionA(request.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof(connectMs));
+        InternetSetOptionA(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &windowMs, sizeof(windowMs));
+    }
     if (!request.Get() || !HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0))
         return info;
     DWORD status = 0;
