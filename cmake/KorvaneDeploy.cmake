@@ -8,6 +8,21 @@ set(KORVANE_TEST_HTTPS_PORT 18443 CACHE STRING "Port of the local token-login st
 set(KORVANE_TEST_STATS_PORT 18081 CACHE STRING "Port of the local statistics stub")
 math(EXPR _default_admin_port "${KORVANE_TEST_HTTP_PORT} + 2")
 set(KORVANE_TEST_ADMIN_PORT ${_default_admin_port} CACHE STRING "Port of the local admin server stub (version.js)")
+# The font the test servers publish as "simhei.fnt" (any TrueType file; a Debian package's font,
+# renamed) and its CRC-32C, the local deployment's expected font checksum.
+set(KORVANE_TEST_FONT_SOURCE /usr/share/fonts/truetype/wqy/wqy-microhei.ttc CACHE FILEPATH
+    "Font published as the test servers' simhei.fnt (fonts-wqy-microhei)")
+set(KORVANE_TEST_FONT_CRC32C none)
+if(EXISTS ${KORVANE_TEST_FONT_SOURCE})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/crc32c.py ${KORVANE_TEST_FONT_SOURCE}
+    OUTPUT_VARIABLE KORVANE_TEST_FONT_CRC32C OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _crc_result)
+  if(NOT _crc_result EQUAL 0)
+    message(FATAL_ERROR "Could not checksum the test font ${KORVANE_TEST_FONT_SOURCE}")
+  endif()
+else()
+  message(WARNING "No test font ${KORVANE_TEST_FONT_SOURCE} (fonts-wqy-microhei): the local launcher accepts no font")
+endif()
 set(_deploy_file ${CMAKE_SOURCE_DIR}/Deploy/${KORVANE_DEPLOY}.ini)
 if(NOT EXISTS ${_deploy_file})
   message(FATAL_ERROR "No deployment settings file ${_deploy_file}")

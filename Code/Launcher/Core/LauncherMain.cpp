@@ -13,7 +13,6 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
-#include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
 
 namespace
@@ -85,7 +84,7 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
         WriteDesktopShortcut();
-    StartFontInstall();
+    StartLauncherFontInstall();
     LoadResourcePack();
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
         CreateHomePageShortcut();

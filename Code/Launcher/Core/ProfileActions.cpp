@@ -1,6 +1,7 @@
 #include "Launcher/Core/ProfileActions.h"
 
 #include "DeploySettings.h"
+#include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
@@ -9,6 +10,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
@@ -57,6 +59,16 @@ ActivationLogin CurrentActivationLogin()
 void QueueLauncherActivationRecord()
 {
     QueueActivationRecord(CurrentActivationLogin(), xNarrowString(Deploy::kStatisticsServer) + "/BoxActiveRec");
+}
+
+void StartLauncherFontInstall()
+{
+    FontInstallSettings settings;
+    settings.ResourceBaseUrl = Profile().GetResourceBaseUrl();
+    settings.LauncherFolder = LauncherFolder();
+    settings.SystemFontsFolder = SystemFontsFolder();
+    settings.HasExpectedChecksum = ParseFontChecksum(xNarrowString(Deploy::kFontCrc32c), settings.ExpectedChecksum);
+    StartFontInstall(settings);
 }
 
 void InstallPlatformStartupSteps()

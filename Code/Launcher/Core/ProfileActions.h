@@ -18,5 +18,8 @@ xString RunLauncherAutoLogin(const xString& key);
 ActivationLogin CurrentActivationLogin();
 // Queues the activation record for the current login values (copied now).
 void QueueLauncherActivationRecord();
+// Start-up's font check: the profile's resource address, the launcher's folder, the system's
+// Fonts folder and the deployment's expected font checksum.
+void StartLauncherFontInstall();
 // Makes platform start-up read the MAC address and start the hardware survey thread.
 void InstallPlatformStartupSteps();

@@ -12,13 +12,26 @@
 namespace {
 
 const char kHelp[] =
-    "usage: korvane-publish font --source FILE --out FILE.fnt\n"
+    "usage: korvane-publish font FONT.ttf OUT-FOLDER\n"
+    "       korvane-publish font --source FONT.ttf --out FILE.fnt\n"
     "\n"
-    "Compresses a font file (LZMA, no filter) into the .fnt file the launcher downloads, and prints\n"
-    "the CRC-32C of the font itself: the launcher's expected font checksum must equal it.\n"
+    "Compresses a font file (LZMA, no filter) into the .fnt file the launcher downloads (the first\n"
+    "form writes OUT-FOLDER/simhei.fnt), and prints the CRC-32C of the font itself as the deployment\n"
+    "setting line \"FontCrc32c = 0x...\": the launcher's expected font checksum must equal it.\n"
     "\n"
     "  --source FILE   the font (for example simhei.ttf)\n"
     "  --out FILE.fnt  the file to publish (for example simhei.fnt)\n";
+
+// The first form: two words that are not options.
+bool IsPositionalForm(const xNarrowStringList& arguments)
+{
+    if (arguments.Size() != 2)
+        return false;
+    for (const xNarrowString& argument : arguments)
+        if (argument.IsEmpty() || argument.CStr()[0] == '-')
+            return false;
+    return true;
+}
 
 const OptionSpec kOptions[] = {
     {"source", true, false},
@@ -29,13 +42,21 @@ const OptionSpec kOptions[] = {
 
 int RunFontCommand(const xNarrowStringList& arguments)
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
     xNarrowString sourceText, outText, error;
-    if (!args.Require("source", sourceText, error) || !args.Require("out", outText, error))
-        return ReportError(ExitUsage, error);
+    if (IsPositionalForm(arguments)) {
+        sourceText = arguments[0];
+        outText = arguments[1];
+        if (!outText.EndsWith("/") && !outText.EndsWith("\\"))
+            outText += "/";
+        outText += "simhei.fnt";
+    } else {
+        CommandArgs args;
+        int exitCode = ExitOk;
+        if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
+            return exitCode;
+        if (!args.Require("source", sourceText, error) || !args.Require("out", outText, error))
+            return ReportError(ExitUsage, error);
+    }
 
     ByteVector font;
     if (!ReadSourceFile(PathFromUtf8(sourceText), kLzma86MaxUnpackSize, font, error))
@@ -56,8 +77,7 @@ int RunFontCommand(const xNarrowStringList& arguments)
     uint32_t crc = Crc32c(font.Data(), font.Size(), 0);
     std::printf("%s: %u bytes from %u\n", outText.CStr(), unsigned(packed.Size()), unsigned(font.Size()));
     std::printf("font CRC-32C: 0x%08X (%u)\n", crc, crc);
-    std::printf("the launcher's expected font checksum must be 0x%08X; its progress bar counts 4307402 bytes for the "
-                "font download\n",
-                crc);
+    std::printf("deployment setting (Deploy/<name>.ini), the launcher's expected font checksum:\n");
+    std::printf("FontCrc32c = 0x%08X\n", crc);
     return ExitOk;
 }

@@ -43,7 +43,8 @@ void SetProcessDpiAwarenessIfAvailable()
 
 void InitializeComForThread()
 {
-    CoInitialize(nullptr);
+    // OLE rather than plain COM: the login page's browser control is activated in place.
+    OleInitialize(nullptr);
 }
 
 xString GetProcessCommandLine()

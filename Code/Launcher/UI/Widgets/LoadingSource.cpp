@@ -1,6 +1,7 @@
 #include "Launcher/UI/Widgets/LoadingSource.h"
 
 #include "Launcher/Core/RunFlags.h"
+#include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace {
@@ -11,9 +12,8 @@ LoadingInputs ProcessInputs()
 {
     LoadingInputs inputs;
     inputs.LocalMode = DownloadStatus.LocalMode.load();
-    // The font installation has no download of its own yet: it never runs here.
-    inputs.FontDownloading = false;
-    inputs.FontReceived = 0;
+    inputs.FontDownloading = FontDownloading.load();
+    inputs.FontReceived = FontBytesReceived.load();
     inputs.State = DownloadStatus.State.load();
     inputs.Failure = DownloadStatus.Failure.load();
     inputs.ManifestFound = DownloadStatus.ManifestFound.load();

@@ -2,6 +2,7 @@
 
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WebPageHost.h"
 
 bool LauncherMessageHandler::OnHotKey(xAppWindow* window, int32_t id, LPARAM lParam)
 {
@@ -92,6 +93,7 @@ bool LauncherMessageHandler::OnUnknownWindowMessage(HWND nativeWindow, UINT mess
         GMainFrame->OnRawMessage(message, wParam, lParam);
         return true;
     }
-    // The web page host's keyboard forwarding hooks in here when the page host is added.
+    // The web page's popup and the browser's own windows: look for the window that takes keys.
+    SearchWebPageKeyboardWindow();
     return true;
 }

@@ -5,7 +5,9 @@
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Core/ProfileActions.h"
+#include "Engine/Common/xLog.h"
 #include "Launcher/UI/MainFrameRules.h"
+#include "Launcher/UI/WebBridgeRules.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
@@ -47,6 +49,25 @@ bool MainFrameWindow::OnButtonClick(SkinButton& button)
     return true;
 }
 
+void MainFrameWindow::OnWebInvoke(const xStringList& list)
+{
+    const WebInvokeRequest request = ReadWebInvoke(list);
+    if (!request.Handled)
+        return;
+    KLOG("invoke_client: %s, %s", Utf16ToUtf8(request.Command).CStr(), Utf16ToUtf8(request.Argument).CStr());
+    if (!request.IsLogin)
+        return;
+    GameProfile& profile = Profile();
+    profile.SetGameArgs(request.Argument);
+    profile.ParseClientArgs(request.Argument);
+    RequestClientVersionSelection(xString());
+    Hide();
+    if (GLoadingWindow != nullptr) {
+        GLoadingWindow->Show();
+        GLoadingWindow->CenterOnMonitor();
+    }
+}
+
 bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM)
 {
     // The tray icon has no menu; a left click brings back a hidden game window once game hosting
@@ -81,18 +102,19 @@ void MainFrameWindow::Tick(float seconds)
     if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
         GLoadingWindow->Tick(seconds);
     // The game window host is ticked here once game hosting exists.
-    if (!FirstTick)
-        return;
-    FirstTick = false;
-    GameProfile& profile = Profile();
-    if (!profile.AutoLoginUrlParam.IsEmpty()) {
-        profile.SetGameArgs(profile.AutoLoginUrlParam);
-        Hide();
-        if (GLoadingWindow != nullptr) {
-            GLoadingWindow->Show();
-            GLoadingWindow->CenterOnMonitor();
+    if (FirstTick) {
+        FirstTick = false;
+        GameProfile& profile = Profile();
+        if (!profile.AutoLoginUrlParam.IsEmpty()) {
+            profile.SetGameArgs(profile.AutoLoginUrlParam);
+            Hide();
+            if (GLoadingWindow != nullptr) {
+                GLoadingWindow->Show();
+                GLoadingWindow->CenterOnMonitor();
+            }
         }
     }
+    // Selections asked for by the command line or the login page.
     xString requested;
     if (TakePendingSelection(requested)) {
         if (GLoadingWindow != nullptr)

@@ -13,6 +13,10 @@ public:
 
     bool Create(const xString& name) override;  // the layout, then the tray icon
     bool OnButtonClick(SkinButton& button) override;
+    // The login page's call: "login" stores and parses the argument text, hides this window and
+    // shows the loading window, which then selects the client version (on the next tick, outside
+    // the browser's call).
+    void OnWebInvoke(const xStringList& list) override;
     bool OnRawMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     void Show() override;  // also brings it to the foreground

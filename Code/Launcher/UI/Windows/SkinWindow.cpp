@@ -116,6 +116,7 @@ bool SkinWindow::GetContentRect(xRect&) { return false; }
 bool SkinWindow::OnHotKey(int32_t, LPARAM) { return false; }
 bool SkinWindow::OnMouseDoubleClick(xMouseButton, float, float) { return false; }
 bool SkinWindow::OnButtonClick(SkinButton&) { return false; }
+void SkinWindow::OnWebInvoke(const xStringList&) {}
 bool SkinWindow::OnRawMessage(UINT, WPARAM, LPARAM) { return false; }
 void SkinWindow::OnClose() {}
 void SkinWindow::DrawContent(Gdiplus::Graphics&) {}
@@ -216,6 +217,7 @@ void SkinWindow::Show()
         Render(nullptr);
     }
     ShowWindow(handle, SW_SHOW);
+    OnMove(0, 0);  // the pages over this window, wherever it went while hidden
     for (std::unique_ptr<WebPageSlot>& page : WebPages) {
         page->Show();
         const xString url = Utf8ToUtf16(PageUrl) + Profile().GetUrlSuffix();

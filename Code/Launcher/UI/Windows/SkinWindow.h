@@ -37,6 +37,8 @@ public:
     virtual xWindowZone HitTest(int32_t x, int32_t y);
     virtual bool OnSystemCommand(xWindowAction action);
     virtual bool OnButtonClick(SkinButton& button);
+    // A call of its web page (window.external): item 0 the command, then its arguments.
+    virtual void OnWebInvoke(const xStringList& list);
     virtual bool OnRawMessage(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void OnClose();
     virtual void Show();

@@ -10,6 +10,7 @@
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/WebPageHost.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void UiLauncherWindows::CreateApplication(void* instance)
         GEngineContext->Application = GApplication;
     GApplication->SetMessageHandler(new LauncherMessageHandler());
     SetVersionLookupPause(PauseWithWindowsAlive);
+    SetWebPageFactory(&MakeWebPageHost);
 }
 
 void UiLauncherWindows::CreateMainWindows()

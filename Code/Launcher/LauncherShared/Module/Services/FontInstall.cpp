@@ -1,6 +1,200 @@
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 
-void StartFontInstall()
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xThread.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+
+#include <memory>
+
+std::atomic<bool> FontDownloading{false};
+std::atomic<uint64_t> FontBytesReceived{0};
+
+namespace {
+
+const char16_t kFontFile[] = u"simhei.ttf";
+const char kPackedFontFile[] = "simhei.fnt";
+
+// Reads a whole file of at most `limit` bytes; false when it is missing, larger or unreadable.
+bool ReadWholeFile(const xString& path, uint64_t limit, ByteVector& out)
 {
-    // This launcher neither checks nor installs the font.
+    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
+    if (!file)
+        return false;
+    const int64_t size = file->Size();
+    if (size < 0 || uint64_t(size) > limit)
+        return false;
+    out.Resize(size_t(size));
+    const bool read = size == 0 || file->Read(out.Data(), size);
+    file->Close();
+    return read;
+}
+
+bool WriteWholeFile(const xString& path, const ByteVector& bytes)
+{
+    // Not shared while it is written, as the game might otherwise load half a font.
+    std::unique_ptr<FileHandle> file(GetFileSystem().OpenWrite(path, false, 0));
+    if (!file)
+        return false;
+    const bool written = bytes.IsEmpty() || file->Write(bytes.Data(), int64_t(bytes.Size()));
+    return file->Close() && written;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One attempt: fetch, unpack, write, check.
+bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
+{
+    FontBytesReceived = 0;
+    uint64_t size = 0;
+    const xNarrowString url = settings.ResourceBaseUrl + kPackedFontFile;
+    FileFetchRules rules;
+    rules.MaxSize = kFontMaxBytes;
+    const FetchResult fetched =
+        DownloadFileChecked(settings.LauncherFolder, url, rules, &FontBytesReceived, &size);
+    if (fetched != FetchResult::Complete) {
+        LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s not fetched (%s)", int(attempt), int(kFontInstallAttempts),
+                     url.CStr(), FetchResultText(fetched));
+        return false;
+    }
+    ByteVector packed;
+    ByteVector font;
+    uint64_t unpackedSize = 0;
+    if (!ReadWholeFile(settings.LauncherFolder + Utf8ToUtf16(xNarrowString(kPackedFontFile)), kFontMaxBytes, packed) ||
+        !Lzma86GetUnpackSize(packed.Data(), packed.Size(), unpackedSize) || unpackedSize > kFontMaxBytes ||
+        !Lzma86Unpack(packed.Data(), packed.Size(), font)) {
+        LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s does not unpack", int(attempt), int(kFontInstallAttempts),
+                     kPackedFontFile);
+        return false;
+    }
+    const xString fontPath = settings.LauncherFolder + kFontFile;
+    if (!WriteWholeFile(fontPath, font))
+        LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s could not be written", int(attempt),
+                     int(kFontInstallAttempts), Utf16ToUtf8(fontPath).CStr());
+    if (FontNeedsInstall(settings)) {
+        LogMessage(LogLevelWarning, "Font download attempt %d of %d: simhei.ttf does not have the expected checksum", int(attempt),
+                     int(kFontInstallAttempts));
+        return false;
+    }
+    return true;
+}
+
+class FontRunnable : public Runnable
+{
+public:
+    explicit FontRunnable(const FontInstallSettings& settings) : Settings_(settings) {}
+    uint32_t Run() override
+    {
+        try {
+            return InstallFont(Settings_) ? 0 : 1;
+        } catch (...) {
+            FontDownloading = false;
+            KLOG_ERROR("Font installation stopped by an unexpected failure; the game starts without the font");
+            return 1;
+        }
+    }
+
+private:
+    FontInstallSettings Settings_;
+};
+
+// The font thread of this process, its work and settings live as long as the process.
+struct FontWork
+{
+    explicit FontWork(const FontInstallSettings& settings) : Work(settings) {}
+    FontRunnable Work;
+    Thread Worker;
+};
+AlignedVector<FontWork*>& FontWorks()
+{
+    static auto* works = new AlignedVector<FontWork*>;
+    return *works;
+}
+
+}  // namespace
+
+bool FontNeededFor(const FontFacts& facts, const FontInstallSettings& settings)
+{
+    if (facts.InSystemFonts)
+        return false;
+    return !(facts.LocalReadable && settings.HasExpectedChecksum && facts.LocalChecksum == settings.ExpectedChecksum);
+}
+
+bool FontNeedsInstall(const FontInstallSettings& settings)
+{
+    FontFacts facts;
+    facts.InSystemFonts = !settings.SystemFontsFolder.IsEmpty() &&
+                          GetFileSystem().FileExists(settings.SystemFontsFolder + kFontFile);
+    ByteVector font;
+    if (!facts.InSystemFonts && ReadWholeFile(settings.LauncherFolder + kFontFile, kFontMaxBytes, font)) {
+        facts.LocalReadable = true;
+        facts.LocalChecksum = Crc32c(font.Data(), font.Size(), 0);
+    }
+    return FontNeededFor(facts, settings);
+}
+
+bool ParseFontChecksum(const xNarrowString& text, uint32_t& checksum)
+{
+    const char* digits = text.CStr();
+    size_t length = text.Length();
+    if (length == 10 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits += 2;
+        length -= 2;
+    }
+    if (length != 8)
+        return false;
+    uint32_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const int digit = HexDigit(digits[i]);
+        if (digit < 0)
+            return false;
+        value = value << 4 | uint32_t(digit);
+    }
+    checksum = value;
+    return true;
+}
+
+bool InstallFont(const FontInstallSettings& settings)
+{
+    FontDownloading = true;
+    for (int32_t attempt = 1; attempt <= kFontInstallAttempts; ++attempt) {
+        if (TryInstallFont(settings, attempt)) {
+            KLOG("Font simhei.ttf installed");
+            FontDownloading = false;
+            return true;
+        }
+    }
+    // Waiting on would keep the game from ever starting; it starts without this font instead.
+    KLOG_ERROR("Font simhei.ttf could not be installed after %d attempts; the game starts without it",
+               int(kFontInstallAttempts));
+    FontDownloading = false;
+    return false;
+}
+
+void StartFontInstall(const FontInstallSettings& settings)
+{
+    if (!settings.HasExpectedChecksum)
+        LogMessage(LogLevelWarning, "No expected font checksum is set: a font beside the launcher is never taken as good");
+    if (!FontNeedsInstall(settings)) {
+        FontDownloading = false;
+        return;
+    }
+    FontDownloading = true;
+    auto* work = new FontWork(settings);
+    FontWorks().PushBack(work);
+    if (!work->Worker.Start(&work->Work, u"FontInstall", 0, ThreadPriorityNormal)) {
+        KLOG_ERROR("The font thread could not be started; the game starts without the font");
+        FontDownloading = false;
+    }
 }

@@ -1,0 +1,256 @@
+#include "Launcher/UI/Windows/WebPageHost.h"
+
+#include "DeploySettings.h"
+#include "Engine/Common/Windows/xApplication.h"
+#include "Engine/Common/xLog.h"
+#include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WebPageSite.h"
+
+#include <exdisp.h>
+#include <ocidl.h>
+#include <oleauto.h>
+
+namespace {
+
+// The most recent host, where key messages go; the page window where the search starts.
+WebPageSite* KeyboardSite = nullptr;
+HWND KeyboardPageWindow = nullptr;
+HWND SubclassedWindow = nullptr;
+WNDPROC PreviousProcedure = nullptr;
+bool KeyboardSearchDone = false;
+
+LRESULT CALLBACK ForwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_KEYFIRST && message <= 0x108 && KeyboardSite != nullptr &&
+        !(message == WM_KEYDOWN && wParam == VK_BACK)) {
+        // Backspace is left to the field; everything else may be an accelerator of the page.
+        MSG packed = {};
+        packed.hwnd = window;
+        packed.message = message;
+        packed.wParam = wParam;
+        packed.lParam = lParam;
+        KeyboardSite->TranslateKey(packed);
+    }
+    return PreviousProcedure != nullptr ? CallWindowProcW(PreviousProcedure, window, message, wParam, lParam)
+                                        : DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void SearchWebPageKeyboardWindow()
+{
+    if (KeyboardSearchDone || KeyboardPageWindow == nullptr)
+        return;
+    wchar_t className[257] = {};
+    for (HWND child = GetWindow(KeyboardPageWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_CHILD)) {
+        if (GetClassNameW(child, className, 256) > 0 && wcscmp(className, L"Internet Explorer_Server") == 0) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(child, GWLP_WNDPROC)) != ForwardKeys) {
+                PreviousProcedure = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardKeys)));
+                SubclassedWindow = child;
+            }
+            KeyboardSearchDone = true;
+            return;
+        }
+    }
+}
+
+WebPageHost::WebPageHost(SkinWindow& owner, const SkinWebPageElement& element, const xNarrowString& portal)
+    : Site_(new WebPageSite())
+{
+    Site_->External.SetPortal(portal);
+    WebPageSite* site = Site_;
+    Site_->External.SetPageAddressReader([site] { return site->DocumentAddress(); });
+    CreateControl();
+    Configure(owner, element);
+}
+
+WebPageHost::~WebPageHost()
+{
+    if (KeyboardSite == Site_) {
+        KeyboardSite = nullptr;
+        KeyboardPageWindow = nullptr;
+        if (SubclassedWindow != nullptr && IsWindow(SubclassedWindow) && PreviousProcedure != nullptr)
+            SetWindowLongPtrW(SubclassedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousProcedure));
+        SubclassedWindow = nullptr;
+        PreviousProcedure = nullptr;
+        KeyboardSearchDone = false;
+    }
+    Site_->External.SetOwner(nullptr);
+    if (Events_ != nullptr) {
+        Events_->Unadvise(AdviseCookie_);
+        Events_->Release();
+        Events_ = nullptr;
+    }
+    if (Site_->InPlaceObject)
+        Site_->InPlaceObject->InPlaceDeactivate();
+    if (Site_->Ole) {
+        Site_->Ole->Close(OLECLOSE_NOSAVE);
+        Site_->Ole->SetClientSite(nullptr);
+    }
+    Site_->InPlaceObject.Reset();
+    Site_->Ole.Reset();
+    Site_->Storage.Reset();
+    if (Site_->PageWindow != nullptr) {
+        DestroyWindow(Site_->PageWindow);
+        Site_->PageWindow = nullptr;
+    }
+    Site_->Release();  // the control may still hold references; the last one frees the site
+}
+
+void WebPageHost::CreateControl()
+{
+    HRESULT result = StgCreateDocfile(nullptr, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                                      Site_->Storage.Receive());
+    if (FAILED(result)) {
+        KLOG_ERROR("StgCreateDocfile错误 (0x%08X): the web page stays blank", unsigned(result));
+        return;
+    }
+    result = OleCreate(CLSID_WebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr, &Site_->Client,
+                       Site_->Storage.Get(), Site_->Ole.ReceiveVoid());
+    if (FAILED(result) || !Site_->Ole) {
+        Site_->Ole.Reset();
+        KLOG_ERROR("Ole创建失败 (0x%08X): the web page stays blank", unsigned(result));
+        return;
+    }
+    result = Site_->Ole->QueryInterface(IID_IOleInPlaceObject, Site_->InPlaceObject.ReceiveVoid());
+    if (FAILED(result))
+        KLOG_ERROR("OleInPlaceObject创建失败 (0x%08X)", unsigned(result));
+}
+
+void WebPageHost::Configure(SkinWindow& owner, const SkinWebPageElement& element)
+{
+    if (!owner.HasWindow() || GApplication == nullptr)
+        return;
+    Width_ = element.Width;
+    Height_ = element.Height;
+    HWND page = CreateWindowExW(0, L"OrrWindow", L"WebPage", WS_POPUP | WS_VISIBLE, element.PosX, element.PosY,
+                                element.Width, element.Height, owner.GetHandle(), nullptr, GApplication->Instance,
+                                nullptr);
+    if (page == nullptr) {
+        KLOG_ERROR("The web page window could not be created (error %u)", unsigned(GetLastError()));
+        return;
+    }
+    Site_->PageWindow = page;
+    Site_->External.SetPageWindow(page);
+    Site_->External.SetOwner(&owner);
+    KeyboardSite = Site_;
+    KeyboardPageWindow = page;
+    KeyboardSearchDone = false;
+    if (!Site_->Ole)
+        KLOG_ERROR("ActiveX对象为空: the web page stays blank");
+    else
+        Activate();
+    SizeControl(element.Width, element.Height);
+    MoveWindow(page, element.PosX, element.PosY, element.Width, element.Height, TRUE);
+    ShowWindow(page, SW_SHOW);
+}
+
+void WebPageHost::Activate()
+{
+    RECT& rect = Site_->InPlaceRect;
+    if (IsRectEmpty(&rect))
+        rect = Site_->PageClientRect();
+    if (Site_->Activated)
+        return;
+    Site_->Activated = true;
+    HRESULT result = Site_->Ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &Site_->Client, 0, Site_->PageWindow, &rect);
+    if (FAILED(result)) {
+        KLOG_ERROR("关于INPLACE的DoVerb错误 (0x%08X)", unsigned(result));
+        return;
+    }
+    // Browser events come to the external dispatch, which refuses them (only its method is
+    // callable), as the control expects a sink.
+    IWebBrowser2* browser = Site_->Browser();
+    ComPtr<IConnectionPointContainer> points;
+    if (browser == nullptr ||
+        FAILED(browser->QueryInterface(IID_IConnectionPointContainer, points.ReceiveVoid())) || !points) {
+        KLOG_ERROR("枚举IConnectionPointContainer接口失败");
+        return;
+    }
+    if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &Events_)) || Events_ == nullptr) {
+        Events_ = nullptr;
+        KLOG_ERROR("FindConnectionPoint失败");
+        return;
+    }
+    if (FAILED(Events_->Advise(static_cast<IDispatch*>(&Site_->External), &AdviseCookie_))) {
+        KLOG_ERROR("IConnectionPoint::Advise失败");
+        Events_->Release();
+        Events_ = nullptr;
+    }
+}
+
+void WebPageHost::SizeControl(int32_t width, int32_t height)
+{
+    RECT rect = {0, 0, width - 1, height - 1};
+    if (Site_->Activated && Site_->Ole && Site_->InPlaceObject) {
+        SIZEL extent = {width - 1, height - 1};
+        if (FAILED(Site_->Ole->SetExtent(DVASPECT_CONTENT, &extent)))
+            KLOG_ERROR("SetExtent 错误");
+        if (FAILED(Site_->InPlaceObject->SetObjectRects(&rect, &rect)))
+            KLOG_ERROR("SetObjectRects 错误");
+        else
+            Site_->InPlaceRect = rect;
+    } else {
+        Site_->InPlaceRect = rect;
+    }
+}
+
+void WebPageHost::Show()
+{
+    if (Site_->PageWindow != nullptr)
+        ShowWindow(Site_->PageWindow, SW_SHOW);
+}
+
+void WebPageHost::Hide()
+{
+    if (Site_->PageWindow != nullptr)
+        ShowWindow(Site_->PageWindow, SW_HIDE);
+}
+
+void WebPageHost::Navigate(const xString& url)
+{
+    IWebBrowser2* browser = Site_->Ole ? Site_->Browser() : nullptr;
+    if (browser == nullptr)
+        return;
+    browser->put_Silent(VARIANT_TRUE);  // no script error dialogs
+    BSTR address = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(url.CStr()), url.Length());
+    VARIANT empty;
+    VariantInit(&empty);
+    const HRESULT result = browser->Navigate(address, &empty, &empty, &empty, &empty);
+    SysFreeString(address);
+    if (FAILED(result))
+        KLOG_ERROR("Navigate failed (0x%08X)", unsigned(result));
+}
+
+void WebPageHost::MoveTo(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (Site_->PageWindow == nullptr)
+        return;
+    MoveWindow(Site_->PageWindow, x, y, width, height, TRUE);
+    if (width != Width_ || height != Height_) {
+        Width_ = width;
+        Height_ = height;
+        SizeControl(width, height);
+    }
+}
+
+HWND WebPageHost::PageWindow() const
+{
+    return Site_->PageWindow;
+}
+
+bool WebPageHost::HasControl() const
+{
+    return Site_->Ole && Site_->Activated;
+}
+
+ExternalDispatch& WebPageHost::External()
+{
+    return Site_->External;
+}
+
+std::unique_ptr<WebPageSlot> MakeWebPageHost(SkinWindow& owner, const SkinWebPageElement& element)
+{
+    return std::make_unique<WebPageHost>(owner, element, xNarrowString(Deploy::kPortalServer));
+}
