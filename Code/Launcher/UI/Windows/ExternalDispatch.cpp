@@ -107,6 +107,7 @@ HRESULT ExternalDispatch::InvokeClient(DISPPARAMS* params)
         KLOG_ERROR("Web call refused: %u arguments (at most %u)", unsigned(count), unsigned(kWebCallMaxArguments));
         return E_INVALIDARG;
     }
+    // Every argument is looked at before any is taken, so a refused call leaves no trace.
     xStringList list;
     for (UINT i = 0; i < count; ++i) {
         VariantOwner text;
@@ -120,9 +121,10 @@ HRESULT ExternalDispatch::InvokeClient(DISPPARAMS* params)
                        WebArgumentVerdictText(verdict));
             return E_INVALIDARG;
         }
-        KLOG("arg: %s", Utf16ToUtf8(item).CStr());
         list.PushBack(item);
     }
+    for (const xString& item : list)
+        KLOG("arg: %s", Utf16ToUtf8(item).CStr());
     if (!list.IsEmpty() && Owner_ != nullptr)
         Owner_->OnWebInvoke(list);
     return S_OK;
