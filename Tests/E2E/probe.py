@@ -183,6 +183,9 @@ class Probe:
         return self.run("send", hwnd, message, wparam, lparam, "--timeout", timeout,
                         timeout=timeout)[0]["result"]
 
+    def copydata(self, hwnd, number, text, timeout=30):
+        return self.run("copydata", hwnd, number, text, "--timeout", timeout, timeout=timeout)[0]["result"]
+
     def move(self, x, y):
         self.run("move", x, y)
 
@@ -266,6 +269,10 @@ def post(hwnd, message, wparam=0, lparam=0):
 
 def send(hwnd, message, wparam=0, lparam=0, timeout=5):
     return default().send(hwnd, message, wparam, lparam, timeout)
+
+
+def copydata(hwnd, number, text, timeout=30):
+    return default().copydata(hwnd, number, text, timeout)
 
 
 def move(x, y):

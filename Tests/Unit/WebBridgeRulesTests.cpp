@@ -120,4 +120,22 @@ TEST(WebBridgeRules, OutsideTextIsLoggedOnOneLineAndCut)
     EXPECT_EQ(std::string(LoggableText(X(""), 2).CStr()), "");
 }
 
+TEST(WebBridgeRules, TestCallsOfTheLocalDeployment)
+{
+    xString page;
+    xStringList arguments;
+    ASSERT_TRUE(ReadBridgeTestCall(X("http://127.0.0.1:18080/qe/\nsid=5&uid=7\nlogin"), page, arguments));
+    EXPECT_EQ(N(page), "http://127.0.0.1:18080/qe/");
+    ASSERT_EQ(arguments.Size(), 2u);
+    EXPECT_EQ(N(arguments[0]), "sid=5&uid=7");
+    EXPECT_EQ(N(arguments[1]), "login");
+    ASSERT_TRUE(ReadBridgeTestCall(X("http://a/"), page, arguments));
+    EXPECT_TRUE(arguments.IsEmpty());
+    EXPECT_FALSE(ReadBridgeTestCall(X(""), page, arguments));
+    EXPECT_FALSE(ReadBridgeTestCall(X("\nlogin"), page, arguments));
+    EXPECT_TRUE(BridgeTestCallsAllowed(xNarrowString("on")));
+    for (const char* setting : {"off", "On", "", "yes", "on "})
+        EXPECT_FALSE(BridgeTestCallsAllowed(xNarrowString(setting))) << setting;
+}
+
 }  // namespace

@@ -131,3 +131,21 @@ WebInvokeRequest ReadWebInvoke(const xStringList& list)
     request.IsLogin = request.Command.CompareNoCase(xString(u"login")) == 0;
     return request;
 }
+
+bool ReadBridgeTestCall(const xString& text, xString& pageAddress, xStringList& scriptArguments)
+{
+    xStringList lines;
+    text.Split(xString(u"\n"), lines);
+    if (lines.IsEmpty() || lines[0].IsEmpty())
+        return false;
+    pageAddress = lines[0];
+    scriptArguments.Clear();
+    for (size_t i = 1; i < lines.Size(); ++i)
+        scriptArguments.PushBack(lines[i]);
+    return true;
+}
+
+bool BridgeTestCallsAllowed(const xNarrowString& setting)
+{
+    return setting == xNarrowString("on");
+}

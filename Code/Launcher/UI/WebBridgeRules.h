@@ -39,3 +39,12 @@ struct WebInvokeRequest
     bool IsLogin = false;  // the command is "login" in any letter case
 };
 WebInvokeRequest ReadWebInvoke(const xStringList& list);
+
+// Test calls of the local deployment (never the product's): the window probe hands the page host
+// "page address\nfirst argument\n...\nlast argument" (the script's order), which the host
+// passes to its window.external as the browser would, claiming that page as the caller. False
+// for text without an address line.
+inline constexpr uintptr_t kBridgeTestCallMarker = 0x4B574542;  // dwData of the WM_COPYDATA
+bool ReadBridgeTestCall(const xString& text, xString& pageAddress, xStringList& scriptArguments);
+// Whether the deployment setting allows such calls ("on"; anything else refuses them).
+bool BridgeTestCallsAllowed(const xNarrowString& setting);

@@ -95,5 +95,7 @@ bool LauncherMessageHandler::OnUnknownWindowMessage(HWND nativeWindow, UINT mess
     }
     // The web page's popup and the browser's own windows: look for the window that takes keys.
     SearchWebPageKeyboardWindow();
+    if (message == WM_COPYDATA)
+        DeliverBridgeTestCall(nativeWindow, lParam);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "DeploySettings.h"
 #include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/UI/WebBridgeRules.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 #include "Launcher/UI/Windows/WebPageSite.h"
 
@@ -35,7 +36,64 @@ LRESULT CALLBACK ForwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lP
                                         : DefWindowProcW(window, message, wParam, lParam);
 }
 
+std::function<xString()> DocumentAddressOf(WebPageSite* site)
+{
+    return [site] { return site->DocumentAddress(); };
+}
+
+// The browser's way of calling window.external: the dispatch id of the name, then the method
+// with the arguments stored last first.
+HRESULT CallExternal(ExternalDispatch& external, const xStringList& scriptArguments)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Invoke_Client")};
+    DISPID id = 0;
+    HRESULT result = external.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(result))
+        return result;
+    AlignedVector<VARIANT> arguments;
+    for (size_t i = scriptArguments.Size(); i-- > 0;) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(scriptArguments[i].CStr()),
+                                          scriptArguments[i].Length());
+        arguments.PushBack(value);
+    }
+    DISPPARAMS params = {arguments.Data(), nullptr, UINT(arguments.Size()), 0};
+    result = external.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    for (VARIANT& value : arguments)
+        VariantClear(&value);
+    return result;
+}
+
 }  // namespace
+
+bool DeliverBridgeTestCall(HWND window, LPARAM lParam)
+{
+    if (!BridgeTestCallsAllowed(xNarrowString(Deploy::kBridgeTestCalls)) || KeyboardSite == nullptr ||
+        window == nullptr || window != KeyboardPageWindow)
+        return false;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const DWORD kMaxBytes = 64 * 1024;
+    if (data == nullptr || data->dwData != kBridgeTestCallMarker || data->lpData == nullptr || data->cbData < 2 ||
+        data->cbData > kMaxBytes)
+        return false;
+    const auto* units = static_cast<const char16_t*>(data->lpData);
+    uint32_t count = uint32_t(data->cbData / sizeof(char16_t));
+    while (count > 0 && units[count - 1] == 0)
+        --count;
+    xString page;
+    xStringList arguments;
+    if (!ReadBridgeTestCall(xString(units, count), page, arguments))
+        return false;
+    KLOG("Bridge test call (local deployment) as the page %s", LoggableText(page, 256).CStr());
+    ExternalDispatch& external = KeyboardSite->External;
+    external.SetPageAddressReader([page] { return page; });
+    const HRESULT result = CallExternal(external, arguments);
+    external.SetPageAddressReader(DocumentAddressOf(KeyboardSite));
+    KLOG("Bridge test call answered 0x%08X", unsigned(result));
+    return true;
+}
 
 void SearchWebPageKeyboardWindow()
 {
@@ -59,8 +117,7 @@ WebPageHost::WebPageHost(SkinWindow& owner, const SkinWebPageElement& element, c
     : Site_(new WebPageSite())
 {
     Site_->External.SetPortal(portal);
-    WebPageSite* site = Site_;
-    Site_->External.SetPageAddressReader([site] { return site->DocumentAddress(); });
+    Site_->External.SetPageAddressReader(DocumentAddressOf(Site_));
     CreateControl();
     Configure(owner, element);
 }

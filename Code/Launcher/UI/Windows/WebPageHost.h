@@ -44,6 +44,10 @@ private:
 // launcher when they come from the deployment's portal.
 std::unique_ptr<WebPageSlot> MakeWebPageHost(SkinWindow& owner, const SkinWebPageElement& element);
 
+// The local deployment's test calls (WM_COPYDATA to the page window, see WebBridgeRules.h):
+// true when the message was one and was handed to window.external.
+bool DeliverBridgeTestCall(HWND window, LPARAM lParam);
+
 // Keyboard forwarding into the page (Tab and Enter in its fields): until the browser's innermost
 // window is found and subclassed, messages of the launcher's unowned windows start a search.
 void SearchWebPageKeyboardWindow();

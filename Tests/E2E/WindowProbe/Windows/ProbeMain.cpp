@@ -28,6 +28,7 @@ const char kUsage[] =
     "  rect HWND\n"
     "  post HWND MSG [WPARAM [LPARAM]]        MSG: number, WM_CLOSE, WM_USER+190 ...\n"
     "  send HWND MSG [WPARAM [LPARAM]] [--timeout S]\n"
+    "  copydata HWND NUMBER TEXT [--timeout S] WM_COPYDATA: NUMBER as dwData, TEXT as UTF-16\n"
     "  move X Y\n"
     "  click X Y [--double] [--right]        screen pixels, through SendInput\n"
     "  key CHORD... [--window HWND]          alt+f4, return, escape, ctrl+a, 0x41 ...\n"
@@ -215,6 +216,27 @@ int PostOrSend(const std::vector<std::string>& words, bool send)
     return ExitDone;
 }
 
+// WM_COPYDATA carrying the text as UTF-16 (with its closing zero).
+int CopyData(const std::vector<std::string>& words)
+{
+    const Command command(words, {"timeout"}, {});
+    command.ExpectPositional(3, 3);
+    const HWND window = command.Handle(0);
+    const xString text = Utf8ToUtf16(xNarrowString(command.Args().Positional[2].c_str()));
+    COPYDATASTRUCT data = {};
+    data.dwData = ULONG_PTR(command.Integer(1));
+    data.cbData = DWORD((text.Length() + 1) * sizeof(char16_t));
+    data.lpData = const_cast<char16_t*>(text.CStr());
+    if (!IsWindow(window))
+        return Fail(ExitNotFound, "no such window");
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&data), SMTO_ABORTIFHUNG, UINT(command.TimeoutMs()),
+                             &result))
+        return Fail(ExitNotFound, "the window did not answer in time");
+    Print(JsonObject().Number("result", int64_t(LRESULT(result))).Line());
+    return ExitDone;
+}
+
 std::string CursorJson()
 {
     POINT cursor{};
@@ -341,6 +363,7 @@ int Run(const std::vector<std::string>& arguments)
         {"rect", Rect},
         {"post", [](const std::vector<std::string>& w) { return PostOrSend(w, false); }},
         {"send", [](const std::vector<std::string>& w) { return PostOrSend(w, true); }},
+        {"copydata", CopyData},
         {"move", [](const std::vector<std::string>& w) { return Mouse(w, false); }},
         {"click", [](const std::vector<std::string>& w) { return Mouse(w, true); }},
         {"key", Key},
