@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launcher's main job on the built-in demo setup, everything on 127.0.0.1:
 #  1. publish a sample game client (two versions, a few hundred files, some compressed, and the
-#     signed sample game Tolvar.exe) with korvane-publish into a served folder, and start nginx on it;
+#     signed sample game Tolvar.exe) and the game's font with korvane-publish into a served folder,
+#     and start nginx on it;
 #  2. bring a fresh client folder up to date with korvane-sync (the launcher's update engine),
 #     damage a few files and let it repair them, then switch the server to the second version;
 #  3. start Korvane.exe under a virtual display and Wine against the same server and show its log.
@@ -33,6 +34,10 @@ python3 scripts/make-sample-client.py "$demo/client-1.0.1" --files 40 --seed 2 -
 "$publish" client --source "$demo/client-1.0.0" --version 1.0.0 --out "$demo/www" --xx
 "$publish" client --source "$demo/client-1.0.1" --version 1.0.1 --out "$demo/www"
 "$publish" versions --out "$demo/www" --default 1.0.0 --server 502=1.0.1
+# The font the game needs: the demo's stand-in from a Debian font package, whose checksum the
+# Windows build's local deployment expects (FontCrc32c).
+font=$(sed -n 's/^KORVANE_TEST_FONT_SOURCE:FILEPATH=//p' "$root/build/windows/CMakeCache.txt")
+"$publish" font "$font" "$demo/www"
 ls -l "$demo/www"
 
 say "Serving $demo/www on http://127.0.0.1:$port/"
