@@ -37,14 +37,6 @@ def requests_since(start, path):
         return [line.split(" ")[0] for line in f if (" " + path + " ") in line]
 
 
-def bring_up_wine_desktop():
-    """Wine's desktop process starts with the first program that needs one and keeps the output
-    pipes of that program open for its whole life: started from a call whose output is read, that
-    call never ends. Start it here with nothing to inherit."""
-    subprocess.run([os.environ["KORVANE_WINE_RUN"], os.environ["KORVANE_PROBE"], "list", "--class", "OrrWindow"],
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-
-
 class LoginPage(launcher_run.SkinnedLauncher):
     def setUp(self):
         super().setUp()

@@ -63,8 +63,8 @@ void MainFrameWindow::OnWebInvoke(const xStringList& list)
     RequestClientVersionSelection(xString());
     Hide();
     if (GLoadingWindow != nullptr) {
-        GLoadingWindow->Show();
         GLoadingWindow->CenterOnMonitor();
+        GLoadingWindow->Show();
     }
 }
 
@@ -109,8 +109,8 @@ void MainFrameWindow::Tick(float seconds)
             profile.SetGameArgs(profile.AutoLoginUrlParam);
             Hide();
             if (GLoadingWindow != nullptr) {
-                GLoadingWindow->Show();
                 GLoadingWindow->CenterOnMonitor();
+                GLoadingWindow->Show();
             }
         }
     }
