@@ -95,6 +95,9 @@ using xNarrowString = xStringT<char>;
 using xStringList = AlignedVector<xString>;
 using xNarrowStringList = AlignedVector<xNarrowString>;
 
+// The value of a hexadecimal digit (either letter case), or -1.
+int HexDigitValue(char c);
+
 // Lower-cases units below 256 in place (only A-Z change).
 void ToLowerInPlace(xString& text);
 // "*" matches any run, "?" any single unit; the whole text must match the whole pattern.

@@ -220,6 +220,17 @@ private:
     Interface* Pointer_ = nullptr;
 };
 
+// A VARIANT, cleared on every path (callers link oleaut32).
+class VariantOwner
+{
+public:
+    VariantOwner() { VariantInit(&Value); }
+    ~VariantOwner() { VariantClear(&Value); }
+    VariantOwner(const VariantOwner&) = delete;
+    VariantOwner& operator=(const VariantOwner&) = delete;
+    VARIANT Value;
+};
+
 // COM for this thread (single-threaded apartment); uninitialised on scope exit when it succeeded.
 class ComStartup
 {

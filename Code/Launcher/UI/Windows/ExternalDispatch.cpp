@@ -12,17 +12,6 @@ namespace {
 const DISPID kInvokeClientId = 1;
 const uint32_t kLoggedAddressUnits = 256;
 
-// A VARIANT cleared on every path.
-class VariantOwner
-{
-public:
-    VariantOwner() { VariantInit(&Value); }
-    ~VariantOwner() { VariantClear(&Value); }
-    VariantOwner(const VariantOwner&) = delete;
-    VariantOwner& operator=(const VariantOwner&) = delete;
-    VARIANT Value;
-};
-
 }  // namespace
 
 ExternalDispatch::ExternalDispatch(IUnknown* outer) : Outer_(outer) {}

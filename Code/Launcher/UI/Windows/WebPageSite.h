@@ -31,35 +31,31 @@ public:
     // The page window's client rectangle.
     RECT PageClientRect() const;
 
-    // The interfaces, in the order the container offers them.
-    struct Unknown : IUnknown
+    // Each interface's IUnknown methods are the object's.
+    template <typename Interface>
+    struct Forwarding : Interface
     {
-        explicit Unknown(WebPageSite& site) : Site(site) {}
+        explicit Forwarding(WebPageSite& site) : Site(site) {}
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override { return Site.QueryInterface(riid, object); }
         ULONG STDMETHODCALLTYPE AddRef() override { return Site.AddRef(); }
         ULONG STDMETHODCALLTYPE Release() override { return Site.Release(); }
         WebPageSite& Site;
     };
-    struct ClientSite : IOleClientSite
+    // The interfaces, in the order the container offers them.
+    using Unknown = Forwarding<IUnknown>;
+    struct ClientSite : Forwarding<IOleClientSite>
     {
-        explicit ClientSite(WebPageSite& site) : Site(site) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override { return Site.QueryInterface(riid, object); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return Site.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return Site.Release(); }
+        using Forwarding::Forwarding;
         HRESULT STDMETHODCALLTYPE SaveObject() override;
         HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
         HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override;
         HRESULT STDMETHODCALLTYPE ShowObject() override;
         HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL show) override;
         HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override;
-        WebPageSite& Site;
     };
-    struct InPlaceSite : IOleInPlaceSite
+    struct InPlaceSite : Forwarding<IOleInPlaceSite>
     {
-        explicit InPlaceSite(WebPageSite& site) : Site(site) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override { return Site.QueryInterface(riid, object); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return Site.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return Site.Release(); }
+        using Forwarding::Forwarding;
         HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
         HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override;
         HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override;
@@ -73,14 +69,10 @@ public:
         HRESULT STDMETHODCALLTYPE DiscardUndoState() override;
         HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override;
         HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT position) override;
-        WebPageSite& Site;
     };
-    struct InPlaceFrame : IOleInPlaceFrame
+    struct InPlaceFrame : Forwarding<IOleInPlaceFrame>
     {
-        explicit InPlaceFrame(WebPageSite& site) : Site(site) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override { return Site.QueryInterface(riid, object); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return Site.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return Site.Release(); }
+        using Forwarding::Forwarding;
         HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
         HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override;
         HRESULT STDMETHODCALLTYPE GetBorder(LPRECT border) override;
@@ -93,14 +85,10 @@ public:
         HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text) override;
         HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
         HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, WORD id) override;
-        WebPageSite& Site;
     };
-    struct UiHandler : IDocHostUIHandler
+    struct UiHandler : Forwarding<IDocHostUIHandler>
     {
-        explicit UiHandler(WebPageSite& site) : Site(site) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override { return Site.QueryInterface(riid, object); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return Site.AddRef(); }
-        ULONG STDMETHODCALLTYPE Release() override { return Site.Release(); }
+        using Forwarding::Forwarding;
         HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override;
         HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
         HRESULT STDMETHODCALLTYPE ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target,
@@ -117,7 +105,6 @@ public:
         HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override;
         HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD reserved, LPWSTR url, LPWSTR* translated) override;
         HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* object, IDataObject** filtered) override;
-        WebPageSite& Site;
     };
 
     Unknown Identity{*this};

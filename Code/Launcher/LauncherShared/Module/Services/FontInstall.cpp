@@ -42,17 +42,6 @@ bool WriteWholeFile(const xString& path, const ByteVector& bytes)
     return file->Close() && written;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One attempt: fetch, unpack, write, check.
 bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
 {
@@ -156,7 +145,7 @@ bool ParseFontChecksum(const xNarrowString& text, uint32_t& checksum)
         return false;
     uint32_t value = 0;
     for (size_t i = 0; i < 8; ++i) {
-        const int digit = HexDigit(digits[i]);
+        const int digit = HexDigitValue(digits[i]);
         if (digit < 0)
             return false;
         value = value << 4 | uint32_t(digit);

@@ -4,17 +4,6 @@
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The trust API's codes (WinError.h, WinCrypt.h), spelled out so that the texts are portable.
 struct CodeText
 {
@@ -69,7 +58,7 @@ bool ParsePublisherIdentity(const xNarrowString& text, PublisherIdentity& out)
     {
         if (*p == ':' || *p == ' ')
             continue;
-        int value = HexValue(*p);
+        int value = HexDigitValue(*p);
         if (value < 0 || digits == 64)
             return false;
         parsed.Sha256[digits / 2] = uint8_t(parsed.Sha256[digits / 2] << 4 | value);

@@ -38,15 +38,6 @@ private:
     BSTR Text_;
 };
 
-class Variant
-{
-public:
-    Variant() { VariantInit(&Value); }
-    ~Variant() { VariantClear(&Value); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT Value;
-};
 
 // The PnP id of the display device with this name; empty when none has it.
 std::string PnpIdOfDisplay(const char* deviceName)
@@ -64,11 +55,11 @@ std::string PnpIdOfDisplay(const char* deviceName)
 
 uint32_t AdapterRamOf(IWbemClassObject* controller, const std::wstring& pnpId)
 {
-    Variant id;
+    VariantOwner id;
     if (FAILED(controller->Get(L"PNPDeviceID", 0, &id.Value, nullptr, nullptr)) || id.Value.vt != VT_BSTR ||
         !id.Value.bstrVal || !wcsstr(id.Value.bstrVal, pnpId.c_str()))
         return 0;
-    Variant ram;
+    VariantOwner ram;
     if (FAILED(controller->Get(L"AdapterRAM", 0, &ram.Value, nullptr, nullptr)))
         return 0;
     if (ram.Value.vt == VT_I4 || ram.Value.vt == VT_UI4)
