@@ -38,9 +38,6 @@ def requests_since(start, path):
 
 
 class LoginPage(launcher_run.SkinnedLauncher):
-    def setUp(self):
-        super().setUp()
-        bring_up_wine_desktop()
     def page_window(self, launcher):
         pages = [w for w in probe.list(title="WebPage", pid=launcher.pid) if w.cls == "OrrWindow"]
         self.assertEqual(len(pages), 1, pages)

@@ -73,8 +73,11 @@ class Launcher:
         shutil.copy(KORVANE, self.exe)
         self.log_path = os.path.join(self.folder, "Launcher.txt")
         # Wine's desktop process starts with the first program that needs it; a probe started
-        # while it comes up can wait on its windows for a minute. Let it come up first.
-        probe.list(cls="OrrWindow")
+        # while it comes up can wait on its windows for a minute. Let it come up first, from a
+        # call whose output nobody reads: the desktop keeps its starter's output pipes open (when
+        # the session's own desktop has gone), and a reader of them would wait for it to end.
+        subprocess.run([WINE_RUN, os.environ["KORVANE_PROBE"], "list", "--class", "OrrWindow"],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         self.process = probe.start(self.exe, *args, cwd=self.folder, log=os.path.join(WORK, name + ".wine.txt"))
         self.pid = None  # the Windows process id, once a window showed it
 
