@@ -14,7 +14,7 @@
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
-#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
 namespace
 {
@@ -37,22 +37,12 @@ void ReadAndReportLauncherVersion()
     ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
 }
 
-// The desktop shortcut is rewritten at every start; failures are ignored.
-void WriteDesktopShortcut()
-{
-    const xString& linkPath = GetDesktopLinkPath();
-    if (!linkPath.IsEmpty())
-        WriteShellLink(linkPath, ModulePath());
-    if (!ClientInstall)
-        PinToTaskbar();
-}
-
-// Runs one frame function forever, passing the time since the previous frame.
-template <typename FrameFunction>
-[[noreturn]] void RunLoop(uint32_t sleepMilliseconds, FrameFunction frame)
+// Runs one frame function, passing the time since the previous frame, until done() says so.
+template <typename FrameFunction, typename DoneFunction>
+void RunLoopUntil(uint32_t sleepMilliseconds, FrameFunction frame, DoneFunction done)
 {
     double previous = GetSeconds();
-    for (;;)
+    while (!done())
     {
         const double now = GetSeconds();
         const float delta = float(now - previous);
@@ -61,6 +51,16 @@ template <typename FrameFunction>
         frame(delta);
         SleepMilliseconds(sleepMilliseconds);
     }
+}
+
+bool ApplicationCreated = false;
+
+void CreateApplicationOnce(void* instance, LauncherWindows& windows)
+{
+    if (ApplicationCreated)
+        return;
+    ApplicationCreated = true;
+    windows.CreateApplication(instance);
 }
 }
 
@@ -77,10 +77,10 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     ReadAndReportLauncherVersion();
     ParseLauncherCommandLine();
     if (profile.IsInstallEnabled())
-        InstallClient();
+        InstallLauncherClient();
     GetPublishFolder();  // chooses and locks the client folder
     if (UpdatePending)
-        RunSplashLoop(instance, windows);
+        RunSplashLoop(instance, windows);  // returns only when the update was given up
 
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
@@ -88,20 +88,25 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     StartFontInstall();
     LoadResourcePack();
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
-        CreateHomePageShortcut();
+        CreateProfileHomePageShortcut();
 
-    windows.CreateApplication(instance);
+    CreateApplicationOnce(instance, windows);
     windows.CreateMainWindows();
-    RunLoop(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); });
+    RunLoopUntil(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); }, [] { return false; });
+    ExitLauncher();  // not reached: the frame loop has no end of its own
 }
 
 void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
     SetCurrentLauncherWindows(&windows);
     LoadResourcePack();
-    windows.CreateApplication(instance);
+    CreateApplicationOnce(instance, windows);
     windows.CreateUpdateSplash();
-    RunLoop(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); });
+    RunLoopUntil(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); },
+                 [] { return CurrentLauncherUpdateState() == LauncherUpdateState::GivenUp; });
+    // A failed update must not keep the player out: the normal start goes on.
+    UpdatePending = false;
+    windows.EndUpdateSplash();
 }
 
 void ExitLauncher()
