@@ -18,8 +18,27 @@ wait_for_log() {  # <log> <pattern> <seconds>
   return 1
 }
 
-# Drawn windows only: Wine maps a window a moment before its first picture.
 shot() { sleep "${2:-1}"; import -window root "$steps/$1" 2>/dev/null || true; echo "  screenshot: $steps/$1"; }
+
+# shot_window <name> <width> <height>: the whole screen once a window of that size is shown and
+# drawn (Wine maps a window a moment before its first picture).
+shot_window() {
+  PYTHONPATH="$root/Tests/E2E" KORVANE_WINE_RUN="$root/cmake/wine-run.sh" KORVANE_SCREENSHOTS="$steps" \
+    python3 - "$@" <<'PY' || echo "  (no drawn $2x$3 window to show)"
+import sys, time
+import screens
+from wine_prefix import shown_x_windows
+name, size = sys.argv[1], (int(sys.argv[2]), int(sys.argv[3]))
+deadline = time.monotonic() + 30
+while time.monotonic() < deadline:
+    for box in shown_x_windows(size):
+        if screens.drawn(screens.capture(name + ".window.png", box=box), (0, 0) + size, min_fraction=0.2):
+            print("  screenshot: " + screens.capture(name))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+PY
+}
 
 demo_start_services() {
   export KORVANE_SERVICES_STATE=$demo/services
@@ -48,8 +67,7 @@ demo_first_run() {
   echo "Installed files:"
   ls -l "$appdata/Mirefell/tolvarTW/" | sed 's/^/  /'
   local installed_log=$appdata/Mirefell/tolvarTW/Launcher.txt
-  wait_for_log "$installed_log" 'Download Version' 90
-  shot first-run-loading.png 2
+  shot_window first-run-loading.png 591 304
   wait_for_log "$installed_log" 'Finished BLock' 90 || true
   echo "The installed copy's log ($installed_log):"
   log_excerpt "$installed_log" 'autologinkey=|Autokey Gets|cversion|AutoLoginUrlParam|POST:|Download Version'
@@ -71,8 +89,7 @@ demo_self_update() {
   ls -l "$demo/www/launcher" | sed 's/^/  /'
   local folder=$appdata/Mirefell/tolvarTW
   (cd "$folder" && wine vrel.exe >/dev/null 2>&1 &)
-  wait_for_log "$folder/Launcher.txt" 'Try Download' 60
-  shot self-update-splash.png 0.7
+  shot_window self-update-splash.png 591 304
   wait_for_log "$folder/Launcher.txt" 'Run Updated' 90
   shot self-update-updated.png 4
   echo "The updated launcher's log ($folder/Launcher.txt):"

@@ -72,9 +72,9 @@ wine "$root/build/windows/Tests/Windows/korvane-trust-test-ca.exe" add "$root/bu
 appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 rm -rf "$appdata/Mirefell" "$demo/launcher" "$appdata/OrrLauncher.txt"
 mkdir -p "$appdata/Mirefell/tolvarTW"
-ln -s "$appdata/Mirefell/tolvarTW" "$demo/launcher"
+ln -s "$appdata/Mirefell/tolvarTW" "$demo/launcher"  # started from its real path, not the link
 cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/vrel.exe"
-(cd "$demo/launcher" && timeout 30 wine vrel.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
+(cd "$appdata/Mirefell/tolvarTW" && timeout 30 wine vrel.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
 sleep 20
 import -window root "$demo/screenshot.png" 2>/dev/null || true
 wineserver -k >/dev/null 2>&1 || true
