@@ -71,9 +71,9 @@ demo_first_run() {
   wait_for_log "$installed_log" 'Finished BLock' 90 || true
   echo "The installed copy's log ($installed_log):"
   log_excerpt "$installed_log" 'autologinkey=|Autokey Gets|cversion|AutoLoginUrlParam|POST:|Download Version'
-  echo "The desktop link $(winepath -u 'C:\users\root\Desktop\Korvane.lnk' 2>/dev/null) names:"
+  echo "The desktop link Korvane.lnk names:"
   strings "$(winepath -u "$(wine cmd /c echo %USERPROFILE%\\Desktop 2>/dev/null | tr -d '\r')")/Korvane.lnk" |
-    grep -i 'vrel.exe' | head -n 1 | sed 's/^/  /'
+    grep -i 'tolvarTW.vrel.exe' | head -n 1 | sed 's/^/  /'
 
   say "The same installer again while the installed launcher runs"
   (cd "$demo/下載" && timeout 60 wine vrel_AbCdEf12.exe >/dev/null 2>&1)

@@ -53,7 +53,9 @@ void RunLoopUntil(uint32_t sleepMilliseconds, FrameFunction frame, DoneFunction 
     }
 }
 
+// After a given-up update the normal start follows the splash loop, which made both already.
 bool ApplicationCreated = false;
+bool ResourcePackLoaded = false;
 
 void CreateApplicationOnce(void* instance, LauncherWindows& windows)
 {
@@ -61,6 +63,14 @@ void CreateApplicationOnce(void* instance, LauncherWindows& windows)
         return;
     ApplicationCreated = true;
     windows.CreateApplication(instance);
+}
+
+void LoadResourcePackOnce()
+{
+    if (ResourcePackLoaded)
+        return;
+    ResourcePackLoaded = true;
+    LoadResourcePack();
 }
 }
 
@@ -86,7 +96,7 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     if (desktopShortcut)
         WriteDesktopShortcut();
     StartFontInstall();
-    LoadResourcePack();
+    LoadResourcePackOnce();
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
         CreateProfileHomePageShortcut();
 
@@ -99,7 +109,7 @@ void LauncherMain(void* instance, LauncherWindows& windows)
 void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
     SetCurrentLauncherWindows(&windows);
-    LoadResourcePack();
+    LoadResourcePackOnce();
     CreateApplicationOnce(instance, windows);
     windows.CreateUpdateSplash();
     RunLoopUntil(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); },
