@@ -4,7 +4,10 @@
 #     signed sample game Tolvar.exe) with korvane-publish into a served folder, and start nginx on it;
 #  2. bring a fresh client folder up to date with korvane-sync (the launcher's update engine),
 #     damage a few files and let it repair them, then switch the server to the second version;
-#  3. start Korvane.exe under a virtual display and Wine against the same server and show its log.
+#  3. start Korvane.exe under a virtual display and Wine against the same server and show its log;
+#  4. start the installer file from a downloads folder: it installs itself, logs in with the key
+#     in its name at the service stand-ins and downloads the client; a second start is refused;
+#  5. publish a newer signed launcher: the next start updates itself to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,7 +21,7 @@ bash scripts/install-deps.sh
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
 cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync >/dev/null
 cmake --preset windows -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Korvane Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target Korvane KorvaneNext Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
 publish=$root/build/release/Code/Tools/korvane-publish
 sync=$root/build/release/Code/Tools/korvane-sync
 
@@ -64,17 +67,25 @@ source scripts/wine-defaults.sh
 # The launcher starts the sample game only when its signature chains to a trusted root: trust the
 # build's test CA in the demo's Wine prefix.
 wine "$root/build/windows/Tests/Windows/korvane-trust-test-ca.exe" add "$root/build/windows/test-signing/test-ca.crt"
-mkdir -p "$demo/launcher"
-cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/"
-(cd "$demo/launcher" && timeout 30 wine Korvane.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
+# A launcher outside its install location installs itself: run it from there (the product code's
+# name in the data folder), as an installed launcher.
+appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+rm -rf "$appdata/Mirefell" "$demo/launcher" "$appdata/OrrLauncher.txt"
+mkdir -p "$appdata/Mirefell/tolvarTW"
+ln -s "$appdata/Mirefell/tolvarTW" "$demo/launcher"  # started from its real path, not the link
+cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/vrel.exe"
+(cd "$appdata/Mirefell/tolvarTW" && timeout 30 wine vrel.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
 sleep 20
 import -window root "$demo/screenshot.png" 2>/dev/null || true
 wineserver -k >/dev/null 2>&1 || true
 log=$(find "$WINEPREFIX/drive_c/users" -name OrrLauncher.txt 2>/dev/null | head -n 1)
-[ -n "$log" ] || log=$(find "$demo/launcher" -name 'Launcher.txt' | head -n 1)
+[ -n "$log" ] || log=$(find "$demo/launcher/" -name 'Launcher.txt' | head -n 1)
 echo "Launcher log ($log):"
 sed 's/^/  /' "$log" | tail -n 40
 installed=$(find "$demo/launcher/Publish" -type f ! -name PackageLock.ins 2>/dev/null | wc -l)
 echo "Korvane.exe installed $installed client files into $demo/launcher/Publish/"
 [ -f "$demo/screenshot.png" ] && echo "Screenshot of the virtual display: $demo/screenshot.png"
+
+source scripts/demo-install-update.sh
+demo_install_and_update
 say "Demo finished"

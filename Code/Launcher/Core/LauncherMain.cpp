@@ -16,7 +16,7 @@
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
-#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
 namespace
 {
@@ -39,34 +39,26 @@ void ReadAndReportLauncherVersion()
     ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
 }
 
-// The desktop shortcut is rewritten at every start; failures are ignored.
-void WriteDesktopShortcut()
-{
-    const xString& linkPath = GetDesktopLinkPath();
-    if (!linkPath.IsEmpty())
-        WriteShellLink(linkPath, ModulePath());
-    if (!ClientInstall)
-        PinToTaskbar();
-}
-
 // The hardware survey loads graphics drivers on its thread, holding the loader's lock meanwhile;
-// started after the first frame, it never holds up the first window.
-void StartHardwareSurveyAfterFirstFrame(bool& started)
+// started after the first frame (of the splash or the main frame), it never holds up a window.
+bool SurveyStarted = false;
+void StartHardwareSurveyAfterFirstFrame()
 {
-    if (started)
+    if (SurveyStarted)
         return;
-    started = true;
+    SurveyStarted = true;
     StartHardwareSurvey();
 }
 
-// Runs one frame function forever, passing the time since the previous frame. Between frames it
-// sleeps its own pace while the windows are busy, and otherwise waits for input (FramePacing.h).
-template <typename FrameFunction>
-[[noreturn]] void RunLoop(const LauncherWindows& windows, uint32_t sleepMilliseconds, FrameFunction frame)
+// Runs one frame function, passing the time since the previous frame, until done() says so.
+// Between frames it sleeps its own pace while the windows are busy, and otherwise waits for input
+// (FramePacing.h).
+template <typename FrameFunction, typename DoneFunction>
+void RunLoopUntil(const LauncherWindows& windows, uint32_t sleepMilliseconds, FrameFunction frame, DoneFunction done)
 {
     double previous = GetSeconds();
     double lastMessage = previous;
-    for (;;)
+    while (!done())
     {
         const double now = GetSeconds();
         const float delta = float(now - previous);
@@ -80,6 +72,26 @@ template <typename FrameFunction>
         else
             WaitForMessageOrTimeout(wait);
     }
+}
+
+// After a given-up update the normal start follows the splash loop, which made both already.
+bool ApplicationCreated = false;
+bool ResourcePackLoaded = false;
+
+void CreateApplicationOnce(void* instance, LauncherWindows& windows)
+{
+    if (ApplicationCreated)
+        return;
+    ApplicationCreated = true;
+    windows.CreateApplication(instance);
+}
+
+void LoadResourcePackOnce()
+{
+    if (ResourcePackLoaded)
+        return;
+    ResourcePackLoaded = true;
+    LoadResourcePack();
 }
 }
 
@@ -96,39 +108,47 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     ReadAndReportLauncherVersion();
     ParseLauncherCommandLine();
     if (profile.IsInstallEnabled())
-        InstallClient();
+        InstallLauncherClient();
     GetPublishFolder();  // chooses and locks the client folder
     if (UpdatePending)
-        RunSplashLoop(instance, windows);
+        RunSplashLoop(instance, windows);  // returns only when the update was given up
 
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
         WriteDesktopShortcut();
     StartFontInstall();
-    LoadResourcePack();
+    LoadResourcePackOnce();
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
-        CreateHomePageShortcut();
+        CreateProfileHomePageShortcut();
 
-    windows.CreateApplication(instance);
+    CreateApplicationOnce(instance, windows);
     windows.CreateMainWindows();
-    bool surveyStarted = false;
-    RunLoop(windows, FrameSleepMilliseconds, [&windows, &surveyStarted](float delta) {
-        windows.RunFrame(delta);
-        StartHardwareSurveyAfterFirstFrame(surveyStarted);
-    });
+    RunLoopUntil(
+        windows, FrameSleepMilliseconds,
+        [&windows](float delta) {
+            windows.RunFrame(delta);
+            StartHardwareSurveyAfterFirstFrame();
+        },
+        [] { return false; });
+    ExitLauncher();  // not reached: the frame loop has no end of its own
 }
 
 void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
     SetCurrentLauncherWindows(&windows);
-    LoadResourcePack();
-    windows.CreateApplication(instance);
+    LoadResourcePackOnce();
+    CreateApplicationOnce(instance, windows);
     windows.CreateUpdateSplash();
-    bool surveyStarted = false;
-    RunLoop(windows, SplashSleepMilliseconds, [&windows, &surveyStarted](float delta) {
-        windows.RunSplashFrame(delta);
-        StartHardwareSurveyAfterFirstFrame(surveyStarted);
-    });
+    RunLoopUntil(
+        windows, SplashSleepMilliseconds,
+        [&windows](float delta) {
+            windows.RunSplashFrame(delta);
+            StartHardwareSurveyAfterFirstFrame();
+        },
+        [] { return CurrentLauncherUpdateState() == LauncherUpdateState::GivenUp; });
+    // A failed update must not keep the player out: the normal start goes on.
+    UpdatePending = false;
+    windows.EndUpdateSplash();
 }
 
 void ExitLauncher()

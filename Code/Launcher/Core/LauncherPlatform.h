@@ -18,9 +18,6 @@ bool PumpWaitingMessages();
 void WaitForMessageOrTimeout(uint32_t milliseconds);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
-// Writes a shell link at linkPath pointing to targetPath (both "/" or system form), replacing any
-// file there. False when any step fails.
-bool WriteShellLink(const xString& linkPath, const xString& targetPath);
 
 // Opens an address in the user's default browser, maximised. Goes through the current opener
 // so tests can capture the address instead.

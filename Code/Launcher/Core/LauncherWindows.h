@@ -14,6 +14,8 @@ public:
     virtual void CreateMainWindows() = 0;
     // The update splash: builds the loading window from "SplashScreen" and shows it centred.
     virtual void CreateUpdateSplash() = 0;
+    // Puts the update splash away after a failed update, before the normal windows are built.
+    virtual void EndUpdateSplash() = 0;
     // One frame's work after the message queue was drained: input polling, then the main
     // frame's tick with the seconds since the last frame.
     virtual void RunFrame(float seconds) = 0;

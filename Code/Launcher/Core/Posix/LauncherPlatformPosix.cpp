@@ -24,9 +24,4 @@ void TerminateCurrentProcess()
     std::_Exit(0);
 }
 
-bool WriteShellLink(const xString&, const xString&)
-{
-    return false;
-}
-
 void OpenUrlWithSystemBrowser(const xString&) {}

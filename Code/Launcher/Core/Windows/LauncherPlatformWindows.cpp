@@ -3,16 +3,9 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 namespace
 {
-xString ToBackslashes(const xString& path)
-{
-    return path.ReplaceAll(xString(u"/"), xString(u"\\"));
-}
-
 template <typename Function>
 Function LoadedModuleProc(HMODULE module, const char* name)
 {
@@ -74,21 +67,6 @@ void TerminateCurrentProcess()
     TerminateProcess(GetCurrentProcess(), 0);
     // TerminateProcess on the current process does not return; this keeps the promise if it did.
     ExitProcess(0);
-}
-
-bool WriteShellLink(const xString& linkPath, const xString& targetPath)
-{
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid())))
-        return false;
-    const xString target = ToBackslashes(targetPath);
-    if (FAILED(link->SetPath(Wide(target))))
-        return false;
-    ComPtr<IPersistFile> file = link.As<IPersistFile>();
-    if (!file)
-        return false;
-    const xString path = ToBackslashes(linkPath);
-    return SUCCEEDED(file->Save(Wide(path), TRUE));
 }
 
 void OpenUrlWithSystemBrowser(const xString& url)

@@ -66,6 +66,13 @@ void UiLauncherWindows::CreateUpdateSplash()
     loading->Show();
 }
 
+void UiLauncherWindows::EndUpdateSplash()
+{
+    // The main windows build a loading window of their own; this one only leaves the screen.
+    if (GLoadingWindow != nullptr)
+        GLoadingWindow->Hide();
+}
+
 void UiLauncherWindows::RunFrame(float seconds)
 {
     PollInput();

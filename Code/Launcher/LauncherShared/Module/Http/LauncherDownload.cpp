@@ -397,6 +397,8 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
     KLOG("file created: %s", temporaryName.c_str());
     if (sizeOut)
         *sizeOut = uint64_t(size);
+    if (rules.SizeKnown)
+        rules.SizeKnown->store(uint64_t(size));
 
     std::atomic<uint64_t> localCounter{0};
     std::atomic<uint64_t>& counter = progress ? *progress : localCounter;

@@ -44,6 +44,8 @@ struct FileFetchRules
     uint64_t MaxSize = UINT64_MAX;  // a larger remote file is refused before anything is written
     // Looks at the complete temporary file before it replaces the final one; false deletes it.
     std::function<bool(const xString& temporaryPath)> Accept;
+    // Given the remote size as soon as it is known, for another thread's progress display.
+    std::atomic<uint64_t>* SizeKnown = nullptr;
 };
 // DownloadFileTo with rules and a result; a free-space check comes before the temporary file.
 FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url, const FileFetchRules& rules,
