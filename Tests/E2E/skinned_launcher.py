@@ -65,10 +65,14 @@ def visible_skinned_windows(pid):
 class Launcher:
     """One run of Korvane.exe from its data folder (its log is Launcher.txt beside it)."""
 
-    def __init__(self, name, *args):
+    def __init__(self, name, *args, files=None):
+        """files: {name: bytes} written beside the launcher before it starts."""
         self.folder = os.path.join(application_data(), "Mirefell", "tolvarTW")
         shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
         os.makedirs(self.folder)
+        for file_name, data in (files or {}).items():
+            with open(os.path.join(self.folder, file_name), "wb") as f:
+                f.write(data)
         self.exe = os.path.join(self.folder, "Korvane.exe")
         shutil.copy(KORVANE, self.exe)
         self.log_path = os.path.join(self.folder, "Launcher.txt")

@@ -11,8 +11,11 @@ void SetProcessDpiAwarenessIfAvailable();
 void InitializeComForThread();
 // The process command line as the system gives it (UTF-16).
 xString GetProcessCommandLine();
-// Removes, translates and dispatches every waiting message of this thread without waiting.
+// Removes, translates and dispatches every waiting message of this thread without waiting. Keys
+// for the registered modeless dialog (Tab, Return, Escape) go to that dialog.
 void PumpWaitingMessages();
+// The one modeless dialog whose keys the pump hands to it (null: none).
+void SetModelessDialog(void* dialog);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 // Writes a shell link at linkPath pointing to targetPath (both "/" or system form), replacing any

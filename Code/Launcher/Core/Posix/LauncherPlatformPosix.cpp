@@ -9,6 +9,8 @@ void InitializeComForThread() {}
 xString GetProcessCommandLine() { return xString(); }
 void PumpWaitingMessages() {}
 
+void SetModelessDialog(void*) {}
+
 void TerminateCurrentProcess()
 {
     std::_Exit(0);

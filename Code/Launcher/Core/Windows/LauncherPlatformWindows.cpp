@@ -51,11 +51,23 @@ xString GetProcessCommandLine()
     return FromWide(GetCommandLineW());
 }
 
+namespace
+{
+HWND ModelessDialog = nullptr;
+}
+
+void SetModelessDialog(void* dialog)
+{
+    ModelessDialog = static_cast<HWND>(dialog);
+}
+
 void PumpWaitingMessages()
 {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
+        if (ModelessDialog != nullptr && IsWindow(ModelessDialog) && IsDialogMessageW(ModelessDialog, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
