@@ -230,8 +230,10 @@ class GameHost(unittest.TestCase):
         box = probe.msgbox(answer="ok", timeout=180)
         self.assertEqual(box.title, "Korvane")
         self.assertIn("簽章", box.text)
-        launcher.wait_for_line("The game is not started: its signature is refused")
         launcher.wait_for_line("The game run ended; back to the main frame")
+        with open(launcher.log_path, encoding="utf-8", errors="replace") as f:
+            self.assertIn("Error:    The game is not started: its signature is refused (the file is not signed",
+                          f.read())
         frame = launcher.wait_window(MAIN_SIZE)
         self.assertTrue(frame.visible)
         self.assertFalse(probe.list(cls="OrrWindow", title="3dWin", pid=launcher.pid), "no host is left")

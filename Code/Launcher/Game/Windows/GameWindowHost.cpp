@@ -16,14 +16,6 @@ namespace {
 int32_t PictureWidth(const SkinPicture& picture) { return picture != nullptr ? int32_t(picture->GetWidth()) : 0; }
 int32_t PictureHeight(const SkinPicture& picture) { return picture != nullptr ? int32_t(picture->GetHeight()) : 0; }
 
-xRect WorkAreaOf(HWND window)
-{
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    return xRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-}
-
 void MoveTo(HWND window, const xRect& rect)
 {
     MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
@@ -218,7 +210,7 @@ void GameWindowHost::Maximize()
     // and its rectangle, not the icon's, is what a restore returns to.
     if (IsIconic(handle))
         ShowWindow(handle, SW_RESTORE);
-    const xRect workArea = WorkAreaOf(handle);
+    const xRect workArea = WorkAreaNear(handle);
     const xRect current = WindowRect();
     if (!(current == workArea))
         RestoreRect = current;  // maximising twice keeps the rectangle from before the first
