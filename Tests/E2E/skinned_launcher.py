@@ -261,6 +261,8 @@ class SkinnedLauncher(unittest.TestCase):
 
         # The bar grows while nginx trickles the package.
         launcher.wait_for_line("Download Version: " + version)
+        loading = probe.rect(loading.hwnd)  # where it stands now, after any move
+        self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
         first = screens.capture("loading_window_start.png")
         widths, shots = [], []
@@ -279,11 +281,12 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the status text draws")
 
+        # Complete: the loading window gives way to the game's frame. This client's game is an
+        # unsigned stand-in, so the player is told that it was refused.
         launcher.wait_for_line("OpenGameWindow", timeout=120)
-        time.sleep(0.5)
-        ready = screens.capture("loading_window_ready.png")
-        self.assertGreater(differing(pixels_of(middle, loading, STATUS_BOX), pixels_of(ready, loading, STATUS_BOX)), 30,
-                           "the text changes when the client is complete")
+        box = probe.msgbox(answer="ok", timeout=60)
+        self.assertIn("簽章", box.text)
+        self.assertFalse(probe.rect(loading.hwnd).visible)
         check = subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "check", manifest,
                                 os.path.join(launcher.folder, "Publish")], capture_output=True)
         self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode())
