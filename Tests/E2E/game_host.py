@@ -227,7 +227,8 @@ class GameHost(unittest.TestCase):
 
     def test_Refused(self):
         launcher = self.start("refused", None)  # a stand-in image: no signature
-        box = probe.msgbox(answer="ok", timeout=180)
+        launcher.wait_for_line("Run ", timeout=180)
+        box = probe.msgbox(answer="ok", title="Korvane", timeout=60)
         self.assertEqual(box.title, "Korvane")
         self.assertIn("簽章", box.text)
         launcher.wait_for_line("The game run ended; back to the main frame")

@@ -284,7 +284,7 @@ class SkinnedLauncher(unittest.TestCase):
         # Complete: the loading window gives way to the game's frame. This client's game is an
         # unsigned stand-in, so the player is told that it was refused.
         launcher.wait_for_line("OpenGameWindow", timeout=120)
-        box = probe.msgbox(answer="ok", timeout=60)
+        box = probe.msgbox(answer="ok", title="Korvane", timeout=60)
         self.assertIn("簽章", box.text)
         self.assertFalse(probe.rect(loading.hwnd).visible)
         check = subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "check", manifest,
