@@ -53,10 +53,14 @@ def visible_skinned_windows(pid):
 class Launcher:
     """One run of Korvane.exe from its install location in the data folder (its log is Launcher.txt beside it)."""
 
-    def __init__(self, name, *args):
+    def __init__(self, name, *args, files=None):
+        """files: {name: bytes} written beside the launcher before it starts."""
         self.folder = os.path.join(application_data(), "Mirefell", "tolvarTW")
         shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
         os.makedirs(self.folder)
+        for file_name, data in (files or {}).items():
+            with open(os.path.join(self.folder, file_name), "wb") as f:
+                f.write(data)
         self.exe = os.path.join(self.folder, "vrel.exe")  # the install location
         shutil.copy(KORVANE, self.exe)
         self.log_path = os.path.join(self.folder, "Launcher.txt")
@@ -265,11 +269,12 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the status text draws")
 
+        # Complete: the loading window gives way to the game's frame. This client's game is an
+        # unsigned stand-in, so the player is told that it was refused.
         launcher.wait_for_line("OpenGameWindow", timeout=120)
-        time.sleep(0.5)
-        ready = screens.capture("loading_window_ready.png")
-        self.assertGreater(differing(pixels_of(middle, loading, STATUS_BOX), pixels_of(ready, loading, STATUS_BOX)), 30,
-                           "the text changes when the client is complete")
+        box = probe.msgbox(answer="ok", title="Korvane", timeout=60)
+        self.assertIn("簽章", box.text)
+        self.assertFalse(probe.rect(loading.hwnd).visible)
         check = subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "check", manifest,
                                 os.path.join(launcher.folder, "Publish")], capture_output=True)
         self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode())

@@ -11,11 +11,14 @@ void SetProcessDpiAwarenessIfAvailable();
 void InitializeComForThread();
 // The process command line as the system gives it (UTF-16).
 xString GetProcessCommandLine();
-// Removes, translates and dispatches every waiting message of this thread without waiting;
-// true when there was one.
+// Removes, translates and dispatches every waiting message of this thread without waiting; true
+// when there was one. Keys for the registered modeless dialog (Tab, Return, Escape) go to that
+// dialog.
 bool PumpWaitingMessages();
 // Waits up to the given time, ending as soon as a message or input arrives for this thread.
 void WaitForMessageOrTimeout(uint32_t milliseconds);
+// The one modeless dialog whose keys the pump hands to it (null: none).
+void SetModelessDialog(void* dialog);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 

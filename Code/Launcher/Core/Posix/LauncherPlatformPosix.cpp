@@ -19,6 +19,8 @@ void WaitForMessageOrTimeout(uint32_t milliseconds)
     SleepMilliseconds(milliseconds);
 }
 
+void SetModelessDialog(void*) {}
+
 void TerminateCurrentProcess()
 {
     std::_Exit(0);

@@ -44,6 +44,16 @@ xString GetProcessCommandLine()
     return FromWide(GetCommandLineW());
 }
 
+namespace
+{
+HWND ModelessDialog = nullptr;
+}
+
+void SetModelessDialog(void* dialog)
+{
+    ModelessDialog = static_cast<HWND>(dialog);
+}
+
 bool PumpWaitingMessages()
 {
     bool any = false;
@@ -51,6 +61,8 @@ bool PumpWaitingMessages()
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
         any = true;
+        if (ModelessDialog != nullptr && IsWindow(ModelessDialog) && IsDialogMessageW(ModelessDialog, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

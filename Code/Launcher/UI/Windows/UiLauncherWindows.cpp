@@ -96,11 +96,12 @@ void UiLauncherWindows::OpenGameWindow()
 {
     if (GMainFrame == nullptr)
         return;
-    // The game window host and the game start come with game hosting; until then the loading
-    // window's call (made on every tick once the client is ready) is noted once.
+    // The game window host and the game start belong to the game layer, whose windows replace
+    // this one (Korvane.exe uses them); without it the loading window's call, made on every tick
+    // once the client is ready, is noted once.
     static bool noted = false;
     if (!noted) {
         noted = true;
-        KLOG("OpenGameWindow: the game window host is not built yet");
+        KLOG("OpenGameWindow: no game hosting in these windows");
     }
 }
