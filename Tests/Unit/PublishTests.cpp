@@ -5,7 +5,7 @@
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
 #include "Tools/Publishing/PackageVerifier.h"
-#include "Tools/Publishing/ProgressText.h"
+#include "Tools/Common/ProgressText.h"
 #include "Tools/Publishing/PublishedVersionWriter.h"
 #include "Tools/Publishing/ResourcePackWriter.h"
 #include "Tools/Publishing/VersionFiles.h"

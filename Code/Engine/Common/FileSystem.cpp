@@ -97,6 +97,11 @@ void FindEntriesFor(xStringList& out, const xString& patternPath, bool files, bo
 
 }  // namespace
 
+bool FileHandle::SetLength(uint64_t)
+{
+    return false;
+}
+
 int64_t FileHandle::Size()
 {
     int64_t position = Tell();

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -85,6 +86,7 @@ FileInfo ToFileInfo(const struct stat& status)
     info.Exists = true;
     info.IsFolder = S_ISDIR(status.st_mode);
     info.IsReadOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    info.IsSpecial = !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
     info.Modified = ToDateTime(status.st_mtim);
     info.Created = ToDateTime(status.st_ctim);  // POSIX keeps no creation time; the change time stands in
     info.Accessed = ToDateTime(status.st_atim);
@@ -183,6 +185,10 @@ public:
         File_.Reset();
         return true;
     }
+    bool SetLength(uint64_t length) override
+    {
+        return File_.IsValid() && ftruncate(File_.Get(), off_t(length)) == 0;
+    }
 
 private:
     OwnedDescriptor File_;
@@ -246,6 +252,21 @@ bool FileSystem::MoveFile(const xString& destination, const xString& source)
     if (errno != EXDEV || S_ISDIR(status.st_mode))
         return false;
     return CopyFile(destination, source) && DeleteFile(source);
+}
+
+bool FileSystem::ReplaceFile(const xString& destination, const xString& source)
+{
+    xNarrowString from = NativePath(source);
+    OwnedDescriptor fd(open(from.CStr(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid() || fsync(fd.Get()) != 0)
+        return false;
+    fd.Reset();
+    return rename(from.CStr(), NativePath(destination).CStr()) == 0;
+}
+
+xNarrowString LastFileErrorText()
+{
+    return xNarrowString(std::strerror(errno));
 }
 
 bool FileSystem::SetReadOnly(const xString& path, bool readOnly)
@@ -316,8 +337,10 @@ bool FileSystem::EnumerateDirectoryWithInfo(const xString& path, const InfoVisit
         FileInfo info = ToFileInfo(status);
         if (S_ISLNK(status.st_mode)) {
             struct stat target;
+            bool resolved = stat(full.CStr(), &target) == 0;
             info.IsFolder = false;
-            info.Size = stat(full.CStr(), &target) == 0 && !S_ISDIR(target.st_mode) ? uint64_t(target.st_size) : 0;
+            info.IsSpecial = resolved && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+            info.Size = resolved && !S_ISDIR(target.st_mode) ? uint64_t(target.st_size) : 0;
         }
         visitor(prefix + name, info);
     }

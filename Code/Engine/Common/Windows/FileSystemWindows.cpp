@@ -137,6 +137,16 @@ public:
         File_.Reset();
         return true;
     }
+    bool SetLength(uint64_t length) override
+    {
+        LARGE_INTEGER position = {};
+        LARGE_INTEGER zero = {};
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(length);
+        return File_.IsValid() && SetFilePointerEx(File_.Get(), zero, &position, FILE_CURRENT) &&
+               SetFilePointerEx(File_.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get()) &&
+               SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN);
+    }
 
 private:
     bool MovePointer(int64_t distance, DWORD method)
@@ -191,6 +201,17 @@ bool FileSystem::DeleteFile(const xString& path)
 bool FileSystem::MoveFile(const xString& destination, const xString& source)
 {
     return MoveFileW(Wide(ToSystemFilePath(source)), Wide(ToSystemFilePath(destination))) != FALSE;
+}
+
+bool FileSystem::ReplaceFile(const xString& destination, const xString& source)
+{
+    return MoveFileExW(Wide(ToSystemFilePath(source)), Wide(ToSystemFilePath(destination)),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+xNarrowString LastFileErrorText()
+{
+    return xNarrowString::Printf("error %lu", static_cast<unsigned long>(GetLastError()));
 }
 
 bool FileSystem::SetReadOnly(const xString& path, bool readOnly)

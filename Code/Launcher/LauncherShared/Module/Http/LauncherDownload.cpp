@@ -2,6 +2,7 @@
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
@@ -26,11 +27,6 @@ std::string ToStd(const xNarrowString& text)
 xNarrowString ToNarrow(const std::string& text)
 {
     return xNarrowString(text.data(), uint32_t(text.size()));
-}
-
-std::u16string ToSystemPath(const xString& path)
-{
-    return std::u16string(path.Begin(), path.End());
 }
 
 // The connection for a URL, and its path; null when the URL cannot be split or the host not
@@ -86,7 +82,7 @@ bool FetchText(const xNarrowString& url, std::string& text)
 class FileSink : public HttpBodySink
 {
 public:
-    FileSink(DownloadTargetFile& file, uint64_t length, int64_t remoteSize, std::atomic<uint64_t>& counter)
+    FileSink(FileHandle& file, uint64_t length, int64_t remoteSize, std::atomic<uint64_t>& counter)
         : File_(file), Length_(length), RemoteSize_(remoteSize), Counter_(counter)
     {
     }
@@ -123,7 +119,7 @@ public:
             return false;
         if (Buffer_.empty())
             return true;
-        if (!File_.WriteAt(Written_, Buffer_.data(), Buffer_.size())) {
+        if (!File_.Seek(Written_) || !File_.Write(Buffer_.data(), int64_t(Buffer_.size()))) {
             KLOG_ERROR("An exception happens when write data to file");
             WriteFailed_ = Failed_ = true;
             return false;
@@ -137,7 +133,7 @@ public:
     uint64_t Written() const { return Written_; }
 
 private:
-    DownloadTargetFile& File_;
+    FileHandle& File_;
     uint64_t Length_;
     int64_t RemoteSize_;
     std::atomic<uint64_t>& Counter_;
@@ -149,7 +145,7 @@ private:
 };
 
 // Fetches bytes 0 .. length-1 into the file; true when every byte was written.
-bool ReceiveRangeToFile(HttpConnection& connection, DownloadTargetFile& file, const std::string& path,
+bool ReceiveRangeToFile(HttpConnection& connection, FileHandle& file, const std::string& path,
                         uint64_t length, std::atomic<uint64_t>& counter)
 {
     std::string lastText = std::to_string(length - 1);
@@ -169,18 +165,16 @@ bool ReceiveRangeToFile(HttpConnection& connection, DownloadTargetFile& file, co
 }
 
 // Creates folder + name + ".td", then name + "_<i>.td" for a bounded number of i.
-std::unique_ptr<DownloadTargetFile> CreateTemporaryFile(const xString& folder, const std::string& name,
-                                                        std::string& temporaryName)
+bool CreateTemporaryFile(StagedFile& file, const xString& folder, const std::string& name, std::string& temporaryName)
 {
+    const xString destination = folder + Utf8ToUtf16(ToNarrow(name));
     for (int attempt = -1; attempt < TemporaryNameAttempts; ++attempt) {
         temporaryName = TemporaryFileName(name, attempt);
-        xString path = folder + Utf8ToUtf16(ToNarrow(temporaryName));
-        std::unique_ptr<DownloadTargetFile> file = CreateDownloadTargetFile(ToSystemPath(path));
-        if (file)
-            return file;
+        if (file.Create(destination, folder + Utf8ToUtf16(ToNarrow(temporaryName)), ShareRead))
+            return true;
     }
     KLOG_ERROR("Could not create a temporary download file for %s", name.c_str());
-    return nullptr;
+    return false;
 }
 
 class RangeBufferSink : public HttpBodySink
@@ -219,6 +213,13 @@ private:
     bool Failed_ = false;
 };
 
+// HEAD request: the Content-Length of a 2xx answer; -1 otherwise.
+int64_t QueryContentLength(HttpConnection& connection, const std::string& path)
+{
+    HttpHeadResult head = connection.Head(path);
+    return head.Status >= 200 && head.Status <= 299 ? head.ContentLength : -1;
+}
+
 // Opens a connection and asks the remote size with a HEAD request (logged as "file size"); none
 // when either fails, which ends the caller's operation without a file or bytes.
 std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std::string& path, int64_t& size)
@@ -226,7 +227,7 @@ std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return nullptr;
-    size = connection->QueryContentLength(path);
+    size = QueryContentLength(*connection, path);
     if (size == -1)
         return nullptr;
     KLOG("file size: %s", std::to_string(size).c_str());
@@ -283,13 +284,9 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
         return;
     }
     std::string temporaryName;
-    std::unique_ptr<DownloadTargetFile> file = CreateTemporaryFile(folder, name, temporaryName);
-    if (!file)
+    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; a later call creates it anew
+    if (!CreateTemporaryFile(file, folder, name, temporaryName) || !file.File()->SetLength(uint64_t(size)))
         return;
-    if (!file->SetLength(uint64_t(size))) {
-        file->Close();
-        return;
-    }
     KLOG("file created: %s", temporaryName.c_str());
     if (sizeOut)
         *sizeOut = uint64_t(size);
@@ -297,19 +294,28 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
     std::atomic<uint64_t> localCounter{0};
     std::atomic<uint64_t>& counter = progress ? *progress : localCounter;
     counter = 0;
-    bool complete = ReceiveRangeToFile(*connection, *file, path, uint64_t(size), counter);
-    file->Close();
-    if (!complete)
-        return;  // the temporary file stays; a later call starts it anew
+    if (!ReceiveRangeToFile(*connection, *file.File(), path, uint64_t(size), counter))
+        return;
 
-    xString finalPath = folder + Utf8ToUtf16(ToNarrow(name));
-    xString temporaryPath = folder + Utf8ToUtf16(ToNarrow(temporaryName));
-    MoveReplacing(finalPath, temporaryPath);
+    file.Commit();
     KLOG("renaming %s to %s", temporaryName.c_str(), name.c_str());
-    if (DownloadTargetExists(ToSystemPath(finalPath)))
+    if (GetFileSystem().FileExists(folder + Utf8ToUtf16(ToNarrow(name))))
         KLOG("file : %s finish.\n", name.c_str());
     else
         KLOG("file : %s don't exist", name.c_str());
+}
+
+RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
+{
+    RemoteFileInfo info;
+    std::string path;
+    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    if (!connection)
+        return info;
+    HttpHeadResult head = connection->Head(path);
+    info.Status = head.Status;
+    info.Size = head.ContentLength;
+    return info;
 }
 
 void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,

@@ -23,6 +23,15 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
 void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                            std::atomic<uint64_t>* received);
 
+// What a HEAD request tells about a remote file (no log line): its HTTP status (0 when no answer
+// came) and its Content-Length (-1 when absent).
+struct RemoteFileInfo
+{
+    int Status = 0;
+    int64_t Size = -1;
+};
+RemoteFileInfo QueryRemoteFile(const xNarrowString& url);
+
 // Time-outs of every request: connecting, and a transfer that stalls (less than one byte a
 // second for StallSeconds) ends as a failed read.
 struct DownloadTimeouts

@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
@@ -18,32 +19,25 @@ void FetchInPieces(const xNarrowString& url, const xString& destination, uint64_
                    const std::atomic<bool>& stop)
 {
     const uint64_t piece = 8ull << 20;
-    xString temp = destination + u".td";
-    FileSystem& fs = GetFileSystem();
-    std::unique_ptr<FileHandle> file(fs.OpenWrite(temp, false, ShareRead));
-    if (!file) {
-        KLOG_ERROR("Cannot create %s", Utf16ToUtf8(temp).Begin());
+    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; the next fetch recreates it
+    if (!file.Create(destination, destination + u".td", ShareRead)) {
+        KLOG_ERROR("Cannot create %s", Utf16ToUtf8(file.TemporaryPath()).Begin());
         return;
     }
     ByteVector buffer;
     for (uint64_t offset = 0; offset < size; offset += piece) {
-        if (stop.load()) {
-            file->Close();
+        if (stop.load())
             return;
-        }
         uint64_t length = size - offset < piece ? size - offset : piece;
         // The counter advances with every chunk, so the progress bar moves within a piece.
         std::atomic<uint64_t> local{0};
         std::atomic<uint64_t>* counter = progress ? progress : &local;
         uint64_t before = counter->load();
         DownloadRangeToBuffer(url, offset, length, buffer, counter);
-        if (counter->load() - before != length || !file->Write(buffer.Data(), int64_t(length))) {
-            file->Close();
-            return;  // the temporary file stays; the next fetch recreates it
-        }
+        if (counter->load() - before != length || !file.File()->Write(buffer.Data(), int64_t(length)))
+            return;
     }
-    file->Close();
-    MoveReplacing(destination, temp);
+    file.Commit();
 }
 
 void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t knownSize, std::atomic<uint64_t>* progress,

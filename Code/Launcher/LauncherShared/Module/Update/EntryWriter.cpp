@@ -5,7 +5,7 @@
 #include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
 
 EntryWriter::EntryWriter(const xString& clientFolder, const PackageEntry& entry)
-    : Entry_(entry), Path_(clientFolder + entry.Name), TempPath_(Path_ + TemporarySuffix())
+    : Entry_(entry), Path_(clientFolder + entry.Name)
 {
 }
 
@@ -17,12 +17,10 @@ EntryWriter::~EntryWriter()
 bool EntryWriter::Open()
 {
     MakeDirectory(GetPathDirectory(Path_), true);
-    File_.reset(GetFileSystem().OpenWrite(TempPath_, false, ShareNone));
-    if (!File_) {
-        KLOG_ERROR("Cannot create %s", Utf16ToUtf8(TempPath_).Begin());
+    if (!File_.Create(Path_, Path_ + TemporarySuffix(), ShareNone)) {
+        KLOG_ERROR("Cannot create %s", Utf16ToUtf8(File_.TemporaryPath()).Begin());
         return false;
     }
-    TempExists_ = true;
     if (Entry_.Compressed)
         Decoder_.reset(new Lzma86StreamDecoder([this](const uint8_t* data, size_t size) { return WriteOut(data, size); }));
     return true;
@@ -30,8 +28,8 @@ bool EntryWriter::Open()
 
 bool EntryWriter::WriteOut(const uint8_t* data, size_t size)
 {
-    if (size && !File_->Write(data, int64_t(size))) {
-        KLOG_ERROR("Cannot write %s", Utf16ToUtf8(TempPath_).Begin());
+    if (size && !File_.File()->Write(data, int64_t(size))) {
+        KLOG_ERROR("Cannot write %s", Utf16ToUtf8(File_.TemporaryPath()).Begin());
         Failed_ = true;
         return false;
     }
@@ -40,7 +38,7 @@ bool EntryWriter::WriteOut(const uint8_t* data, size_t size)
 
 bool EntryWriter::Feed(const uint8_t* data, size_t size)
 {
-    if (Failed_ || !File_)
+    if (Failed_ || !File_.File())
         return false;
     Fed_ += size;
     if (Decoder_) {
@@ -54,30 +52,20 @@ bool EntryWriter::Feed(const uint8_t* data, size_t size)
 
 bool EntryWriter::Commit()
 {
-    if (!File_ || Failed_ || Fed_ != Entry_.DataSize || (Decoder_ && !Decoder_->Finish())) {
+    if (!File_.File() || Failed_ || Fed_ != Entry_.DataSize || (Decoder_ && !Decoder_->Finish())) {
         Abandon();
         return false;
     }
-    File_->Close();
-    File_.reset();
-    if (!MoveReplacing(Path_, TempPath_)) {
+    Decoder_.reset();
+    if (!File_.Commit()) {
         KLOG_ERROR("Cannot move %s into place", Utf16ToUtf8(Path_).Begin());
-        Abandon();
         return false;
     }
-    TempExists_ = false;
     return true;
 }
 
 void EntryWriter::Abandon()
 {
     Decoder_.reset();
-    if (File_) {
-        File_->Close();
-        File_.reset();
-    }
-    if (TempExists_) {
-        GetFileSystem().DeleteFile(TempPath_);
-        TempExists_ = false;
-    }
+    File_.Abandon();
 }

@@ -2,11 +2,11 @@
 // Writes one package entry's file from its package data (stored bytes or an Lzma86 stream fed in
 // pieces) through a temporary name beside it, renamed into place only when complete, so a crash
 // or a failure never leaves a half-written file under the real name.
+#include "Engine/Common/StagedFile.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <memory>
 
-class FileHandle;
 class Lzma86StreamDecoder;
 
 class EntryWriter
@@ -34,10 +34,8 @@ private:
 
     const PackageEntry& Entry_;
     xString Path_;
-    xString TempPath_;
-    std::unique_ptr<FileHandle> File_;
+    StagedFile File_;
     std::unique_ptr<Lzma86StreamDecoder> Decoder_;
     uint64_t Fed_ = 0;
     bool Failed_ = false;
-    bool TempExists_ = false;
 };

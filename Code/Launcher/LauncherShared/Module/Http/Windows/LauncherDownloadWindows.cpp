@@ -1,4 +1,4 @@
-// The downloader's HTTP client over WinINet, and its temporary files over Win32 file calls.
+// The downloader's HTTP client over WinINet.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
@@ -54,20 +54,21 @@ public:
     {
     }
 
-    int64_t QueryContentLength(const std::string& path) override
+    HttpHeadResult Head(const std::string& path) override
     {
+        HttpHeadResult result;
         InternetHandle request(HttpOpenRequestA(Connection_.Get(), "HEAD", path.c_str(), "HTTP/1.0", nullptr,
                                                 nullptr, RequestFlags(), 0));
-        if (!request || !Send(request.Get(), std::string()))
-            return -1;
         DWORD status = 0;
-        if (!QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status) || status < 200 || status > 299)
-            return -1;
+        if (!request || !Send(request.Get(), std::string()) ||
+            !QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status))
+            return result;
+        result.Status = int(status);
         char buffer[30] = {};
         DWORD length = sizeof(buffer);
-        if (!HttpQueryInfoA(request.Get(), HTTP_QUERY_CONTENT_LENGTH, buffer, &length, nullptr))
-            return -1;
-        return ParseContentLength(std::string(buffer, strnlen(buffer, sizeof(buffer))));
+        if (HttpQueryInfoA(request.Get(), HTTP_QUERY_CONTENT_LENGTH, buffer, &length, nullptr))
+            result.ContentLength = ParseContentLength(std::string(buffer, strnlen(buffer, sizeof(buffer))));
+        return result;
     }
 
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
@@ -127,42 +128,6 @@ private:
     TransportTimeouts Timeouts_;
 };
 
-class WindowsTargetFile : public DownloadTargetFile
-{
-public:
-    explicit WindowsTargetFile(KernelHandle file) : File_(std::move(file)) {}
-
-    bool SetLength(uint64_t length) override
-    {
-        LARGE_INTEGER position;
-        position.QuadPart = LONGLONG(length);
-        return SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get());
-    }
-
-    bool WriteAt(uint64_t offset, const void* data, size_t count) override
-    {
-        LARGE_INTEGER position;
-        position.QuadPart = LONGLONG(offset);
-        if (!SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN))
-            return false;
-        const char* bytes = static_cast<const char*>(data);
-        while (count > 0) {
-            DWORD piece = count > 0x40000000u ? 0x40000000u : DWORD(count);
-            DWORD written = 0;
-            if (!WriteFile(File_.Get(), bytes, piece, &written, nullptr) || written != piece)
-                return false;
-            bytes += piece;
-            count -= piece;
-        }
-        return true;
-    }
-
-    void Close() override { File_.Reset(); }
-
-private:
-    KernelHandle File_;
-};
-
 }  // namespace
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
@@ -175,19 +140,4 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
     if (!connection)
         return nullptr;
     return std::make_unique<WinInetConnection>(connection, url.Secure, timeouts);
-}
-
-std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
-{
-    KernelHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return nullptr;
-    return std::make_unique<WindowsTargetFile>(std::move(file));
-}
-
-bool DownloadTargetExists(const std::u16string& path)
-{
-    DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str()));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

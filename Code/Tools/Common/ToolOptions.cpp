@@ -1,9 +1,21 @@
-#include "Tools/Publish/PublishArgs.h"
+#include "Tools/Common/ToolOptions.h"
 
-bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const OptionSpec* specs, size_t specCount,
+namespace {
+
+const OptionSpec* FindSpec(const xNarrowString& name, const OptionSpec* specs, size_t specCount)
+{
+    for (size_t k = 0; k < specCount; ++k)
+        if (name == xNarrowString(specs[k].Name))
+            return &specs[k];
+    return nullptr;
+}
+
+}  // namespace
+
+bool ToolOptions::Parse(const xNarrowStringList& arguments, const OptionSpec* specs, size_t specCount,
                         xNarrowString& error)
 {
-    for (size_t i = first; i < arguments.Size(); ++i) {
+    for (size_t i = 0; i < arguments.Size(); ++i) {
         const xNarrowString& argument = arguments[i];
         if (argument == xNarrowString("--help") || argument == xNarrowString("-h")) {
             Help_ = true;
@@ -22,10 +34,7 @@ bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const 
             name = name.Substring(0, equals);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (size_t k = 0; k < specCount; ++k)
-            if (name == xNarrowString(specs[k].Name))
-                spec = &specs[k];
+        const OptionSpec* spec = FindSpec(name, specs, specCount);
         if (!spec) {
             error = xNarrowString("unknown option --") + name;
             return false;
@@ -49,7 +58,18 @@ bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const 
     return true;
 }
 
-bool CommandArgs::Has(const char* name) const
+bool ToolOptions::HasRequired(const OptionSpec* specs, size_t specCount, xNarrowString& error) const
+{
+    for (size_t k = 0; k < specCount; ++k) {
+        if (specs[k].Required && Get(specs[k].Name).IsEmpty()) {
+            error = xNarrowString("--") + specs[k].Name + " is required";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ToolOptions::Has(const char* name) const
 {
     for (const Value& value : Values_)
         if (value.Name == xNarrowString(name))
@@ -57,7 +77,7 @@ bool CommandArgs::Has(const char* name) const
     return false;
 }
 
-xNarrowString CommandArgs::Get(const char* name) const
+xNarrowString ToolOptions::Get(const char* name) const
 {
     xNarrowString result;
     for (const Value& value : Values_)
@@ -66,21 +86,11 @@ xNarrowString CommandArgs::Get(const char* name) const
     return result;
 }
 
-xNarrowStringList CommandArgs::GetAll(const char* name) const
+xNarrowStringList ToolOptions::GetAll(const char* name) const
 {
     xNarrowStringList result;
     for (const Value& value : Values_)
         if (value.Name == xNarrowString(name))
             result.PushBack(value.Text);
     return result;
-}
-
-bool CommandArgs::Require(const char* name, xNarrowString& value, xNarrowString& error) const
-{
-    value = Get(name);
-    if (value.IsEmpty()) {
-        error = xNarrowString("--") + name + " is required";
-        return false;
-    }
-    return true;
 }
