@@ -6,6 +6,8 @@
 set(KORVANE_TEST_HTTP_PORT 18080 CACHE STRING "Port of the local resource server (nginx) for the demo and tests")
 set(KORVANE_TEST_HTTPS_PORT 18443 CACHE STRING "Port of the local token-login stub (HTTPS)")
 set(KORVANE_TEST_STATS_PORT 18081 CACHE STRING "Port of the local statistics stub")
+math(EXPR _default_admin_port "${KORVANE_TEST_HTTP_PORT} + 2")
+set(KORVANE_TEST_ADMIN_PORT ${_default_admin_port} CACHE STRING "Port of the local admin server stub (version.js)")
 set(_deploy_file ${CMAKE_SOURCE_DIR}/Deploy/${KORVANE_DEPLOY}.ini)
 if(NOT EXISTS ${_deploy_file})
   message(FATAL_ERROR "No deployment settings file ${_deploy_file}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The launcher's main job on the built-in demo setup, everything on 127.0.0.1:
-#  1. publish a sample game client (two versions, a few hundred files, some compressed, one
-#     executable) with korvane-publish into a served folder, and start nginx on it;
+#  1. publish a sample game client (two versions, a few hundred files, some compressed, and the
+#     signed sample game Tolvar.exe) with korvane-publish into a served folder, and start nginx on it;
 #  2. bring a fresh client folder up to date with korvane-sync (the launcher's update engine),
 #     damage a few files and let it repair them, then switch the server to the second version;
 #  3. start Korvane.exe under a virtual display and Wine against the same server and show its log.
@@ -18,7 +18,7 @@ bash scripts/install-deps.sh
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
 cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync >/dev/null
 cmake --preset windows -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Korvane korvane-publish korvane-sync >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target Korvane Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
 publish=$root/build/release/Code/Tools/korvane-publish
 sync=$root/build/release/Code/Tools/korvane-sync
 
@@ -27,7 +27,7 @@ mkdir -p "$demo/www" "$demo/logs"
 
 say "Making a sample client (two versions)"
 python3 scripts/make-sample-client.py "$demo/client-1.0.0" --files 300 --seed 1 \
-  --exe "$root/build/windows/bin/Korvane.exe"
+  --exe "$root/build/windows/bin/Tolvar.exe"
 cp -r "$demo/client-1.0.0" "$demo/client-1.0.1"
 python3 scripts/make-sample-client.py "$demo/client-1.0.1" --files 40 --seed 2 --overlay
 "$publish" client --source "$demo/client-1.0.0" --version 1.0.0 --out "$demo/www" --xx
@@ -61,6 +61,9 @@ say "Server 502 runs version 1.0.1"
 say "Korvane.exe under Wine and a virtual display"
 bash scripts/wine-env.sh start
 source scripts/wine-defaults.sh
+# The launcher starts the sample game only when its signature chains to a trusted root: trust the
+# build's test CA in the demo's Wine prefix.
+wine "$root/build/windows/Tests/Windows/korvane-trust-test-ca.exe" add "$root/build/windows/test-signing/test-ca.crt"
 mkdir -p "$demo/launcher"
 cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/"
 (cd "$demo/launcher" && timeout 30 wine Korvane.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)

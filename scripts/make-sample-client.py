@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes a sample game client folder for the demo: data files of mixed kinds (compressible
 text tables, incompressible textures, empty files, names in Traditional Chinese) and the game
-executable at Bin/Win32/ReleaseStatic/Tolvar.exe. Deterministic for a given seed."""
+executable at Bin/Win32/ReleaseStatic/Tolvar.exe: the signed sample game of the Windows build when
+given, else a stand-in image that cannot run (enough for the update engine's own paths).
+Deterministic for a given seed."""
 import argparse
 import os
 import random
@@ -22,7 +24,7 @@ def main():
     ap.add_argument("folder")
     ap.add_argument("--files", type=int, default=300)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--exe", help="a Windows executable to ship as the game executable")
+    ap.add_argument("--exe", help="the sample game (Tolvar.exe of the Windows build) to ship")
     ap.add_argument("--overlay", action="store_true", help="change some files of an existing folder")
     args = ap.parse_args()
     rng = random.Random(args.seed)
@@ -45,10 +47,13 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(body)
+    target = os.path.join(args.folder, "Bin/Win32/ReleaseStatic/Tolvar.exe")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
     if args.exe:
-        target = os.path.join(args.folder, "Bin/Win32/ReleaseStatic/Tolvar.exe")
-        os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(args.exe, target)
+    elif not args.overlay:
+        with open(target, "wb") as f:
+            f.write(b"MZ" + rng.randbytes(60000))
 
 
 if __name__ == "__main__":

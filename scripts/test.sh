@@ -14,4 +14,5 @@ for preset in native windows; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$(nproc)" || status=1
 done
+echo "Screenshots of the end-to-end tests: build/windows/screenshots/"
 exit $status

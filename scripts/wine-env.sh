@@ -1,29 +1,102 @@
 #!/usr/bin/env bash
 # Brings up (start) or tears down (stop) what the Windows build's tests run in: an Xvfb
-# display, a private Wine prefix booted once, and a persistent wineserver so that every
-# further program start is cheap. Usage: scripts/wine-env.sh start|stop
+# display of 1920 x 1080 x 24, a private Wine prefix booted once with a Traditional Chinese
+# font in its Fonts folder, and a persistent wineserver so that every further program start is
+# cheap. Several checkouts may run at once on different displays (KORVANE_XVFB_DISPLAY); stop
+# ends only the Xvfb that this checkout's start launched.
+# Usage: scripts/wine-env.sh start|stop
 set -euo pipefail
 source "$(dirname "$0")/wine-defaults.sh"
-pidfile="$WINEPREFIX.xvfb.pid"
+# One pid file per display: a stop with another display set never touches this one's record.
+pidfile="$WINEPREFIX.xvfb-$KORVANE_XVFB_DISPLAY.pid"
 lock="/tmp/.X$KORVANE_XVFB_DISPLAY-lock"
+screen_size=1920x1080
+
+# The font the test prefix gets: Noto Sans CJK (its "Noto Sans CJK TC" face has the Taiwanese
+# glyph forms), from Debian's fonts-noto-cjk. Wine also lists the fonts fontconfig finds under
+# "<family> (TrueType)" names and removes those values again at each start, so ours has a name
+# of its own.
+font_source=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+font_value="Noto Sans CJK Regular (TrueType)"
+fonts_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
 
 xvfb_running() {
   [ -f "$lock" ] && kill -0 "$(tr -d ' ' < "$lock")" 2>/dev/null
 }
 
+# The pid in our pid file, when that process is still the Xvfb of our display.
+our_xvfb() {
+  [ -f "$pidfile" ] || return 1
+  local pid
+  pid=$(cat "$pidfile")
+  [ -r "/proc/$pid/cmdline" ] || return 1
+  tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q "^Xvfb :$KORVANE_XVFB_DISPLAY " || return 1
+  echo "$pid"
+}
+
+# Checkouts started before the pid file named its display kept "<prefix>.xvfb.pid"; adopt it
+# when it records this display's Xvfb, so that a running 1280 x 800 screen is replaced.
+adopt_old_pidfile() {
+  local old="$WINEPREFIX.xvfb.pid"
+  [ -f "$old" ] && [ ! -f "$pidfile" ] || return 0
+  cp "$old" "$pidfile"
+  if our_xvfb >/dev/null; then rm -f "$old"; else rm -f "$pidfile"; fi
+}
+
+screen_matches() {
+  xdpyinfo -display "$DISPLAY" 2>/dev/null | grep -q "dimensions: *$screen_size pixels"
+}
+
+start_xvfb() {
+  rm -f "$lock" "/tmp/.X11-unix/X$KORVANE_XVFB_DISPLAY"
+  # -noreset: without it the server resets (and moves the pointer) whenever its last client leaves.
+  Xvfb "$DISPLAY" -screen 0 "${screen_size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  echo $! > "$pidfile"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$KORVANE_XVFB_DISPLAY" ] && break; sleep 0.1; done
+}
+
+stop_our_xvfb() {
+  local pid
+  if pid=$(our_xvfb); then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$pidfile"
+}
+
+install_font() {
+  [ -f "$font_source" ] || { echo "wine-env: $font_source missing (fonts-noto-cjk)" >&2; return 0; }
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  local name
+  name=$(basename "$font_source")
+  mkdir -p "$fonts"
+  cmp -s "$font_source" "$fonts/$name" || cp "$font_source" "$fonts/$name"
+  # Registered as Windows registers an installed font, so GDI and GDI+ find it by family name.
+  if ! grep -qF "\"$font_value\"=\"$name\"" "$WINEPREFIX/system.reg" 2>/dev/null; then
+    # (system.reg is written when the wineserver saves the registry; until then a second start
+    # adds the same value again, which is harmless.)
+    timeout 120 wine reg add "$fonts_key" /v "$font_value" /t REG_SZ /d "$name" /f >/dev/null 2>&1 || true
+  fi
+}
+
+adopt_old_pidfile
 case "${1:-}" in
   start)
     mkdir -p "$(dirname "$WINEPREFIX")"
-    if ! xvfb_running; then
-      rm -f "$lock" "/tmp/.X11-unix/X$KORVANE_XVFB_DISPLAY"
-      Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-      echo $! > "$pidfile"
-      for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$KORVANE_XVFB_DISPLAY" ] && break; sleep 0.1; done
+    if xvfb_running && ! screen_matches; then
+      if our_xvfb >/dev/null; then
+        stop_our_xvfb
+      else
+        echo "wine-env: display $DISPLAY is not ${screen_size} and belongs to someone else" >&2
+        exit 1
+      fi
     fi
+    xvfb_running || start_xvfb
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "Booting Wine prefix $WINEPREFIX"
       timeout 300 wineboot -i >/dev/null 2>&1 || true
     fi
+    install_font
     wineserver -p >/dev/null 2>&1 || true
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
@@ -31,7 +104,7 @@ case "${1:-}" in
     ;;
   stop)
     wineserver -k >/dev/null 2>&1 || true
-    if [ -f "$pidfile" ]; then kill "$(cat "$pidfile")" 2>/dev/null || true; rm -f "$pidfile"; fi
+    stop_our_xvfb
     ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;
 esac

@@ -2,10 +2,11 @@
 # Publishes a small client with korvane-publish into the folder nginx serves, starts Korvane.exe
 # under Wine from its data folder with forced login arguments, waits until its client folder holds
 # every file of the manifest with the right size and CRC-32C, ends it, and checks its log.
+# The client carries the signed sample game when one is given.
 # Usage: client_download.sh <Korvane.exe> <korvane-publish.exe> <work folder> <wine-run.sh>
-#                           <served folder> <client_files.py>
+#                           <served folder> <client_files.py> [<Tolvar.exe>]
 set -uo pipefail
-exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6
+exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6 game=${7:-}
 source "$(dirname "$0")/../../scripts/wine-defaults.sh"
 version=7.0.e2e
 limit=60  # seconds the download may take
@@ -16,7 +17,7 @@ appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
 appdata=${appdata%/}
 rm -rf "$work" && mkdir -p "$work/source" || fail "cannot make $work"
-python3 "$client_files" make "$work/source" || fail "cannot write the client files"
+python3 "$client_files" make "$work/source" ${game:+"$game"} || fail "cannot write the client files"
 
 # The resource server's files: the launcher's resource base address is the served root.
 win_path() { winepath -w "$1" 2>/dev/null; }

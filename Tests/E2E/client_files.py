@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The small client of the download end-to-end test, and its check against a manifest.
 
-  client_files.py make <folder>                    writes the client files below <folder>
+  client_files.py make <folder> [<Tolvar.exe>]     writes the client files below <folder>; the game
+                                                   is the given sample game, else a stand-in image
   client_files.py check <Startup<V>.crc> <client>   0 when every manifest entry is in <client> with
                                                    its size and CRC-32C, else 1 (prints what differs)
 """
@@ -26,7 +27,10 @@ def portable_executable(size, seed):
     return bytes(image)
 
 
-def client_files():
+GAME = "Bin/Win32/ReleaseStatic/Tolvar.exe"
+
+
+def client_files(game=None):
     rng = random.Random(5)
     text = "".join("第%d行：地圖資料 map=%d\n" % (i, i * 7919 % 1000) for i in range(6000)).encode()
     return {
@@ -35,11 +39,16 @@ def client_files():
         "Data/音效/背景音樂.bank": bytes(rng.getrandbits(8) for _ in range(60000)),
         "空白.txt": b"",
         "設定.ini": "[遊戲]\nlanguage=zh-TW\n".encode(),
+        GAME: game if game is not None else portable_executable(40000, 2),
     }
 
 
-def make(folder):
-    for name, content in client_files().items():
+def make(folder, game_path=None):
+    game = None
+    if game_path:
+        with open(game_path, "rb") as source:
+            game = source.read()
+    for name, content in client_files(game).items():
         path = os.path.join(folder, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as out:
@@ -95,8 +104,8 @@ def check(manifest, client):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "make":
-        make(sys.argv[2])
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "make":
+        make(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
         sys.exit(check(sys.argv[2], sys.argv[3]))
     else:

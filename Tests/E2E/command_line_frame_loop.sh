@@ -36,11 +36,17 @@ secret="Secret12345678"
   "autologinkey=$secret" >"$work/wine.out" 2>&1 &
 pid=$!
 sleep 5
-if ! kill -0 "$pid" 2>/dev/null; then
-  wait "$pid"; status=$?
-  cat "$work/wine.out" >&2
-  fail "the launcher ended by itself (status $status) instead of staying in its frame loop"
-fi
+# On a loaded machine Wine may take longer to start it: give the log time to reach the last
+# switch, checking all the while that the launcher stays in its frame loop.
+for _ in $(seq 60); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"; status=$?
+    cat "$work/wine.out" >&2
+    fail "the launcher ended by itself (status $status) instead of staying in its frame loop"
+  fi
+  grep -q 'AutoLoginUrlParam: ' "$log" 2>/dev/null && break
+  sleep 0.5
+done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 

@@ -1,7 +1,7 @@
 // Entry names straight from bytes (as UTF-8, the manifest's encoding): every name the check
 // accepts must stay inside the client folder, and the check must never crash.
 #include "FuzzEntryName.h"
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,19 +3,21 @@
 // climbing, empty or all-dots component, lying inside the package, and named only once.
 #include "FuzzCheck.h"
 #include "FuzzEntryName.h"
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ManifestHeader header;
-    PackageEntryList entries;
-    if (!ParseManifestXml(data, size, header, entries)) {
-        FUZZ_CHECK(entries.Size() == 0);
+    PackageManifest manifest;
+    xNarrowString error;
+    if (!ReadManifestXml(data, size, ManifestReading::Launcher, manifest, error)) {
+        FUZZ_CHECK(manifest.Entries.Size() == 0);
         return 0;
     }
+    const ManifestHeader& header = manifest.Header;
+    PackageEntryList& entries = manifest.Entries;
     const size_t parsed = entries.Size();
     const uint32_t refused = RefuseUnsafeEntries(header, entries);
     FUZZ_CHECK(refused + entries.Size() == parsed);

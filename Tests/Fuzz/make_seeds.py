@@ -107,6 +107,25 @@ def manifest_seeds():
     }
 
 
+def strict_manifest_seeds():
+    """Manifests as the publisher writes them (strict reading accepts), and near misses."""
+    entry = ('<file name="{}" origSize="{}" origCRC32C="{}" startPos="{}" dataSize="{}" bCompressed="{}"{}/>')
+    files = [("Bin/Win32/ReleaseStatic/Tolvar.exe", 4096, 1, 0, 900, 1), ("Data/圖片/地圖.bmp", 10, 2, 900, 10, 0),
+             ("Readme &amp; &quot;notes&quot;.txt", 0, 0, 910, 0, 0)]
+    def document(xx):
+        head = '<?xml version="1.0" encoding="UTF-8"?>\n<manifest totalSize="910" crc32c="77"'
+        head += ' xx="5">\n' if xx else ">\n"
+        body = "".join("  " + entry.format(*f, ' xx="3"' if xx else "") + "\n" for f in files)
+        return (head + body + "</manifest>\n").encode()
+    return {
+        "crc": document(False),
+        "xx": document(True),
+        "xx-missing-on-entry": document(True).replace(b' xx="3"', b"", 1),
+        "number-with-blank": document(False).replace(b'startPos="900"', b'startPos=" 900"'),
+        "empty-root": b'<m totalSize="0" crc32c="0"/>',
+    }
+
+
 def entry_name_seeds():
     return {
         "plain": "Data/圖片/地圖.bmp".encode(),
@@ -128,11 +147,43 @@ def version_line_seeds():
     }
 
 
+def token_answer_seeds():
+    return {
+        "json": b'{"code":0,"url":"https:\\/\\/play.example\\/login?sid=3&uid=77&promotecode=PX1"}\n',
+        "query": b"?sid=1&uid=2",
+        "error": b'{"code":17,"msg":"token error"}',
+        "no-query": b"sid=1&uid=2",
+        "control": b"?sid=1&uid=2\r\nX: y",
+    }
+
+
+def server_version_file_seeds():
+    return {
+        "script": b'var v = {\r\n "101": "1.0.7",\r\n\t"102": "1.0.6",\n "DEFAULT": "1.0.7"\r\n};\r\n',
+        "bare": b"101:1.0.1,default:1.0.0,7:1.0,7:2.0",
+        "odd": b"}x{7:http://x,default:1.1,,a:b:c",
+    }
+
+
 def xml_nesting_seeds():
     return {
         "nested": b"<a><b x='/>' y=\"'\"><c/><d></d></b></a>",
         "markup": b"<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e '<x>'>]><a><!--<b>--><![CDATA[<c>]]><!x></a>",
         "deep": b"<a>" * 9 + b"</a>" * 9,
+    }
+
+
+def skin_layout_seeds():
+    window = ('<Window Type="0" WidthDesiredOnScreen="591" HeightDesiredOnScreen="304" CornerRadius="5"'
+              ' Transparency="1" IsTopmostWindow="1" Title="載入" Opacity="0.5e0">')
+    return {
+        "splash": ('\ufeff<?xml version="1.0" encoding="utf-8"?><Skin>' + window
+                   + '<Image Path="loading_bg.png" PosX="0" PosY="0"/></Window></Skin>').encode(),
+        "buttons": (b'<skin><window title=""><button id="min" posx=" 12px" TOPRIGHT="10" normal="a.png"'
+                    b' offsetclick="-1"/><WebPage URL="http://h/a?b=1&amp;c=2"/><webpage url="x"/>'
+                    b'<Image/>text<Other/></window><ignored/></skin>'),
+        "no-window": b"<Skin> <!-- none --> </Skin>",
+        "broken": b"<Skin><Window><Image Path='a.png'></Window>",
     }
 
 
@@ -143,8 +194,12 @@ SEEDS = {
     "FuzzUtf8ToUtf16": lambda rng: utf8_seeds(),
     "FuzzUtf16ToUtf8": lambda rng: utf16_seeds(),
     "FuzzPackageManifest": lambda rng: manifest_seeds(),
+    "FuzzManifestStrict": lambda rng: strict_manifest_seeds(),
     "FuzzEntryName": lambda rng: entry_name_seeds(),
     "FuzzVersionLine": lambda rng: version_line_seeds(),
+    "FuzzSkinLayout": lambda rng: skin_layout_seeds(),
+    "FuzzTokenAnswer": lambda rng: token_answer_seeds(),
+    "FuzzServerVersionFile": lambda rng: server_version_file_seeds(),
 }
 
 

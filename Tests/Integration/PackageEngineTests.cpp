@@ -3,8 +3,8 @@
 // again, and refused entries. Each test publishes its own files below the served folder.
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
-#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/PackageFixture.h"
 #include "Support/ProgramRun.h"
@@ -141,8 +141,8 @@ TEST(PackageEngine, FullDownloadRepairsADamagedClientFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
-    EXPECT_EQ(status.Failure.load(), NoFailure);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
+    EXPECT_EQ(status.Failure.load(), DownloadFailure::NoFailure);
     EXPECT_TRUE(status.FullDownloadDone.load());
     EXPECT_EQ(fetches, 1);
     ExpectClientMatches(job.ClientFolder, files);
@@ -151,7 +151,7 @@ TEST(PackageEngine, FullDownloadRepairsADamagedClientFolder)
     // A second run finds everything current and fetches nothing.
     DownloadStatusRecord again;
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), again, stop), 0u);
-    EXPECT_EQ(again.State.load(), Done);
+    EXPECT_EQ(again.State.load(), DownloadState::Done);
     EXPECT_EQ(again.TotalBytes.load(), 0);
     EXPECT_EQ(fetches, 1);
 }
@@ -169,7 +169,7 @@ TEST(PackageEngine, FullDownloadThroughTheLaunchersOwnFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_EQ(fetches, 1);
     ExpectClientMatches(job.ClientFolder, files);
     EXPECT_TRUE(Exists(LauncherFolder() + X("Startup2.0.own.pkg")));
@@ -193,7 +193,7 @@ TEST(PackageEngine, PartialDownloadRepairsADamagedClientFolder)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_TRUE(status.PartialDownloadDone.load());
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(uint64_t(status.TotalBytes.load()), status.ReceivedBytes.load());
@@ -215,7 +215,7 @@ TEST(PackageEngine, StoredPackageThatVerifiesIsNotFetchedAgain)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_TRUE(status.FullDownloadDone.load());
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(status.ReceivedBytes.load(), 0u);
@@ -241,7 +241,7 @@ TEST(PackageEngine, UnsafeAndOutOfPackageEntriesAreRefused)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), Done);
+    EXPECT_EQ(status.State.load(), DownloadState::Done);
     EXPECT_EQ(status.EntriesRefused.load(), 8u);
     ExpectClientMatches(job.ClientFolder, files);
     EXPECT_FALSE(Exists(launcher / "escaped.txt"));

@@ -4,7 +4,7 @@
 // verify command checks the served version over HTTP, before and after the package is corrupted.
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Support/PackageFixture.h"
 #include "Support/ProgramRun.h"
 
@@ -95,9 +95,13 @@ void ExpectInstalled(const xString& client, const std::vector<ClientFile>& files
 bool ReadManifest(const xString& path, ManifestHeader& header, PackageEntryList& entries)
 {
     std::string packed = ReadText(path);
-    ByteVector xml;
-    return Lzma86Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), xml) &&
-           ParseManifestXml(xml.Data(), xml.Size(), header, entries);
+    PackageManifest manifest;
+    xNarrowString error;
+    const ManifestFileRead read = ReadManifestFile(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
+                                                   ManifestReading::Launcher, manifest, error);
+    header = manifest.Header;
+    entries = manifest.Entries;
+    return read == ManifestFileRead::Read;
 }
 
 const PackageEntry* FindEntry(const PackageEntryList& entries, const std::string& name)
@@ -236,6 +240,48 @@ TEST(RoundTrip, VerifyChecksTheServedVersionAndNamesACorruptEntry)
     EXPECT_TRUE(Contains(output, "problem: ")) << output;
     EXPECT_TRUE(Contains(output, files[2].Name)) << output;
     EXPECT_FALSE(Contains(output, files[0].Name)) << output;
+}
+
+TEST(RoundTrip, PublishRefusesNamesNoLauncherInstalls)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot hold files of these names";
+#else
+    // Each would make a client that can never become complete on a player's machine.
+    for (const char* name : {"CON", "Data/nul.txt", "Bin/LPT1.dat", "a.", "dir/name ", "q?.txt", "a<b>.txt"}) {
+        SCOPED_TRACE(name);
+        TempFolder source("rt-names");
+        ASSERT_TRUE(WriteText(source / "Data/good.dat", "fine"));
+        ASSERT_TRUE(WriteText(source / name, "refused"));
+        TempFolder out("rt-names-out");
+        std::string output;
+        EXPECT_EQ(Publish("client --source " + Quoted(Utf8(source.Path())) + " --version 1.0 --out " +
+                              Quoted(Utf8(out.Path())),
+                          output),
+                  1)
+            << output;
+        EXPECT_TRUE(Contains(output, std::string("korvane-publish: error: ") + name + ": the launcher would refuse"))
+            << output;
+        EXPECT_FALSE(Exists(out / "Startup1.0.pkg"));
+        EXPECT_FALSE(Exists(out / "Startup1.0.crc"));
+    }
+#endif
+}
+
+TEST(RoundTrip, VerifyReportsAManifestNestedTooDeeply)
+{
+    // A million nested elements: three megabytes of text, a few kilobytes once packed. The XML
+    // reader would descend once per level and run out of stack.
+    std::string deep;
+    for (int i = 0; i < 1000000; ++i)
+        deep += "<a>";
+    const Site site = MakeSite("deep");
+    ASSERT_TRUE(WriteBytes(site.Folder + u"Startup4.0.crc", Pack(deep)));
+    ASSERT_TRUE(WriteText(site.Folder + u"Startup4.0.pkg", "package"));
+    std::string output;
+    EXPECT_EQ(Publish("verify --server " + site.Url + " --version 4.0", output), 1) << output;
+    EXPECT_TRUE(Contains(output, "Startup4.0.crc: the manifest is not well-formed XML: elements nested too deeply"))
+        << output;
 }
 
 }  // namespace

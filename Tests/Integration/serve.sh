@@ -67,6 +67,8 @@ http {
     listen 127.0.0.1:$KORVANE_TEST_HTTP_PORT;
     root $KORVANE_HTTP_ROOT;
     location / { }
+    # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
+    location ~ \\.slow\\.pkg\$ { limit_rate 300k; }
   }
 }
 CONF

@@ -52,4 +52,12 @@ bool LogCapture::Logged(const std::string& line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string LogCapture::Text() const
+{
+    std::string all;
+    for (const std::string& line : Lines())
+        all += line + "\n";
+    return all;
+}
+
 }  // namespace fixture

@@ -25,6 +25,10 @@ public:
     std::vector<std::string> Take();
     // Whether some line is exactly `line` (label and message).
     bool Logged(const std::string& line) const;
+    // The whole log as one text, for "never contains" checks.
+    std::string Text() const;
+    // The engine context the capture installed (tests may add services to it).
+    xEngineContext& Context() { return Context_; }
     const xString& FilePath() const { return File_; }
 
 private:

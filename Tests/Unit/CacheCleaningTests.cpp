@@ -49,7 +49,7 @@ TEST(CacheCleaning, KeepsExecutablesFontsAndTheLock)
         EXPECT_FALSE(Exists(launcher / gone)) << gone;
     // Folders remain.
     EXPECT_TRUE(GetFileSystem().DirectoryExists(client + X("資料/深")));
-    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+    EXPECT_EQ(DownloadStatus.State.load(), DownloadState::Idle);
 }
 
 TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
@@ -95,8 +95,8 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
     EXPECT_TRUE(stoppedInPause.load());
     EXPECT_FALSE(IsDownloadThreadRunning());
     EXPECT_FALSE(IsDownloadThreadHeld());
-    EXPECT_EQ(DownloadStatus.Failure.load(), Stopped);
-    EXPECT_EQ(DownloadStatus.State.load(), Idle);
+    EXPECT_EQ(DownloadStatus.Failure.load(), DownloadFailure::Stopped);
+    EXPECT_EQ(DownloadStatus.State.load(), DownloadState::Idle);
     EXPECT_FALSE(Exists(launcher / "Startup9.pkg"));
     EXPECT_FALSE(Exists(launcher / "Startup9.crc"));
 }

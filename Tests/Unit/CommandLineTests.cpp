@@ -1,7 +1,7 @@
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/Core/SecretMask.h"
+#include "Engine/Common/SecretMask.h"
 #include "Launcher/Core/TaiwanGameProfile.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
@@ -106,7 +106,7 @@ protected:
         };
         Actions.QueueActivationRecord = [&calls] { calls.push_back("QueueActivationRecord"); };
         Actions.SelectClientVersion = [&calls](const xString& v) { calls.push_back("SelectClientVersion(" + Narrow(v) + ")"); };
-        Actions.CheckLauncherUpdate = [&calls] { calls.push_back("CheckLauncherUpdate"); return false; };
+        Actions.CheckLauncherUpdate = [this, &calls] { calls.push_back("CheckLauncherUpdate"); return UpdateFound; };
         Actions.RunUpdatingMode = [this, &calls] { calls.push_back("RunUpdatingMode"); return UpdatingStartedNewLauncher; };
         Actions.RunUpdatedMode = [&calls] { calls.push_back("RunUpdatedMode"); };
         Actions.ReportEvent = [this](const xNarrowString& text) { Events.push_back(Text(text)); };
@@ -118,6 +118,7 @@ protected:
         DownloadStatus.LocalMode = false;
         ClientInstall = false;
         ForceVersion = xString();
+        UpdatePending = false;
     }
 
     void Run(const char16_t* arguments)
@@ -129,6 +130,7 @@ protected:
     CommandLineActions Actions;
     xString AutoLoginResult;
     bool UpdatingStartedNewLauncher = false;
+    bool UpdateFound = false;
     double Clock = 10.0;
     std::vector<std::string> Events;
 };
@@ -141,6 +143,14 @@ TEST_F(LauncherCommandLine, NoArgumentsRunsOnlyTheUpdateCheck)
     EXPECT_EQ(Profile.Calls, Calls{"CheckLauncherUpdate"});
     EXPECT_TRUE(Profile.Validated.empty());
     EXPECT_FALSE(DownloadStatus.LocalMode);
+    EXPECT_FALSE(UpdatePending);
+}
+
+TEST_F(LauncherCommandLine, AFoundUpdateAsksStartUpForTheSplashLoop)
+{
+    UpdateFound = true;
+    Run(u"");
+    EXPECT_TRUE(UpdatePending);
 }
 
 TEST_F(LauncherCommandLine, NoUpdateMachineryWhenTheProfileDisablesIt)

@@ -1,5 +1,5 @@
 // Faults the fuzz targets (Tests/Fuzz) found, kept as ordinary tests.
-#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,18 @@ std::string Repeat(const std::string& piece, size_t count)
     return text;
 }
 
-bool Parse(const std::string& text, PackageEntryList& entries)
+bool Parse(const std::string& text, PackageEntryList& entries, ManifestReading reading = ManifestReading::Launcher)
 {
-    ManifestHeader header;
-    return ParseManifestXml(reinterpret_cast<const uint8_t*>(text.data()), text.size(), header, entries);
+    PackageManifest manifest;
+    xNarrowString error;
+    const bool read = ReadManifestXml(reinterpret_cast<const uint8_t*>(text.data()), text.size(), reading, manifest, error);
+    entries = manifest.Entries;
+    return read;
 }
 
 // The XML reader descends once per nested element: a manifest nested a million deep (3 MB of
-// text, a few kilobytes once compressed) used to overflow the stack and end the process.
+// text, a few kilobytes once compressed) used to overflow the stack and end the process, in the
+// launcher and in the publisher's strict check alike.
 struct DeepManifestCase
 {
     const char* Name;
@@ -34,9 +38,11 @@ class DeeplyNestedManifest : public ::testing::TestWithParam<DeepManifestCase> {
 
 TEST_P(DeeplyNestedManifest, IsRefusedAsNotWellFormed)
 {
-    PackageEntryList entries;
-    EXPECT_FALSE(Parse(GetParam().Text, entries));
-    EXPECT_EQ(entries.Size(), 0u);
+    for (ManifestReading reading : {ManifestReading::Launcher, ManifestReading::Strict}) {
+        PackageEntryList entries;
+        EXPECT_FALSE(Parse(GetParam().Text, entries, reading));
+        EXPECT_EQ(entries.Size(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzFound, DeeplyNestedManifest,

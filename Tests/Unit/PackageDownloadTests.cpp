@@ -90,7 +90,7 @@ protected:
         Job.LauncherFolder = Launcher.Path();
         Job.ClientFolder = Launcher / "Publish/";
         MakeDirectory(Job.ClientFolder, true);
-        Status.State = Selected;
+        Status.State = DownloadState::Selected;
     }
 
     void Publish(const BuiltPackage& built)
@@ -118,8 +118,8 @@ TEST_F(PackageDownloadTest, FullDownloadBuildsAnEmptyClientFolder)
     const auto files = SampleFiles();
     Publish(BuildPackage(files, true));
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
-    EXPECT_EQ(Status.Failure.load(), NoFailure);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoFailure);
     EXPECT_TRUE(Status.FullDownloadDone.load());
     EXPECT_FALSE(Status.PartialDownloadDone.load());
     EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 1);
@@ -149,7 +149,7 @@ TEST_F(PackageDownloadTest, PartialDownloadRepairsDamagedFilesOnly)
     WriteText(Job.ClientFolder + X("extra/notes.txt"), "mine");
 
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_TRUE(Status.PartialDownloadDone.load());
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
     for (const SourceFile& file : files)
@@ -223,8 +223,8 @@ TEST_F(PackageDownloadTest, BadPackageFetchesArePacedBoundedAndVisible)
     EXPECT_EQ(Run(), 0u);
     EXPECT_EQ(Server.FileFetches["Startup1.0.3.pkg"], 5);
     EXPECT_EQ(Server.Pauses, (std::vector<uint32_t>{1000, 2000, 4000, 8000}));
-    EXPECT_EQ(Status.Failure.load(), PackageGaveUp);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::PackageGaveUp);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
     EXPECT_FALSE(Status.FullDownloadDone.load());
     EXPECT_EQ(Client("readme.txt"), "old");  // nothing unpacked from a bad package
 }
@@ -242,7 +242,7 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
                         FileElement("PackageLock.ins", 10, 0, 0, 10, 0);
     Publish(BuildPackage(files, false, extra));
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Status.EntriesRefused.load(), 9u);
     EXPECT_FALSE(Exists(Launcher / "escaped.txt"));
     EXPECT_FALSE(Exists(Launcher / "up.txt"));
@@ -255,20 +255,20 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
 
 TEST_F(PackageDownloadTest, ManifestProblems)
 {
-    // Not well-formed XML: like a missing manifest, nothing to compare, Done.
+    // Not well-formed XML: like a missing manifest, nothing to compare, DownloadState::Done.
     ByteVector broken = Pack("<Package totalSize=\"1\"><file name=");
     Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(broken.Data()), broken.Size());
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), Done);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_FALSE(Status.ManifestFound.load());
 
     // Not an Lzma86 stream: exit code -1 and the state stays as the selection left it.
     DownloadStatusRecord second;
-    second.State = Selected;
+    second.State = DownloadState::Selected;
     Server.Files["Startup1.0.3.crc"] = "short";
     EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0xFFFFFFFFu);
-    EXPECT_EQ(second.State.load(), Selected);
-    EXPECT_EQ(second.Failure.load(), ManifestUndecodable);
+    EXPECT_EQ(second.State.load(), DownloadState::Selected);
+    EXPECT_EQ(second.Failure.load(), DownloadFailure::ManifestUndecodable);
 }
 
 TEST_F(PackageDownloadTest, ShortRangeLeavesTheOldFileInPlace)
@@ -289,8 +289,8 @@ TEST_F(PackageDownloadTest, StopEndsTheRunWithoutClaimingDone)
     Publish(BuildPackage(SampleFiles()));
     Stop = true;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.Failure.load(), Stopped);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::Stopped);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
 }
 
 TEST_F(PackageDownloadTest, WithoutClientFolderNothingIsWritten)
@@ -298,8 +298,8 @@ TEST_F(PackageDownloadTest, WithoutClientFolderNothingIsWritten)
     Publish(BuildPackage(SampleFiles()));
     Job.ClientFolder = xString();
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.Failure.load(), NoClientFolder);
-    EXPECT_NE(Status.State.load(), Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoClientFolder);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
 }
 
@@ -325,15 +325,6 @@ TEST(PackageCheck, StreamedChecksumsMatchWholeFileChecksums)
     MakeDirectory(folder / "a folder/", true);
     digest.Size = ~uint64_t(0);
     EXPECT_FALSE(IsFileCurrent(folder / "a folder", digest, nullptr));
-}
-
-TEST(PackageCheck, WorkersVisitEveryIndexOnce)
-{
-    std::vector<std::atomic<int>> visits(1000);
-    RunOnWorkers(visits.size(), 4, [&](size_t i) { ++visits[i]; });
-    for (size_t i = 0; i < visits.size(); ++i)
-        ASSERT_EQ(visits[i].load(), 1) << i;
-    RunOnWorkers(0, 4, [&](size_t) { FAIL(); });
 }
 
 }  // namespace

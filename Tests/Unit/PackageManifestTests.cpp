@@ -1,5 +1,8 @@
-// The manifest reader: the number rule, name matching, "xx" presence, malformed documents, and
-// the refusal of entries that could write outside the client folder or outside the package.
+// The manifest reader in both modes: the launcher's number rule, name matching, "xx" presence,
+// malformed documents, the strict rules of the publisher's check; and the refusal of entries that
+// could write outside the client folder or outside the package.
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 #include "Support/PackageFixture.h"
 
@@ -11,9 +14,19 @@ using fixture::X;
 
 namespace {
 
+bool Read(const std::string& xml, ManifestReading reading, PackageManifest& manifest, xNarrowString& error)
+{
+    return ReadManifestXml(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(), reading, manifest, error);
+}
+
 bool Parse(const std::string& xml, ManifestHeader& header, PackageEntryList& entries)
 {
-    return ParseManifestXml(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(), header, entries);
+    PackageManifest manifest;
+    xNarrowString error;
+    const bool read = Read(xml, ManifestReading::Launcher, manifest, error);
+    header = manifest.Header;
+    entries = manifest.Entries;
+    return read;
 }
 
 TEST(PackageManifest, NumbersFollowTheUnsignedReadingRule)
@@ -92,11 +105,66 @@ TEST(PackageManifest, EntryNamesThatLeaveTheClientFolderAreRefused)
 {
     for (const char* bad : {"", "/etc/passwd", "\\Windows\\x.dll", "C:/x.txt", "c:x", "a/../../x", "..", "../x",
                             "a\\..\\..\\x", "x\\..", "a//b", "dir/", "CON", "nul.txt", "Bin/com1", "LPT9.dat",
-                            "aux .log", "x:stream", "a/b.", "a/... /b", "a/ /b", "q?.txt", "tab\there"})
+                            "aux .log", "x:stream", "a/b.", "a/... /b", "a/ /b", "q?.txt", "tab\there", "PackageLock.ins",
+                            "packagelock.INS"})
         EXPECT_NE(CheckEntryName(X(bad)), nullptr) << bad;
     for (const char* good : {"a.txt", "Bin/Win32/ReleaseStatic/Tolvar.exe", "資料/設定.ini", "..a/b", "a..b", "console.txt",
-                             "com10", ".hidden"})
+                             "com10", ".hidden", "Data/PackageLock.ins"})
         EXPECT_EQ(CheckEntryName(X(good)), nullptr) << good;
+}
+
+TEST(PackageManifest, StrictReadingRefusesWhatThePublisherNeverWrites)
+{
+    struct Case
+    {
+        const char* Xml;
+        bool Ok;
+    } const cases[] = {
+        {"\xEF\xBB\xBF<m totalSize=\"0\" crc32c=\"0\"/>", true},
+        {"<M TOTALSIZE=\"1\" CRC32C=\"2\"><FILE NAME=\"a\" ORIGSIZE=\"1\" ORIGCRC32C=\"1\" STARTPOS=\"0\" DATASIZE=\"1\" "
+         "BCOMPRESSED=\"0\" XX=\"5\"/></M>",
+         true},
+        {"<m totalSize=\"1\"/>", false},
+        {"<m totalSize=\"1\" crc32c=\"4294967296\"/>", false},
+        {"<m totalSize=\" 1\" crc32c=\"2\"/>", false},
+        {"<m totalSize=\"1\" crc32c=\"2\"><file name=\"a\" origSize=\"1\"/></m>", false},
+        {"<m totalSize=\"1\" crc32c=\"2\" xx=\"3\"><file name=\"a\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" "
+         "dataSize=\"1\" bCompressed=\"0\"/></m>",
+         false},
+        {"<m totalSize=\"1\" crc32c=\"2\"", false},
+        {"", false},
+        {"<m totalSize=\"1\" crc32c=\"2\"><file name=\"caf\xE9\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" "
+         "dataSize=\"1\" bCompressed=\"0\"/></m>",
+         false},
+    };
+    for (const Case& c : cases) {
+        PackageManifest manifest;
+        xNarrowString error;
+        EXPECT_EQ(Read(c.Xml, ManifestReading::Strict, manifest, error), c.Ok) << c.Xml << " " << error.CStr();
+        EXPECT_EQ(error.IsEmpty(), c.Ok) << c.Xml;
+        // What the strict reading accepts, the launcher reads alike.
+        PackageManifest launcher;
+        if (c.Ok) {
+            ASSERT_TRUE(Read(c.Xml, ManifestReading::Launcher, launcher, error)) << c.Xml;
+            EXPECT_EQ(launcher.Entries.Size(), manifest.Entries.Size()) << c.Xml;
+        }
+    }
+}
+
+TEST(PackageManifest, StrictReadingNamesTheEntryThatBreaksARule)
+{
+    PackageManifest manifest;
+    xNarrowString error;
+    EXPECT_FALSE(Read("<m totalSize=\"1\" crc32c=\"2\">" + fixture::FileElement("Data/地圖.dat", 1, 1, 0, 1, 0) +
+                          "<file name=\"Data/b.dat\" origSize=\"1\" origCRC32C=\"-1\" startPos=\"0\" dataSize=\"1\" "
+                          "bCompressed=\"0\"/></m>",
+                      ManifestReading::Strict, manifest, error));
+    EXPECT_STREQ(error.CStr(), "Data/b.dat: attribute origCRC32C=\"-1\" is not a 32-bit decimal number");
+    EXPECT_EQ(manifest.Entries.Size(), 0u);
+    EXPECT_FALSE(Read("<m crc32c=\"2\"/>", ManifestReading::Strict, manifest, error));
+    EXPECT_STREQ(error.CStr(), "root element: attribute totalSize is missing");
+    EXPECT_FALSE(Read("<m totalSize=\"1\" crc32c=\"2\"><a>", ManifestReading::Strict, manifest, error));
+    EXPECT_EQ(error.Find("the manifest is not well-formed XML: "), 0u) << error.CStr();
 }
 
 TEST(PackageManifest, EntriesOutsideThePackageAreRefused)

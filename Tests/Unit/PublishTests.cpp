@@ -2,6 +2,7 @@
 // a few runs of the korvane-publish program itself.
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
 #include "Tools/Publishing/PackageVerifier.h"
@@ -85,7 +86,8 @@ AlignedVector<MemoryFile> SampleClient()
     files.PushBack(MemoryFile{"Bin/Win32/ReleaseStatic/Tolvar.exe", FakeExecutable(30000)});
     files.PushBack(MemoryFile{"random.bin", RandomBytes(5000, 1)});
     files.PushBack(MemoryFile{"empty.txt", ByteVector()});
-    files.PushBack(MemoryFile{"Readme & \"notes\" <1>.txt", RepetitiveText(300)});
+    // "&" and "'" need escaping in the manifest; Windows names hold no '"', '<' or '>'.
+    files.PushBack(MemoryFile{"Readme & 'notes' (1).txt", RepetitiveText(300)});
     files.PushBack(MemoryFile{"a.txt", Bytes("x")});
     return files;
 }
@@ -93,7 +95,7 @@ AlignedVector<MemoryFile> SampleClient()
 struct BuiltPackage
 {
     ByteVector Package;
-    PackageSummary Summary;
+    PackageManifest Summary;
     ByteVector Manifest;
 };
 
@@ -215,16 +217,16 @@ TEST(PublishPackage, StoresWhatDoesNotShrinkAndFiltersExecutables)
         {"Bin/Win32/ReleaseStatic/Tolvar.exe", true, 1},
     };
     for (const Case& c : cases) {
-        const PackageEntryRecord* entry = nullptr;
-        for (const PackageEntryRecord& candidate : built.Summary.Entries)
-            if (candidate.Name == xNarrowString(c.Name))
+        const PackageEntry* entry = nullptr;
+        for (const PackageEntry& candidate : built.Summary.Entries)
+            if (Utf16ToUtf8(candidate.Name) == xNarrowString(c.Name))
                 entry = &candidate;
         ASSERT_NE(entry, nullptr) << c.Name;
-        EXPECT_EQ(entry->Compressed, c.Compressed) << c.Name;
+        EXPECT_EQ(entry->Compressed != 0, c.Compressed) << c.Name;
         if (!c.Compressed) {
-            EXPECT_EQ(entry->DataSize, entry->OrigSize) << c.Name;
+            EXPECT_EQ(entry->DataSize, entry->FileSize) << c.Name;
         } else {
-            EXPECT_EQ(built.Package[entry->StartPos], c.Filter) << c.Name;
+            EXPECT_EQ(built.Package[entry->Start], c.Filter) << c.Name;
         }
     }
 }
@@ -244,26 +246,27 @@ TEST(PublishPackage, StoreOnlyAndFastLevelsUnpackToTheSameFiles)
         options.Encoding.StoreOnly = c.StoreOnly;
         options.Encoding.Level = c.Level;
         ByteVector package;
-        PackageSummary summary;
+        PackageManifest summary;
         xNarrowString error;
         ASSERT_TRUE(BuildPackageInMemory(files, options, package, summary, error)) << error.CStr();
         ASSERT_EQ(summary.Entries.Size(), best.Summary.Entries.Size());
         for (size_t i = 0; i < summary.Entries.Size(); ++i) {
-            const PackageEntryRecord& entry = summary.Entries[i];
-            const MemoryFile* file = FindFile(files, entry.Name.CStr());
+            const PackageEntry& entry = summary.Entries[i];
+            const xNarrowString name = Utf16ToUtf8(entry.Name);
+            const MemoryFile* file = FindFile(files, name.CStr());
             ASSERT_NE(file, nullptr);
-            EXPECT_EQ(entry.OrigCrc32c, best.Summary.Entries[i].OrigCrc32c) << entry.Name.CStr();
+            EXPECT_EQ(entry.FileCrc, best.Summary.Entries[i].FileCrc) << name.CStr();
             // Stored-only packages compress nothing; at any level what shrank under level 9 still shrinks.
-            EXPECT_EQ(entry.Compressed, !c.StoreOnly && best.Summary.Entries[i].Compressed) << entry.Name.CStr();
+            EXPECT_EQ(entry.Compressed != 0, !c.StoreOnly && best.Summary.Entries[i].Compressed != 0) << name.CStr();
             if (entry.Compressed) {
                 ByteVector unpacked;
-                ASSERT_TRUE(Lzma86Unpack(package.Data() + entry.StartPos, entry.DataSize, unpacked));
-                EXPECT_TRUE(Equal(unpacked, file->Bytes.Data(), file->Bytes.Size())) << entry.Name.CStr();
+                ASSERT_TRUE(Lzma86Unpack(package.Data() + entry.Start, entry.DataSize, unpacked));
+                EXPECT_TRUE(Equal(unpacked, file->Bytes.Data(), file->Bytes.Size())) << name.CStr();
             } else {
-                ASSERT_EQ(entry.DataSize, file->Bytes.Size()) << entry.Name.CStr();
+                ASSERT_EQ(entry.DataSize, file->Bytes.Size()) << name.CStr();
                 if (entry.DataSize != 0) {
-                    EXPECT_EQ(std::memcmp(package.Data() + entry.StartPos, file->Bytes.Data(), entry.DataSize), 0)
-                        << entry.Name.CStr();
+                    EXPECT_EQ(std::memcmp(package.Data() + entry.Start, file->Bytes.Data(), entry.DataSize), 0)
+                        << name.CStr();
                 }
             }
         }
@@ -326,7 +329,7 @@ TEST(PublishPackage, RefusesBadInputWithAMessage)
     };
     for (Case& c : cases) {
         ByteVector package;
-        PackageSummary summary;
+        PackageManifest summary;
         xNarrowString error;
         EXPECT_FALSE(BuildPackageInMemory(c.Files, PackageOptions(), package, summary, error)) << c.Why;
         EXPECT_FALSE(error.IsEmpty()) << c.Why;
@@ -336,7 +339,7 @@ TEST(PublishPackage, RefusesBadInputWithAMessage)
 TEST(PublishPackage, RefusesOversizedFilesAndPackagesAndFailedReads)
 {
     xNarrowString error;
-    PackageSummary summary;
+    PackageManifest summary;
     ByteVector package;
     MemoryPackageSink sink(package);
 
@@ -519,6 +522,11 @@ PackageRangeFetcher FetchFrom(const ByteVector& package)
     };
 }
 
+bool ReadStrict(const ByteVector& file, PackageManifest& manifest, xNarrowString& error)
+{
+    return ReadManifestFile(file.Data(), file.Size(), ManifestReading::Strict, manifest, error) == ManifestFileRead::Read;
+}
+
 bool Mentions(const xNarrowStringList& problems, const char* text)
 {
     for (const xNarrowString& problem : problems)
@@ -532,9 +540,9 @@ bool Mentions(const xNarrowStringList& problems, const char* text)
 TEST(PublishVerify, AcceptsWhatWasBuiltAndReportsDamage)
 {
     BuiltPackage built = Build(SampleClient(), true, 2);
-    PackageSummary manifest;
+    PackageManifest manifest;
     xNarrowString error;
-    ASSERT_TRUE(ReadManifestFile(built.Manifest, manifest, error)) << error.CStr();
+    ASSERT_TRUE(ReadStrict(built.Manifest, manifest, error)) << error.CStr();
     ASSERT_EQ(manifest.Entries.Size(), built.Summary.Entries.Size());
     for (size_t i = 0; i < manifest.Entries.Size(); ++i)
         EXPECT_TRUE(manifest.Entries[i].Name == built.Summary.Entries[i].Name);
@@ -543,18 +551,18 @@ TEST(PublishVerify, AcceptsWhatWasBuiltAndReportsDamage)
     EXPECT_TRUE(VerifyPublishedPackage(manifest, int64_t(built.Package.Size()), FetchFrom(built.Package), problems));
     EXPECT_EQ(problems.Size(), 0u);
 
-    const PackageEntryRecord* stored = nullptr;
-    const PackageEntryRecord* packed = nullptr;
-    for (const PackageEntryRecord& entry : manifest.Entries) {
-        if (entry.Name == xNarrowString("random.bin"))
+    const PackageEntry* stored = nullptr;
+    const PackageEntry* packed = nullptr;
+    for (const PackageEntry& entry : manifest.Entries) {
+        if (entry.Name == xString(u"random.bin"))
             stored = &entry;
-        if (entry.Name == xNarrowString("Bin/Win32/ReleaseStatic/Tolvar.exe"))
+        if (entry.Name == xString(u"Bin/Win32/ReleaseStatic/Tolvar.exe"))
             packed = &entry;
     }
     ASSERT_TRUE(stored && packed);
     ByteVector damaged = built.Package;
-    damaged[stored->StartPos + 10] ^= 0x40;
-    damaged[packed->StartPos + packed->DataSize / 2] ^= 0x01;
+    damaged[stored->Start + 10] ^= 0x40;
+    damaged[packed->Start + packed->DataSize / 2] ^= 0x01;
     problems.Clear();
     EXPECT_FALSE(VerifyPublishedPackage(manifest, int64_t(damaged.Size()), FetchFrom(damaged), problems));
     EXPECT_TRUE(Mentions(problems, "random.bin: CRC-32C"));
@@ -575,7 +583,7 @@ TEST(PublishVerify, PublishedVersionFolderVerifies)
     fs::path folder = fs::temp_directory_path() / fs::u8path("korvane-publish-\xE7\x89\x88\xE6\x9C\xAC");  // 版本
     fs::remove_all(folder);
     xString wideFolder = Utf8ToUtf16(xNarrowString(folder.generic_u8string().c_str())) + u"/";
-    PackageSummary summary;
+    PackageManifest summary;
     xNarrowString error;
     ASSERT_TRUE(WritePublishedVersion(wideFolder, "1.0.3", SampleClient(), PackageOptions(), summary, error))
         << error.CStr();
@@ -586,40 +594,12 @@ TEST(PublishVerify, PublishedVersionFolderVerifies)
         return Bytes(text);
     };
     ByteVector package = read(folder / "Startup1.0.3.pkg");
-    PackageSummary manifest;
-    ASSERT_TRUE(ReadManifestFile(read(folder / "Startup1.0.3.crc"), manifest, error)) << error.CStr();
+    PackageManifest manifest;
+    ASSERT_TRUE(ReadStrict(read(folder / "Startup1.0.3.crc"), manifest, error)) << error.CStr();
     EXPECT_EQ(manifest.Entries.Size(), summary.Entries.Size());
     xNarrowStringList problems;
     EXPECT_TRUE(VerifyPublishedPackage(manifest, int64_t(package.Size()), FetchFrom(package), problems));
     fs::remove_all(folder);
-}
-
-TEST(PublishVerify, StrictManifestReading)
-{
-    struct Case
-    {
-        const char* Xml;
-        bool Ok;
-    } const cases[] = {
-        {"\xEF\xBB\xBF<m totalSize=\"0\" crc32c=\"0\"/>", true},
-        {"<M TOTALSIZE=\"1\" CRC32C=\"2\"><FILE NAME=\"a\" ORIGSIZE=\"1\" ORIGCRC32C=\"1\" STARTPOS=\"0\" DATASIZE=\"1\" "
-         "BCOMPRESSED=\"0\" XX=\"5\"/></M>",
-         true},
-        {"<m totalSize=\"1\"/>", false},
-        {"<m totalSize=\"1\" crc32c=\"4294967296\"/>", false},
-        {"<m totalSize=\" 1\" crc32c=\"2\"/>", false},
-        {"<m totalSize=\"1\" crc32c=\"2\"><file name=\"a\" origSize=\"1\"/></m>", false},
-        {"<m totalSize=\"1\" crc32c=\"2\" xx=\"3\"><file name=\"a\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" "
-         "dataSize=\"1\" bCompressed=\"0\"/></m>",
-         false},
-        {"<m totalSize=\"1\" crc32c=\"2\"", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        PackageSummary summary;
-        xNarrowString error;
-        EXPECT_EQ(ParseManifestXml(c.Xml, std::strlen(c.Xml), summary, error), c.Ok) << c.Xml << " " << error.CStr();
-    }
 }
 
 TEST(PublishProgress, BarShowsAmountsSpeedAndTimeLeft)

@@ -1,5 +1,6 @@
 // Version selection: the version line's rules, the choice for a server id, unusable versions,
 // the paced and interruptible lookup, and the names derived from a version.
+#include "Engine/Common/RetryPause.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
@@ -65,7 +66,7 @@ TEST(VersionSelection, PausesGrowAndAreCapped)
 {
     std::vector<uint32_t> pauses;
     for (uint32_t failed = 1; failed <= 8; ++failed)
-        pauses.push_back(LookupPauseMilliseconds(failed));
+        pauses.push_back(RetryPauseMilliseconds(failed));
     EXPECT_EQ(pauses, (std::vector<uint32_t>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
 }
 

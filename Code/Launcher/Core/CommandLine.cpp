@@ -1,14 +1,14 @@
 #include "Launcher/Core/CommandLine.h"
 
+#include "Engine/Common/SecretMask.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/RunFlags.h"
-#include "Launcher/Core/SecretMask.h"
-#include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
 #include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
@@ -116,7 +116,7 @@ bool ApplyAutoLogin(const xString& token, GameProfile& profile, const CommandLin
     KLOG("autologinkey=%s", MaskSecret(Utf16ToUtf8(key)).CStr());
     profile.AutoLoginUrlParam = actions.RunAutoLogin(key);
     const xNarrowString loginArguments = Utf16ToUtf8(profile.AutoLoginUrlParam);
-    KLOG("AutoLoginUrlParam: %s", loginArguments.CStr());
+    KLOG("AutoLoginUrlParam: %s", MaskSecretIn(loginArguments, LoginToken).CStr());
     actions.ReportEvent(xNarrowString("220,AutoKeyEnd"));
     const float duration = float(actions.GetSeconds() - start);
     actions.ReportEvent(xNarrowString::Printf("230,AutoKeyTime=%f", double(duration)));
@@ -178,7 +178,8 @@ void RunUpdateMachinery(const xCommandLine& commandLine, const CommandLineAction
 {
     if (commandLine.Count() == 0)
     {
-        actions.CheckLauncherUpdate();
+        if (actions.CheckLauncherUpdate())
+            UpdatePending = true;
         return;
     }
     const xString& first = commandLine.Tokens[0];
@@ -219,9 +220,10 @@ void ApplyLauncherCommandLine(const xString& text, GameProfile& profile, const C
 CommandLineActions LauncherCommandLineActions()
 {
     CommandLineActions actions;
-    actions.RunAutoLogin = &RunAutoLogin;
-    actions.QueueActivationRecord = &QueueActivationRecord;
-    actions.SelectClientVersion = &SelectClientVersionForProfile;
+    actions.RunAutoLogin = &RunLauncherAutoLogin;
+    actions.QueueActivationRecord = &QueueLauncherActivationRecord;
+    // Run by the windows once the loading window shows it (PendingSelection.h).
+    actions.SelectClientVersion = &RequestClientVersionSelection;
     actions.CheckLauncherUpdate = &CheckLauncherUpdate;
     actions.RunUpdatingMode = &RunUpdatingMode;
     actions.RunUpdatedMode = &RunUpdatedMode;

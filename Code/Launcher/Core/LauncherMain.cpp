@@ -7,13 +7,14 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherWindows.h"
+#include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/LogSetup.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
-#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ void SetUpEngine()
     GEngineContext = new xEngineContext();
     ChooseLogName();
     GEngineContext->SingleLogFile = 1;
+    InstallPlatformStartupSteps();
     PlatformStartup();
 }
 
@@ -57,7 +59,7 @@ template <typename FrameFunction>
         previous = now;
         PumpWaitingMessages();
         frame(delta);
-        SleepForMilliseconds(sleepMilliseconds);
+        SleepMilliseconds(sleepMilliseconds);
     }
 }
 }

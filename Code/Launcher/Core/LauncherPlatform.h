@@ -13,7 +13,6 @@ void InitializeComForThread();
 xString GetProcessCommandLine();
 // Removes, translates and dispatches every waiting message of this thread without waiting.
 void PumpWaitingMessages();
-void SleepForMilliseconds(uint32_t milliseconds);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 // Writes a shell link at linkPath pointing to targetPath (both "/" or system form), replacing any

@@ -1,10 +1,16 @@
 #include "Launcher/Core/ProfileActions.h"
 
+#include "DeploySettings.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
+#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
+#include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
 void SelectClientVersionForProfile(const xString& requested)
@@ -27,4 +33,34 @@ void CleanCache()
     // Our own client folder: a numbered one belongs to us when another launcher holds "Publish/".
     CleanCacheIn(PackageLauncherFolder(), GetPublishFolder());
     ReportEvent("510,CacheCleaned");
+}
+
+xString RunLauncherAutoLogin(const xString& key)
+{
+    AutoLoginSettings settings;
+    settings.TokenLoginUrl = Profile().GetTokenLoginUrl();
+    settings.AdminServer = Deploy::kAdminServer;
+    return RunAutoLogin(key, settings);
+}
+
+ActivationLogin CurrentActivationLogin()
+{
+    ActivationLogin login;
+    login.Uid = Utf8ToUtf16(L_UidString);
+    const auto promoteCode = ClientArgumentMap.Find(xString(u"promotecode"));
+    if (promoteCode != ClientArgumentMap.End())
+        login.PromoteCode = promoteCode->Value;
+    login.Token = Utf8ToUtf16(LoginToken);
+    return login;
+}
+
+void QueueLauncherActivationRecord()
+{
+    QueueActivationRecord(CurrentActivationLogin(), xNarrowString(Deploy::kStatisticsServer) + "/BoxActiveRec");
+}
+
+void InstallPlatformStartupSteps()
+{
+    PlatformReadMacAddressHook = [] { GetMacAddressText(); };
+    PlatformStartHardwareSurveyHook = [] { StartHardwareSurvey(); };
 }

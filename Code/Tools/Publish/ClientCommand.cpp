@@ -130,7 +130,7 @@ int RunClient(const ToolOptions& args)
     PublishedFile package;
     if (!package.Open(out + Utf8ToUtf16(base + ".pkg"), error))
         return ReportError(ExitFailure, error);
-    PackageSummary summary;
+    PackageManifest summary;
     PublishedPackageSink sink(package);
     bool built = BuildPackage(sources, options, sink, summary, error);
     progress.Finish();
@@ -150,16 +150,17 @@ int RunClient(const ToolOptions& args)
         return ReportError(ExitFailure, error);
 
     uint32_t compressedCount = 0;
-    for (const PackageEntryRecord& entry : summary.Entries)
+    for (const PackageEntry& entry : summary.Entries)
         compressedCount += entry.Compressed ? 1 : 0;
+    const ManifestHeader& header = summary.Header;
     xNarrowString report = xNarrowString::Printf(
         "%s.pkg: %u files (%u compressed), %s -> %u bytes, crc32c=%u", base.CStr(), unsigned(summary.Entries.Size()),
-        compressedCount, FormatByteSize(totalBytes).CStr(), summary.TotalSize, summary.Crc32c);
-    if (summary.HasXx)
-        report.AppendFormat(", xx=%u", summary.Xx);
+        compressedCount, FormatByteSize(totalBytes).CStr(), header.TotalSize, header.PackageCrc);
+    if (header.HasHash)
+        report.AppendFormat(", xx=%u", header.PackageHash);
     report.AppendFormat("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), clock.Elapsed());
     WriteToolText(ToolStream::Out, report);
-    if (summary.TotalSize > 0x7FFFFFFFu)
+    if (header.TotalSize > 0x7FFFFFFFu)
         WriteToolText(ToolStream::Error,
                       "korvane-publish: warning: the package is larger than 2 GiB; the launcher sums entry sizes as "
                       "signed 32-bit numbers, so its choice between a full and a partial download fails\n");

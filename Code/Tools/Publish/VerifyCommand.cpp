@@ -1,5 +1,6 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Tools/Common/ProgressText.h"
 #include "Tools/Common/ToolConsole.h"
 #include "Tools/Publish/PublishCommands.h"
@@ -56,8 +57,9 @@ int RunVerify(const ToolOptions& args)
     ByteVector manifestBytes;
     if (!FetchRange(manifestUrl, 0, uint64_t(manifestInfo.Size), manifestBytes))
         return ReportError(ExitFailure, manifestUrl + ": the manifest did not arrive whole");
-    PackageSummary manifest;
-    if (!ReadManifestFile(manifestBytes, manifest, error))
+    PackageManifest manifest;
+    if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error) !=
+        ManifestFileRead::Read)
         return ReportError(ExitFailure, manifestUrl + ": " + error);
 
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
@@ -80,7 +82,7 @@ int RunVerify(const ToolOptions& args)
         return ExitFailure;
     }
     PrintTool(ToolStream::Out, "%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(),
-              unsigned(manifest.Entries.Size()), FormatByteSize(manifest.TotalSize).CStr());
+              unsigned(manifest.Entries.Size()), FormatByteSize(manifest.Header.TotalSize).CStr());
     return ExitOk;
 }
 

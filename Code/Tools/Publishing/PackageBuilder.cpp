@@ -1,16 +1,18 @@
 #include "Tools/Publishing/PackageBuilder.h"
 
+#include "Engine/Common/WorkerGroup.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
-#include <vector>
 
 bool MemoryPackageSink::Write(const uint8_t* data, size_t length)
 {
@@ -22,43 +24,6 @@ bool MemoryPackageSink::Write(const uint8_t* data, size_t length)
 }
 
 namespace {
-
-bool IsControlOrReserved(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F || c == '\\' || c == ':';
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const char* text, size_t length)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < length) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra = 0;
-        uint32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-        else return false;
-        if (i + extra >= length)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        static const uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 bool HasExecutableExtension(const xNarrowString& name)
 {
@@ -204,17 +169,12 @@ bool CheckSources(AlignedVector<PackageSource>& sources, xNarrowString& error)
         }
     }
     // Names that differ only in letter case would land on one file on Windows.
-    AlignedVector<const PackageSource*> byFoldedName;
-    for (const PackageSource& source : sources)
-        byFoldedName.PushBack(&source);
-    std::sort(byFoldedName.begin(), byFoldedName.end(), [](const PackageSource* a, const PackageSource* b) {
-        int folded = a->Name.CompareNoCase(b->Name);
-        return folded != 0 ? folded < 0 : a->Name.Compare(b->Name) < 0;
-    });
-    for (size_t i = 1; i < byFoldedName.Size(); ++i) {
-        if (byFoldedName[i - 1]->Name.CompareNoCase(byFoldedName[i]->Name) == 0) {
-            error = xNarrowString("two files would install to the same path: ") + byFoldedName[i - 1]->Name + " and " +
-                    byFoldedName[i]->Name;
+    std::map<xString, const PackageSource*> byFoldedName;
+    for (const PackageSource& source : sources) {
+        auto placed = byFoldedName.emplace(FoldedEntryName(Utf8ToUtf16(source.Name)), &source);
+        if (!placed.second) {
+            error = xNarrowString("two files would install to the same path: ") + placed.first->second->Name + " and " +
+                    source.Name;
             return false;
         }
     }
@@ -225,29 +185,12 @@ bool CheckSources(AlignedVector<PackageSource>& sources, xNarrowString& error)
 
 bool IsValidPackageName(const xNarrowString& name, xNarrowString& error)
 {
-    if (name.IsEmpty()) {
-        error = "a file name is empty";
-        return false;
-    }
-    if (!IsValidUtf8(name.Begin(), name.Length())) {
-        error = xNarrowString("not valid UTF-8: ") + name;
-        return false;
-    }
-    for (const char* p = name.Begin(); p != name.End(); ++p) {
-        if (IsControlOrReserved(static_cast<unsigned char>(*p))) {
-            error = xNarrowString("the name holds a control character, a backslash or a colon: ") + name;
-            return false;
-        }
-    }
-    xNarrowStringList parts;
-    name.Split(xNarrowString("/"), parts);
-    for (const xNarrowString& part : parts) {
-        if (part.IsEmpty() || part == xNarrowString(".") || part == xNarrowString("..")) {
-            error = xNarrowString("the name has an empty, \".\" or \"..\" component: ") + name;
-            return false;
-        }
-    }
-    return true;
+    const char* reason = CheckPublishedEntryName(name);
+    if (!reason)
+        return true;
+    error = (name.IsEmpty() ? xNarrowString("(empty name)") : name) +
+            ": the launcher would refuse to install this name (" + reason + ")";
+    return false;
 }
 
 uint32_t PackageDictionarySize(uint64_t fileSize)
@@ -298,10 +241,10 @@ bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, Byte
 }
 
 bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& options, PackageSink& sink,
-                  PackageSummary& summary, xNarrowString& error)
+                  PackageManifest& manifest, xNarrowString& error)
 {
-    summary = PackageSummary();
-    summary.HasXx = options.WithXxHash;
+    manifest = PackageManifest();
+    manifest.Header.HasHash = options.WithXxHash;
     if (!CheckSources(sources, error))
         return false;
 
@@ -312,10 +255,13 @@ bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& o
     uint32_t jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = uint32_t(std::min<size_t>(jobs, std::max<size_t>(1, sources.Size())));
     EncodingQueue queue(sources, options.WithXxHash, options.Encoding, size_t(jobs) * 2);
-    std::vector<std::thread> workers;
-    workers.reserve(jobs);
-    for (uint32_t i = 0; i < jobs; ++i)
-        workers.emplace_back([&queue] { queue.WorkerLoop(); });
+    // The workers are joined on every way out, an exception from the sink or the progress
+    // callback included; stopping the queue lets those waiting for work leave.
+    WorkerGroup workers([&queue] { queue.Stop(); });
+    if (workers.Start(jobs, [&queue] { queue.WorkerLoop(); }) == 0) {
+        error = "no encoding thread could be started";
+        return false;
+    }
 
     uint64_t offset = 0;
     uint64_t doneBytes = 0;
@@ -345,35 +291,34 @@ bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& o
         if (options.WithXxHash)
             xx.Update(slot.Data.Data(), slot.Data.Size());
 
-        PackageEntryRecord record;
-        record.Name = sources[i].Name;
-        record.OrigSize = slot.Size;
-        record.OrigCrc32c = slot.Crc;
-        record.OrigXx = slot.Xx;
-        record.StartPos = uint32_t(offset);
-        record.DataSize = uint32_t(slot.Data.Size());
-        record.Compressed = slot.Compressed;
-        summary.Entries.PushBack(std::move(record));
+        PackageEntry entry;
+        entry.Name = Utf8ToUtf16(sources[i].Name);
+        entry.FileSize = slot.Size;
+        entry.FileCrc = slot.Crc;
+        entry.HasHash = options.WithXxHash;
+        entry.FileHash = slot.Xx;
+        entry.Start = uint32_t(offset);
+        entry.DataSize = uint32_t(slot.Data.Size());
+        entry.Compressed = slot.Compressed ? 1 : 0;
+        manifest.Entries.PushBack(std::move(entry));
         offset += slot.Data.Size();
         doneBytes += slot.Size;
         if (options.Progress)
             options.Progress(doneBytes, totalBytes, uint32_t(i + 1), uint32_t(sources.Size()));
     }
-    queue.Stop();
-    for (std::thread& worker : workers)
-        worker.join();
+    workers.Join();
     if (!ok) {
-        summary = PackageSummary();
+        manifest = PackageManifest();
         return false;
     }
-    summary.TotalSize = uint32_t(offset);
-    summary.Crc32c = crc;
-    summary.Xx = options.WithXxHash ? xx.Finish() : 0;
+    manifest.Header.TotalSize = uint32_t(offset);
+    manifest.Header.PackageCrc = crc;
+    manifest.Header.PackageHash = options.WithXxHash ? xx.Finish() : 0;
     return true;
 }
 
 bool BuildPackageInMemory(const AlignedVector<MemoryFile>& files, const PackageOptions& options, ByteVector& package,
-                          PackageSummary& summary, xNarrowString& error)
+                          PackageManifest& manifest, xNarrowString& error)
 {
     AlignedVector<PackageSource> sources;
     for (const MemoryFile& file : files) {
@@ -389,5 +334,5 @@ bool BuildPackageInMemory(const AlignedVector<MemoryFile>& files, const PackageO
     }
     package.Clear();
     MemoryPackageSink sink(package);
-    return BuildPackage(sources, options, sink, summary, error);
+    return BuildPackage(sources, options, sink, manifest, error);
 }

@@ -5,6 +5,7 @@
 // on the number of threads.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,26 +43,6 @@ struct PackageOptions
     std::function<void(uint64_t doneBytes, uint64_t totalBytes, uint32_t doneFiles, uint32_t totalFiles)> Progress;
 };
 
-struct PackageEntryRecord
-{
-    xNarrowString Name;
-    uint32_t OrigSize = 0;
-    uint32_t OrigCrc32c = 0;
-    uint32_t OrigXx = 0;
-    uint32_t StartPos = 0;
-    uint32_t DataSize = 0;
-    bool Compressed = false;
-};
-
-struct PackageSummary
-{
-    uint32_t TotalSize = 0;
-    uint32_t Crc32c = 0;
-    uint32_t Xx = 0;
-    bool HasXx = false;
-    AlignedVector<PackageEntryRecord> Entries;  // in package order (sorted by name)
-};
-
 // Receives the package bytes in order.
 class PackageSink
 {
@@ -79,8 +60,8 @@ private:
     ByteVector& Out_;
 };
 
-// A relative name the launcher will install: no empty, "." or ".." component, no leading "/",
-// no backslash, colon or control character, valid UTF-8.
+// Null when the launcher installs a file of this name (CheckPublishedEntryName); otherwise the
+// error that names the file and why it is refused.
 bool IsValidPackageName(const xNarrowString& name, xNarrowString& error);
 // True for files the x86 branch filter helps: .exe/.dll/.sys/.ocx/.cpl/.scr names and any file
 // that starts with an MZ header pointing at a "PE\0\0" signature.
@@ -92,11 +73,12 @@ uint32_t PackageDictionarySize(uint64_t fileSize);
 bool EncodePackageEntry(const xNarrowString& name, const ByteVector& bytes, ByteVector& data, bool& compressed,
                         xNarrowString& error, const EntryEncoding& encoding = EntryEncoding());
 
-// Sorts `sources` by name (byte order), refuses duplicates, unsafe names, files over 1 GiB and
-// packages over 4 GiB - 1, and streams the package into `sink`. On false nothing in `summary`
-// is meaningful and `error` says why.
+// Sorts `sources` by name (byte order), refuses names the launcher would not install (and two
+// names it would install to one file), files over 1 GiB and packages over 4 GiB - 1, and streams
+// the package into `sink`. The manifest lists the entries in package order. On false nothing in
+// `manifest` is meaningful and `error` says why.
 bool BuildPackage(AlignedVector<PackageSource>& sources, const PackageOptions& options, PackageSink& sink,
-                  PackageSummary& summary, xNarrowString& error);
+                  PackageManifest& manifest, xNarrowString& error);
 
 // Test and fixture helper: files given in memory, package returned in memory.
 struct MemoryFile
@@ -105,4 +87,4 @@ struct MemoryFile
     ByteVector Bytes;
 };
 bool BuildPackageInMemory(const AlignedVector<MemoryFile>& files, const PackageOptions& options, ByteVector& package,
-                          PackageSummary& summary, xNarrowString& error);
+                          PackageManifest& manifest, xNarrowString& error);

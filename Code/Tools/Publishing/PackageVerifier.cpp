@@ -1,79 +1,14 @@
 #include "Tools/Publishing/PackageVerifier.h"
 
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
-
-#include <rapidxml/rapidxml.hpp>
+#include "Tools/Publishing/PackageBuilder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <set>
 
 namespace {
-
-bool ReadNumber(rapidxml::xml_node<>* node, const char* name, bool exactCase, uint32_t& value, bool& present,
-                xNarrowString& error)
-{
-    rapidxml::xml_attribute<>* attribute = node->first_attribute(name, 0, exactCase);
-    present = attribute != nullptr;
-    if (!attribute)
-        return true;
-    const char* text = attribute->value();
-    size_t length = attribute->value_size();
-    uint64_t number = 0;
-    bool ok = length > 0;
-    for (size_t i = 0; i < length && ok; ++i) {
-        ok = text[i] >= '0' && text[i] <= '9';
-        number = number * 10 + uint64_t(text[i] - '0');
-        ok = ok && number <= 0xFFFFFFFFull;
-    }
-    if (!ok) {
-        error = xNarrowString::Printf("attribute %s=\"", name) + xNarrowString(text, text + length) +
-                "\" is not a 32-bit decimal number";
-        return false;
-    }
-    value = uint32_t(number);
-    return true;
-}
-
-bool ReadRequired(rapidxml::xml_node<>* node, const char* name, uint32_t& value, xNarrowString& error)
-{
-    bool present = false;
-    if (!ReadNumber(node, name, false, value, present, error))
-        return false;
-    if (!present) {
-        error = xNarrowString::Printf("attribute %s is missing", name);
-        return false;
-    }
-    return true;
-}
-
-bool ParseFileElement(rapidxml::xml_node<>* node, bool withXx, PackageEntryRecord& entry, xNarrowString& error)
-{
-    rapidxml::xml_attribute<>* name = node->first_attribute("name", 0, false);
-    if (!name) {
-        error = "a file element has no name";
-        return false;
-    }
-    entry.Name = xNarrowString(name->value(), name->value() + name->value_size());
-    uint32_t compressed = 0;
-    bool hasXx = false;
-    if (!ReadRequired(node, "origSize", entry.OrigSize, error) ||
-        !ReadRequired(node, "origCRC32C", entry.OrigCrc32c, error) ||
-        !ReadRequired(node, "startPos", entry.StartPos, error) ||
-        !ReadRequired(node, "dataSize", entry.DataSize, error) ||
-        !ReadRequired(node, "bCompressed", compressed, error) ||
-        !ReadNumber(node, "xx", true, entry.OrigXx, hasXx, error)) {
-        error = entry.Name + ": " + error;
-        return false;
-    }
-    entry.Compressed = compressed != 0;
-    if (withXx != hasXx) {
-        error = entry.Name + (withXx ? ": has no xx attribute while the package has one"
-                                     : ": has an xx attribute while the package has none");
-        return false;
-    }
-    return true;
-}
 
 void AddProblem(xNarrowStringList& problems, const xNarrowString& text)
 {
@@ -82,87 +17,32 @@ void AddProblem(xNarrowStringList& problems, const xNarrowString& text)
 
 }  // namespace
 
-bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, xNarrowString& error)
-{
-    summary = PackageSummary();
-    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        text += 3;
-        length -= 3;
-    }
-    AlignedVector<char> copy;
-    copy.Resize(length + 1);
-    if (length)
-        std::memcpy(copy.Data(), text, length);
-    rapidxml::xml_document<> document;
-    try {
-        document.parse<0>(copy.Data());
-    } catch (const rapidxml::parse_error& failure) {
-        error = xNarrowString("the manifest is not well-formed XML: ") + failure.what();
-        return false;
-    }
-    rapidxml::xml_node<>* root = document.first_node();
-    if (!root) {
-        error = "the manifest has no root element";
-        return false;
-    }
-    bool rootHasXx = false;
-    if (!ReadRequired(root, "totalSize", summary.TotalSize, error) ||
-        !ReadRequired(root, "crc32c", summary.Crc32c, error) ||
-        !ReadNumber(root, "xx", true, summary.Xx, rootHasXx, error)) {
-        error = xNarrowString("root element: ") + error;
-        return false;
-    }
-    summary.HasXx = rootHasXx;
-    for (rapidxml::xml_node<>* node = root->first_node("file", 0, false); node;
-         node = node->next_sibling("file", 0, false)) {
-        PackageEntryRecord entry;
-        if (!ParseFileElement(node, summary.HasXx, entry, error))
-            return false;
-        summary.Entries.PushBack(std::move(entry));
-    }
-    return true;
-}
-
-bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error)
-{
-    ByteVector xml;
-    if (!Lzma86Unpack(file.Data(), file.Size(), xml)) {
-        error = "the manifest is not a valid Lzma86 stream";
-        return false;
-    }
-    return ParseManifestXml(reinterpret_cast<const char*>(xml.Data()), xml.Size(), summary, error);
-}
-
-bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize, const PackageRangeFetcher& fetch,
+bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize, const PackageRangeFetcher& fetch,
                             xNarrowStringList& problems, const VerifyProgress& progress)
 {
+    const ManifestHeader& header = manifest.Header;
     size_t problemsBefore = problems.Size();
     if (packageSize < 0)
         AddProblem(problems, "the server does not report the package's size");
-    else if (uint64_t(packageSize) != manifest.TotalSize)
+    else if (uint64_t(packageSize) != header.TotalSize)
         AddProblem(problems, xNarrowString::Printf("the package has %lld bytes, the manifest says %u",
-                                                   static_cast<long long>(packageSize), manifest.TotalSize));
+                                                   static_cast<long long>(packageSize), header.TotalSize));
 
-    AlignedVector<const PackageEntryRecord*> byName;
-    for (const PackageEntryRecord& entry : manifest.Entries) {
+    std::set<xString> seen;
+    for (const PackageEntry& entry : manifest.Entries) {
         xNarrowString nameError;
-        if (!IsValidPackageName(entry.Name, nameError))
+        if (!IsValidPackageName(Utf16ToUtf8(entry.Name), nameError))
             AddProblem(problems, nameError);
-        byName.PushBack(&entry);
+        if (!seen.insert(FoldedEntryName(entry.Name)).second)
+            AddProblem(problems, xNarrowString("listed twice (letter case ignored): ") + Utf16ToUtf8(entry.Name));
     }
-    std::sort(byName.begin(), byName.end(), [](const PackageEntryRecord* a, const PackageEntryRecord* b) {
-        return a->Name.CompareNoCase(b->Name) < 0;
-    });
-    for (size_t i = 1; i < byName.Size(); ++i)
-        if (byName[i - 1]->Name.CompareNoCase(byName[i]->Name) == 0)
-            AddProblem(problems, xNarrowString("listed twice (letter case ignored): ") + byName[i]->Name);
 
     // Walk the package from its start so that the whole-package checksum needs no extra fetch.
-    AlignedVector<const PackageEntryRecord*> byStart;
-    for (const PackageEntryRecord& entry : manifest.Entries)
+    AlignedVector<const PackageEntry*> byStart;
+    for (const PackageEntry& entry : manifest.Entries)
         byStart.PushBack(&entry);
-    std::stable_sort(byStart.begin(), byStart.end(), [](const PackageEntryRecord* a, const PackageEntryRecord* b) {
-        return a->StartPos < b->StartPos;
+    std::stable_sort(byStart.begin(), byStart.end(), [](const PackageEntry* a, const PackageEntry* b) {
+        return a->Start < b->Start;
     });
 
     bool packageHashable = true;
@@ -171,7 +51,7 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
     XxHash32Stream xx;
     auto feed = [&](const ByteVector& bytes) {
         crc = Crc32c(bytes.Data(), bytes.Size(), crc);
-        if (manifest.HasXx)
+        if (header.HasHash)
             xx.Update(bytes.Data(), bytes.Size());
         position += bytes.Size();
     };
@@ -179,31 +59,31 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
     ByteVector data;
     ByteVector unpacked;
     uint32_t done = 0;
-    for (const PackageEntryRecord* entry : byStart) {
-        const xNarrowString& name = entry->Name;
-        uint64_t end = uint64_t(entry->StartPos) + entry->DataSize;
-        if (end > manifest.TotalSize) {
-            AddProblem(problems, name + xNarrowString::Printf(": bytes %u-%llu lie outside the package", entry->StartPos,
+    for (const PackageEntry* entry : byStart) {
+        const xNarrowString name = Utf16ToUtf8(entry->Name);
+        uint64_t end = uint64_t(entry->Start) + entry->DataSize;
+        if (end > header.TotalSize) {
+            AddProblem(problems, name + xNarrowString::Printf(": bytes %u-%llu lie outside the package", entry->Start,
                                                               static_cast<unsigned long long>(end)));
             packageHashable = false;
             continue;
         }
-        if (entry->StartPos < position) {
+        if (entry->Start < position) {
             AddProblem(problems, name + ": overlaps the entry before it");
             packageHashable = false;
-        } else if (entry->StartPos > position && packageHashable) {
-            if (fetch(position, entry->StartPos - position, data))
+        } else if (entry->Start > position && packageHashable) {
+            if (fetch(position, entry->Start - position, data))
                 feed(data);
             else
                 packageHashable = false;
         }
         data.Clear();
-        if (entry->DataSize && !fetch(entry->StartPos, entry->DataSize, data)) {
+        if (entry->DataSize && !fetch(entry->Start, entry->DataSize, data)) {
             AddProblem(problems, name + ": its bytes could not be fetched");
             packageHashable = false;
             continue;
         }
-        if (packageHashable && entry->StartPos == position)
+        if (packageHashable && entry->Start == position)
             feed(data);
 
         const ByteVector* installed = &data;
@@ -213,32 +93,32 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
                 continue;
             }
             installed = &unpacked;
-        } else if (entry->DataSize != entry->OrigSize) {
+        } else if (entry->DataSize != entry->FileSize) {
             AddProblem(problems, name + xNarrowString::Printf(": stored with %u bytes of data for a %u-byte file",
-                                                              entry->DataSize, entry->OrigSize));
+                                                              entry->DataSize, entry->FileSize));
             continue;
         }
-        if (installed->Size() != entry->OrigSize) {
+        if (installed->Size() != entry->FileSize) {
             AddProblem(problems, name + xNarrowString::Printf(": unpacks to %llu bytes, the manifest says %u",
                                                               static_cast<unsigned long long>(installed->Size()),
-                                                              entry->OrigSize));
+                                                              entry->FileSize));
             continue;
         }
         uint32_t fileCrc = Crc32c(installed->Data(), installed->Size(), 0);
-        if (fileCrc != entry->OrigCrc32c)
+        if (fileCrc != entry->FileCrc)
             AddProblem(problems, name + xNarrowString::Printf(": CRC-32C is %u, the manifest says %u", fileCrc,
-                                                              entry->OrigCrc32c));
-        if (manifest.HasXx) {
+                                                              entry->FileCrc));
+        if (header.HasHash) {
             uint32_t fileXx = XxHash32(installed->Data(), installed->Size());
-            if (fileXx != entry->OrigXx)
+            if (fileXx != entry->FileHash)
                 AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", fileXx,
-                                                                  entry->OrigXx));
+                                                                  entry->FileHash));
         }
         if (progress)
             progress(++done, uint32_t(byStart.Size()));
     }
-    if (packageHashable && position < manifest.TotalSize) {
-        if (fetch(position, manifest.TotalSize - position, data))
+    if (packageHashable && position < header.TotalSize) {
+        if (fetch(position, header.TotalSize - position, data))
             feed(data);
         else
             packageHashable = false;
@@ -246,12 +126,12 @@ bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize,
     if (!packageHashable) {
         AddProblem(problems, "the package's own checksum could not be checked");
     } else {
-        if (crc != manifest.Crc32c)
+        if (crc != header.PackageCrc)
             AddProblem(problems, xNarrowString::Printf("the package's CRC-32C is %u, the manifest says %u", crc,
-                                                       manifest.Crc32c));
-        if (manifest.HasXx && xx.Finish() != manifest.Xx)
+                                                       header.PackageCrc));
+        if (header.HasHash && xx.Finish() != header.PackageHash)
             AddProblem(problems, xNarrowString::Printf("the package's xxHash32 is %u, the manifest says %u",
-                                                       xx.Finish(), manifest.Xx));
+                                                       xx.Finish(), header.PackageHash));
     }
     return problems.Size() == problemsBefore;
 }

@@ -1,19 +1,13 @@
 #pragma once
-// Checks a published client version: reads its manifest strictly (every attribute present and a
-// plain 32-bit decimal number) and checks every package entry, fetched by byte ranges, against
-// it: bounds, unpacking, sizes, CRC-32C and xxHash32, and the checksum of the whole package.
+// Checks a published client version against its manifest (read with ManifestReading::Strict):
+// every package entry, fetched by byte ranges, for its name, bounds, unpacking, sizes, CRC-32C
+// and xxHash32, and the checksum of the whole package.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
-#include "Tools/Publishing/PackageBuilder.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <cstdint>
 #include <functional>
-
-// The XML text of a manifest (an optional UTF-8 byte-order mark is skipped); names of elements
-// and attributes ignore ASCII case except "xx", as the launcher reads them.
-bool ParseManifestXml(const char* text, size_t length, PackageSummary& summary, xNarrowString& error);
-// The manifest file as published: an Lzma86 stream holding the XML.
-bool ReadManifestFile(const ByteVector& file, PackageSummary& summary, xNarrowString& error);
 
 // Fills `out` with exactly `length` bytes of the package from `start`; false when they did not
 // all arrive.
@@ -22,5 +16,5 @@ using VerifyProgress = std::function<void(uint32_t doneEntries, uint32_t totalEn
 
 // Appends one line per problem; true when there is none. `packageSize` is the size the server
 // reports for the package, or -1 when it is unknown (itself a problem).
-bool VerifyPublishedPackage(const PackageSummary& manifest, int64_t packageSize, const PackageRangeFetcher& fetch,
+bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize, const PackageRangeFetcher& fetch,
                             xNarrowStringList& problems, const VerifyProgress& progress = VerifyProgress());

@@ -19,13 +19,13 @@ bool WriteWhole(const xString& path, const ByteVector& bytes, xNarrowString& err
 }  // namespace
 
 bool WritePublishedVersion(const xString& folder, const xNarrowString& version, const AlignedVector<MemoryFile>& files,
-                           const PackageOptions& options, PackageSummary& summary, xNarrowString& error)
+                           const PackageOptions& options, PackageManifest& manifest, xNarrowString& error)
 {
     ByteVector package;
-    ByteVector manifest;
-    if (!BuildPackageInMemory(files, options, package, summary, error) || !PackManifest(summary, manifest, error))
+    ByteVector manifestFile;
+    if (!BuildPackageInMemory(files, options, package, manifest, error) || !PackManifest(manifest, manifestFile, error))
         return false;
     MakeDirectory(folder, true);
     xString base = folder + u"Startup" + Utf8ToUtf16(version);
-    return WriteWhole(base + u".pkg", package, error) && WriteWhole(base + u".crc", manifest, error);
+    return WriteWhole(base + u".pkg", package, error) && WriteWhole(base + u".crc", manifestFile, error);
 }

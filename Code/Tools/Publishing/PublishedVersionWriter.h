@@ -7,4 +7,4 @@
 
 // `folder` ends with "/" and is created when missing.
 bool WritePublishedVersion(const xString& folder, const xNarrowString& version, const AlignedVector<MemoryFile>& files,
-                           const PackageOptions& options, PackageSummary& summary, xNarrowString& error);
+                           const PackageOptions& options, PackageManifest& manifest, xNarrowString& error);

@@ -14,15 +14,6 @@ void PutLe32(ByteVector& out, uint32_t value)
         out.PushBack(uint8_t(value >> shift));
 }
 
-bool GetLe32(const ByteVector& in, uint64_t at, uint32_t& value)
-{
-    if (at + 4 > in.Size())
-        return false;
-    const uint8_t* p = in.Data() + at;
-    value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return true;
-}
-
 }  // namespace
 
 bool BuildResourcePackImage(AlignedVector<ResourcePackFile>& files, ByteVector& image, xNarrowString& error)
@@ -103,48 +94,6 @@ bool BuildResourcePack(AlignedVector<ResourcePackFile>& files, ByteVector& pack,
     if (!Lzma86Pack(image.Data(), image.Size(), false, kResourcePackDictionary, pack)) {
         error = "the resource pack could not be compressed";
         return false;
-    }
-    return true;
-}
-
-bool ReadResourcePackImage(const ByteVector& image, AlignedVector<ResourcePackEntryView>& entries, xNarrowString& error)
-{
-    entries.Clear();
-    uint32_t mark = 0, count = 0, names = 0, offsets = 0, sizes = 0;
-    if (!GetLe32(image, 0, mark) || !GetLe32(image, 8, count) || !GetLe32(image, 12, names) ||
-        !GetLe32(image, 16, offsets) || !GetLe32(image, 20, sizes)) {
-        error = "the pack is shorter than its header";
-        return false;
-    }
-    if (mark != kResourcePackMark) {
-        error = "the pack has no format mark";
-        return false;
-    }
-    if (uint64_t(count) * 4 > image.Size()) {
-        error = "the pack's count is larger than the pack";
-        return false;
-    }
-    uint64_t at = names;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t length = 0;
-        if (!GetLe32(image, at, length) || (length & 1) || at + 4 + length > image.Size()) {
-            error = "a name lies outside the pack";
-            return false;
-        }
-        ResourcePackEntryView entry;
-        const uint8_t* p = image.Data() + at + 4;
-        xString name;
-        for (uint32_t k = 0; k < length; k += 2)
-            name.Append(char16_t(p[k] | p[k + 1] << 8));
-        entry.Name = name;
-        at += 4 + length;
-        if (!GetLe32(image, uint64_t(offsets) + 4ull * i, entry.Offset) ||
-            !GetLe32(image, uint64_t(sizes) + 4ull * i, entry.Size) ||
-            uint64_t(entry.Offset) + entry.Size > image.Size()) {
-            error = "a table entry lies outside the pack";
-            return false;
-        }
-        entries.PushBack(std::move(entry));
     }
     return true;
 }

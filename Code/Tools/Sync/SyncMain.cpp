@@ -82,7 +82,7 @@ int RunDownload(const PackageJob& job)
 {
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
-    DownloadStatus.State = Selected;
+    DownloadStatus.State = DownloadState::Selected;
     if (!StartDownloadThread(job)) {
         Complain("cannot start the download thread");
         return ExitGaveUp;
@@ -91,9 +91,9 @@ int RunDownload(const PackageJob& job)
     const double started = GetSeconds();
     // Bytes are shown while files are fetched; the other states show their name alone.
     auto sample = [started] {
-        const int32_t state = DownloadStatus.State.load();
+        const DownloadState state = DownloadStatus.State.load();
         const int64_t total = DownloadStatus.TotalBytes.load();
-        const bool measured = state == Downloading && total > 0;
+        const bool measured = state == DownloadState::Downloading && total > 0;
         return ProgressSample{DownloadStateName(state), measured ? DownloadStatus.ReceivedBytes.load() : 0,
                               measured ? uint64_t(total) : 0, GetSeconds() - started, xNarrowString()};
     };
@@ -117,14 +117,15 @@ int RunDownload(const PackageJob& job)
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
-    } else if (DownloadStatus.State.load() == Done && DownloadStatus.Failure.load() == NoFailure) {
+    } else if (DownloadStatus.State.load() == DownloadState::Done &&
+               DownloadStatus.Failure.load() == DownloadFailure::NoFailure) {
         Say("every installed file matched the manifest: nothing fetched");
     }
-    if (DownloadStatus.Failure.load() == ManifestUndecodable) {
+    if (DownloadStatus.Failure.load() == DownloadFailure::ManifestUndecodable) {
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
     }
-    if (DownloadStatus.Failure.load() != NoFailure) {
+    if (DownloadStatus.Failure.load() != DownloadFailure::NoFailure) {
         Complain(xNarrowString("the download did not finish: ") + DownloadFailureText(DownloadStatus.Failure.load()));
         return ExitGaveUp;
     }

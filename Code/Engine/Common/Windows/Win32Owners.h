@@ -5,6 +5,7 @@
 #include "Engine/Common/xString.h"
 
 #include <windows.h>
+#include <wincrypt.h>
 #include <wininet.h>
 #include <objbase.h>
 #include <ole2.h>
@@ -79,6 +80,25 @@ struct MemoryDcTraits : NullEmptyTraits<HDC> { static void Close(HDC h) { Delete
 struct GlobalMemoryTraits : NullEmptyTraits<HGLOBAL> { static void Close(HGLOBAL h) { GlobalFree(h); } };
 struct IconTraits : NullEmptyTraits<HICON> { static void Close(HICON h) { DestroyIcon(h); } };
 
+struct CertContextTraits
+{
+    static PCCERT_CONTEXT Empty() { return nullptr; }
+    static bool IsValid(PCCERT_CONTEXT c) { return c != nullptr; }
+    static void Close(PCCERT_CONTEXT c) { CertFreeCertificateContext(c); }
+};
+struct CertStoreTraits
+{
+    static HCERTSTORE Empty() { return nullptr; }
+    static bool IsValid(HCERTSTORE s) { return s != nullptr; }
+    static void Close(HCERTSTORE s) { CertCloseStore(s, 0); }
+};
+struct CertChainTraits
+{
+    static PCCERT_CHAIN_CONTEXT Empty() { return nullptr; }
+    static bool IsValid(PCCERT_CHAIN_CONTEXT c) { return c != nullptr; }
+    static void Close(PCCERT_CHAIN_CONTEXT c) { CertFreeCertificateChain(c); }
+};
+
 using KernelHandle = Win32Owner<HANDLE, KernelHandleTraits>;
 using FindHandle = Win32Owner<HANDLE, FindHandleTraits>;
 using InternetHandle = Win32Owner<HINTERNET, InternetHandleTraits>;
@@ -86,6 +106,11 @@ using GdiObject = Win32Owner<HGDIOBJ, GdiObjectTraits>;       // pens, brushes, 
 using MemoryDc = Win32Owner<HDC, MemoryDcTraits>;             // CreateCompatibleDC
 using GlobalMemory = Win32Owner<HGLOBAL, GlobalMemoryTraits>;
 using IconHandle = Win32Owner<HICON, IconTraits>;             // icons made at run time, not loaded shared
+// Certificates, stores and chains. CertDeleteCertificateFromStore frees the context it is
+// given even when it fails: Release() it into that call.
+using CertContext = Win32Owner<PCCERT_CONTEXT, CertContextTraits>;
+using CertStore = Win32Owner<HCERTSTORE, CertStoreTraits>;
+using CertChain = Win32Owner<PCCERT_CHAIN_CONTEXT, CertChainTraits>;
 
 // A device context borrowed from a window (GetDC / GetWindowDC), given back with ReleaseDC.
 class WindowDc

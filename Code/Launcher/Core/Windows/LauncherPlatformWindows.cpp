@@ -61,11 +61,6 @@ void PumpWaitingMessages()
     }
 }
 
-void SleepForMilliseconds(uint32_t milliseconds)
-{
-    Sleep(milliseconds);
-}
-
 void TerminateCurrentProcess()
 {
     TerminateProcess(GetCurrentProcess(), 0);

@@ -1,18 +1,45 @@
 #pragma once
-// The loading window: download, font and update progress while the client gets ready.
-#include "Engine/Common/xString.h"
+// The loading window: the bar and the status text while the client is checked and downloaded
+// (normal mode) or while the launcher downloads its own update (update mode). When a run fails it
+// says so and offers to try again or to go back to the main frame.
+#include "Launcher/UI/Widgets/LoadingView.h"
+#include "Launcher/UI/Windows/SkinWindow.h"
 
-class LoadingWindow
+class LoadingWindow : public SkinWindow
 {
 public:
     LoadingWindow();  // becomes the process-wide loading window
-    virtual ~LoadingWindow();
+    ~LoadingWindow() override;
 
-    bool Create(const xString& layoutName);
-    void Show();
-    void Hide();
-    void CenterOnMonitor();
-    void Tick(float seconds);
+    bool Create(const xString& name) override;  // the layout, then the bar picture and the offers
+    void Show() override;                       // also brings it to the foreground
+    void OnClose() override;                    // the exit question, as the main frame asks it
+    bool OnButtonClick(SkinButton& button) override;
+    void Tick(float seconds) override;
+    void DrawContent(Gdiplus::Graphics& graphics) override;
+
+    // Selects the client version for `requested` while this window shows the connection; the
+    // window stays responsive while the version lookup pauses. Remembered for a retry.
+    void RunSelection(const xString& requested);
+    // Keeps the window drawn during a long wait of the user-interface thread.
+    void RefreshWhileWaiting(float seconds);
+    const LoadingView& CurrentView() const { return View; }
+
+private:
+    void RefreshView();
+    void ShowOffers(bool shown);
+    void DrawNormalMode(Gdiplus::Graphics& graphics);
+    void DrawUpdateMode(Gdiplus::Graphics& graphics);
+    void DrawOffer(Gdiplus::Graphics& graphics, const SkinButton& button, const xString& label);
+
+    SkinPicture Bar;
+    float LoadingTimer = 0.0f;
+    LoadingView View;
+    bool SelectionRunning = false;
+    bool RetryRequested = false;
+    xString LastRequest;
+    size_t RetryButton = 0, BackButton = 0;
+    bool HasOffers = false;
 };
 
 // Null until start-up constructs the loading window.

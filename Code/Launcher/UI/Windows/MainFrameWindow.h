@@ -1,18 +1,30 @@
 #pragma once
-// The main frame: the login page, portal buttons, tray icon; its Tick drives all later work.
-#include "Engine/Common/xString.h"
+// The main frame: background, minimise and close buttons, the portal buttons, the login page's
+// place (the web page host attaches through WebPageSlot) and the tray icon. Its Tick drives the
+// loading window and, on its first pass, the login arguments of the command line.
+#include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/TrayIcon.h"
 
-class MainFrameWindow
+class MainFrameWindow : public SkinWindow
 {
 public:
     MainFrameWindow();
-    virtual ~MainFrameWindow();
+    ~MainFrameWindow() override;  // removes the tray icon
 
-    bool Create(const xString& layoutName);
-    void Show();  // also brings it to the foreground
-    void Hide();
-    void CenterOnMonitor();
-    void Tick(float seconds);
+    bool Create(const xString& name) override;  // the layout, then the tray icon
+    bool OnButtonClick(SkinButton& button) override;
+    bool OnRawMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnClose() override;
+    void Show() override;  // also brings it to the foreground
+    void Tick(float seconds) override;
+
+    // Asks whether to end the launcher; OK removes the tray icon and ends it with exit code 0.
+    void AskToExit();
+    TrayIcon& Tray() { return Tray_; }
+
+private:
+    TrayIcon Tray_;
+    bool FirstTick = true;
 };
 
 // Null until start-up constructs the main frame; every user tests for null.

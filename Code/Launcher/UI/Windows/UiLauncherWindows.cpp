@@ -1,16 +1,51 @@
 #include "Launcher/UI/Windows/UiLauncherWindows.h"
 
+#include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
+#include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 #include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
-#include "Launcher/UI/Windows/xApplication.h"
+#include "Launcher/UI/Windows/SkinGraphics.h"
+
+namespace {
+
+// The version lookup's pause between attempts, spent keeping the windows alive: messages are
+// handled (so the exit question can end the launcher) and the loading window keeps drawing.
+bool PauseWithWindowsAlive(uint32_t milliseconds)
+{
+    const uint32_t slice = 20;
+    double previous = GetSeconds();
+    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
+        PumpWaitingMessages();
+        const double now = GetSeconds();
+        if (GLoadingWindow != nullptr)
+            GLoadingWindow->RefreshWhileWaiting(float(now - previous));
+        previous = now;
+        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
+    }
+    return true;
+}
+
+void PollInput()
+{
+    GApplication->PollModifierKeys();
+    GApplication->ProcessDeferredMessages();
+}
+
+}  // namespace
 
 void UiLauncherWindows::CreateApplication(void* instance)
 {
-    GApplication = new xApplication(instance);
-    GEngineContext->Application = GApplication;
+    StartSkinGraphics();
+    GApplication = new xApplication(static_cast<HINSTANCE>(instance));
+    if (GEngineContext != nullptr)
+        GEngineContext->Application = GApplication;
     GApplication->SetMessageHandler(new LauncherMessageHandler());
+    SetVersionLookupPause(PauseWithWindowsAlive);
 }
 
 void UiLauncherWindows::CreateMainWindows()
@@ -33,21 +68,27 @@ void UiLauncherWindows::CreateUpdateSplash()
 
 void UiLauncherWindows::RunFrame(float seconds)
 {
-    GApplication->PollModifierKeys();
-    GApplication->ProcessDeferredMessages();
+    PollInput();
     if (GMainFrame != nullptr)
         GMainFrame->Tick(seconds);
 }
 
 void UiLauncherWindows::RunSplashFrame(float seconds)
 {
-    GApplication->PollModifierKeys();
-    GApplication->ProcessDeferredMessages();
+    PollInput();
     if (GLoadingWindow != nullptr)
         GLoadingWindow->Tick(seconds);
 }
 
 void UiLauncherWindows::OpenGameWindow()
 {
-    // This launcher has no game window host yet: nothing opens, with or without a main frame.
+    if (GMainFrame == nullptr)
+        return;
+    // The game window host and the game start come with game hosting; until then the loading
+    // window's call (made on every tick once the client is ready) is noted once.
+    static bool noted = false;
+    if (!noted) {
+        noted = true;
+        KLOG("OpenGameWindow: the game window host is not built yet");
+    }
 }

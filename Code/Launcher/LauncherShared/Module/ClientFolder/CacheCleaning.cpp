@@ -2,6 +2,7 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 
@@ -29,16 +30,15 @@ bool KeepsInClientFolder(const xString& path)
 {
     // The lock file must stay: removing it would let another launcher lock a fresh file in the
     // same folder while this one still holds the old one.
-    xString name = GetLastPathComponent(path);
-    ToLowerInPlace(name);
-    return CacheExtension(path) == xString(u".exe") || name == xString(u"packagelock.ins");
+    return CacheExtension(path) == xString(u".exe") ||
+           FoldedEntryName(GetLastPathComponent(path)) == FoldedEntryName(xString(kClientFolderLockName));
 }
 
 void CleanCacheIn(const xString& launcherFolder, const xString& clientFolder)
 {
     // The check/download thread reads and writes these files: it ends before any is deleted.
     StopDownloadThread();
-    DownloadStatus.State = Idle;
+    DownloadStatus.State = DownloadState::Idle;
 
     xStringList files;
     FindEntries(files, launcherFolder + u"*.*", true, false);

@@ -69,6 +69,8 @@ public:
     // GET request (HTTP/1.1, never answered from a cache) with `extraHeader` ("" or
     // "Name: value\r\n").
     virtual HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) = 0;
+    // POST request (HTTP/1.1) with a form body ("application/x-www-form-urlencoded").
+    virtual HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) = 0;
 };
 
 struct TransportTimeouts
@@ -76,6 +78,12 @@ struct TransportTimeouts
     uint32_t ConnectSeconds;
     uint32_t StallSeconds;
 };
+
+// Certificates of https servers are always checked. By default against the system's trusted
+// roots; a file named here (PEM) replaces them for the native client, so tests can trust their
+// own authority. The Windows client always uses the system store (tests add their authority
+// to the Wine prefix's roots). Empty restores the default.
+void SetTrustedAuthorityFile(const std::string& pemPath);
 
 // Opens a connection for the URL's host and port (platform file); null on failure.
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts);

@@ -1,10 +1,10 @@
 #pragma once
 // The package manifest: an XML document whose root carries the package's size and checksums and
-// whose "file" children list every client file with its place in the package.
+// whose "file" children list every client file with its place in the package. One model for the
+// launcher that installs a package and the publisher that writes and checks one.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
 
-#include <cstddef>
 #include <cstdint>
 
 struct ManifestHeader
@@ -29,23 +29,17 @@ struct PackageEntry
 
 using PackageEntryList = AlignedVector<PackageEntry>;
 
-// Decimal text as unsigned 32-bit: leading blanks and a sign accepted, stops at the first
-// non-digit, no digits give 0, values above 4294967295 give 4294967295.
-uint32_t ReadManifestNumber(const char* text);
+struct PackageManifest
+{
+    ManifestHeader Header;
+    PackageEntryList Entries;  // in document order (the publisher writes them in package order)
+};
 
-// Parses the unpacked manifest (an optional UTF-8 byte-order mark is skipped). False when the
-// text is not well-formed XML, which callers treat like a missing manifest. A document without
-// a root element gives true with no entries. A "file" element that lacks one of its attributes
-// is refused with a log line.
-bool ParseManifestXml(const uint8_t* bytes, size_t size, ManifestHeader& header, PackageEntryList& entries);
-
-// Null when the name may be written under the client folder; otherwise why it may not (absolute,
-// drive or stream, device name, "..", empty or trailing-dot component, reserved character).
-const char* CheckEntryName(const xString& name);
 // Null when the entry's data lies inside a package of packageSize bytes and a stored entry's
 // data size equals its file size.
 const char* CheckEntryPlacement(const PackageEntry& entry, uint64_t packageSize);
 
-// Removes the entries that may not be written (unsafe names, data outside the package, repeated
-// names) with one log line each, keeping the order of the others. Returns how many it removed.
+// Removes the entries that may not be written (names CheckEntryName refuses, data outside the
+// package, repeated names) with one log line each, keeping the order of the others. Returns how
+// many it removed.
 uint32_t RefuseUnsafeEntries(const ManifestHeader& header, PackageEntryList& entries);

@@ -1,5 +1,27 @@
 #pragma once
-// The activation record posted to the statistics endpoint when login arguments are applied.
+// The activation record: one form POST to the statistics endpoint ("/BoxActiveRec") each time
+// the command line supplied login arguments, sent by a job of the "BkgDownload" pool.
+#include "Engine/Common/xString.h"
 
-// Queues one activation-record job on the background pool.
-void QueueActivationRecord();
+#include <cstdint>
+
+// The login values the record carries, copied when the record is queued: a later login through
+// the page rewrites the process-wide values while the job may still be waiting.
+struct ActivationLogin
+{
+    xString Uid;          // the account id
+    xString PromoteCode;  // the "promotecode" argument, or empty
+    xString Token;        // the auto-login token, or empty
+};
+
+// "uid=..&promotecode=..&ip=&mac=..&time=..&token=..&hash=.." with the MAC upper-cased and the
+// hash the MD5 of MAC, uid, promotion code, time and token joined without separators (UTF-8).
+xNarrowString FormActivationRecordBody(const ActivationLogin& login, const xString& macAddress, int64_t unixMilliseconds);
+// Milliseconds since 1970-01-01 00:00:00 UTC on the system clock.
+int64_t CurrentUnixMilliseconds();
+
+// Queues one record for `statisticsUrl` (scheme://host[:port]/BoxActiveRec), creating the job
+// system on first use. Returns at once.
+void QueueActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl);
+// The job's work: forms the body now and posts it; logs the request (token masked) and answer.
+void PostActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl);

@@ -2,5 +2,5 @@
 
 void StartFontInstall()
 {
-    // The font check is not connected yet.
+    // This launcher neither checks nor installs the font.
 }

@@ -1,6 +1,6 @@
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
 
-// Installation and shortcuts are not connected yet.
+// This launcher installs nothing and writes no shortcut: every step returns at once.
 void InstallClient() {}
 
 const xString& GetDesktopLinkPath()

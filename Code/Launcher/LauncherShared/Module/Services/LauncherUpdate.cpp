@@ -1,6 +1,6 @@
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
-// The update steps are not connected yet: no update is ever found or applied.
+// This launcher never finds or applies an update of itself.
 bool CheckLauncherUpdate()
 {
     return false;

@@ -4,7 +4,7 @@ DownloadStatusRecord DownloadStatus;
 
 void DownloadStatusRecord::ResetForRun()
 {
-    Failure = NoFailure;
+    Failure = DownloadFailure::NoFailure;
     ManifestFound = false;
     TotalBytes = 0;
     ReceivedBytes = 0;
@@ -19,26 +19,26 @@ void DownloadStatusRecord::ResetForRun()
     EntriesRefused = 0;
 }
 
-const char* DownloadStateName(int32_t state)
+const char* DownloadStateName(DownloadState state)
 {
     switch (state) {
-    case Idle: return "Idle";
-    case Selected: return "Selected";
-    case Downloading: return "Downloading";
-    case Verifying: return "Verifying";
-    case Done: return "Done";
+    case DownloadState::Idle: return "Idle";
+    case DownloadState::Selected: return "Selected";
+    case DownloadState::Downloading: return "Downloading";
+    case DownloadState::Verifying: return "Verifying";
+    case DownloadState::Done: return "Done";
     default: return "Unknown";
     }
 }
 
-const char* DownloadFailureText(int32_t failure)
+const char* DownloadFailureText(DownloadFailure failure)
 {
     switch (failure) {
-    case NoFailure: return "none";
-    case ManifestUndecodable: return "the manifest could not be decoded";
-    case PackageGaveUp: return "the package could not be fetched intact";
-    case Stopped: return "the check was stopped";
-    case NoClientFolder: return "no client folder could be locked";
+    case DownloadFailure::NoFailure: return "none";
+    case DownloadFailure::ManifestUndecodable: return "the manifest could not be decoded";
+    case DownloadFailure::PackageGaveUp: return "the package could not be fetched intact";
+    case DownloadFailure::Stopped: return "the check was stopped";
+    case DownloadFailure::NoClientFolder: return "no client folder could be locked";
     default: return "unknown failure";
     }
 }

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-enum DownloadState : int32_t
+enum class DownloadState : int32_t
 {
     Idle = 0,         // nothing started
     Selected = 1,     // a version was chosen; the thread is about to start
@@ -14,7 +14,7 @@ enum DownloadState : int32_t
 };
 
 // Why a run ended without reaching Done (or reached it with nothing to compare against).
-enum DownloadFailure : int32_t
+enum class DownloadFailure : int32_t
 {
     NoFailure = 0,
     ManifestUndecodable = 1,  // the stored manifest is not an Lzma86 stream
@@ -25,9 +25,9 @@ enum DownloadFailure : int32_t
 
 struct DownloadStatusRecord
 {
-    std::atomic<int32_t> State{Idle};           // a DownloadState
+    std::atomic<DownloadState> State{DownloadState::Idle};
     std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing is compared or fetched
-    std::atomic<int32_t> Failure{NoFailure};    // a DownloadFailure; set before the thread ends
+    std::atomic<DownloadFailure> Failure{DownloadFailure::NoFailure};  // set before the thread ends
     std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
     std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch
     std::atomic<uint64_t> ReceivedBytes{0};     // bytes received by the current download
@@ -45,12 +45,12 @@ struct DownloadStatusRecord
     // Back to the values of a fresh selection (the start time stays the caller's to set, local
     // mode stays as the command line set it).
     void ResetForRun();
-    bool IsDone() const { return State.load() == Done; }
-    bool HasFailed() const { return Failure.load() != NoFailure; }
+    bool IsDone() const { return State.load() == DownloadState::Done; }
+    bool HasFailed() const { return Failure.load() != DownloadFailure::NoFailure; }
 };
 
 // The process's one record, read by the loading window and the main frame.
 extern DownloadStatusRecord DownloadStatus;
 
-const char* DownloadStateName(int32_t state);
-const char* DownloadFailureText(int32_t failure);
+const char* DownloadStateName(DownloadState state);
+const char* DownloadFailureText(DownloadFailure failure);

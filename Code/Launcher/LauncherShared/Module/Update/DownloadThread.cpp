@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/RetryPause.h"
 #include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
@@ -53,17 +54,6 @@ void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t known
     DownloadFileTo(folder, url, progress, nullptr);
 }
 
-bool SlicedPause(uint32_t milliseconds, const std::atomic<bool>& stop)
-{
-    const uint32_t slice = 50;
-    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
-        if (stop.load())
-            return false;
-        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
-    }
-    return !stop.load();
-}
-
 // Never destroyed: an exit path that runs static destructors must not meet a joinable thread.
 struct DownloadThreadState
 {
@@ -90,7 +80,7 @@ PackageIo DefaultPackageIo()
     io.FetchRange = [](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                        std::atomic<uint64_t>* received) { DownloadRangeToBuffer(url, start, length, out, received); };
     io.Now = [] { return GetSeconds(); };
-    io.Pause = SlicedPause;
+    io.Pause = SleepUnlessStopped;
     return io;
 }
 
@@ -115,7 +105,7 @@ uint32_t DownloadThreadMain()
         return RunPackageJob(state.Job, state.Io, DownloadStatus, state.Stop);
     } catch (...) {
         KLOG_ERROR("The package check ended by an unexpected error");
-        DownloadStatus.Failure = Stopped;
+        DownloadStatus.Failure = DownloadFailure::Stopped;
         return 0xFFFFFFFFu;
     }
 }

@@ -2,7 +2,7 @@
 // The check/download thread: one at a time, stopped cooperatively between files and pieces.
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 
-// The launcher's seams: the HTTP downloader, the platform clock, sliced sleeps.
+// The launcher's seams: the HTTP downloader, the platform clock, SleepUnlessStopped.
 PackageIo DefaultPackageIo();
 
 // Names and folders for a version: Startup<version>.pkg / .crc in PackageLauncherFolder(),

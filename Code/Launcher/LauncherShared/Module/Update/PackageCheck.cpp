@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/WorkerGroup.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 
 #include <memory>
@@ -64,26 +65,6 @@ uint32_t DefaultWorkerCount(size_t items)
     if (items < workers)
         workers = uint32_t(items == 0 ? 1 : items);
     return workers;
-}
-
-void RunOnWorkers(size_t count, uint32_t workers, const std::function<void(size_t index)>& body)
-{
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i = next++; i < count; i = next++)
-            body(i);
-    };
-    std::vector<std::thread> helpers;
-    for (uint32_t w = 1; w < workers && w < count; ++w) {
-        try {
-            helpers.emplace_back(work);
-        } catch (...) {
-            break;  // fewer threads only make it slower
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
 }
 
 void FindStaleEntries(const xString& clientFolder, const PackageEntryList& entries, AlignedVector<uint8_t>& stale,

@@ -26,9 +26,6 @@ bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, 
 
 // Threads for checking or unpacking `items` independent entries: a few, never more than items.
 uint32_t DefaultWorkerCount(size_t items);
-// Calls body(i) for every i below count on up to `workers` threads (the calling thread is one of
-// them); every index is taken once, so results stored by index do not depend on timing.
-void RunOnWorkers(size_t count, uint32_t workers, const std::function<void(size_t index)>& body);
 
 // stale[i] becomes 1 for every entry that is not current, 0 otherwise.
 void FindStaleEntries(const xString& clientFolder, const PackageEntryList& entries, AlignedVector<uint8_t>& stale,

@@ -1,9 +1,11 @@
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/RetryPause.h"
+#include "Engine/Common/WorkerGroup.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
-#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 
 #include <memory>
@@ -25,7 +27,7 @@ uint32_t WorkersFor(const PackageIo& io, size_t items)
 
 bool MarkStopped(DownloadStatusRecord& status)
 {
-    status.Failure = Stopped;
+    status.Failure = DownloadFailure::Stopped;
     KLOG("Package check stopped");
     return false;
 }
@@ -53,15 +55,6 @@ bool WriteEntryFromPackage(const xString& packagePath, const xString& clientFold
 
 }  // namespace
 
-uint32_t PackageFetchPauseMilliseconds(uint32_t failedFetches)
-{
-    const uint32_t cap = 30000;
-    uint32_t pause = 1000;
-    for (uint32_t i = 1; i < failedFetches && pause < cap; ++i)
-        pause *= 2;
-    return pause < cap ? pause : cap;
-}
-
 ManifestLoad LoadStoredManifest(const PackageJob& job, ManifestHeader& header, PackageEntryList& entries,
                                 uint32_t& refused)
 {
@@ -73,11 +66,18 @@ ManifestLoad LoadStoredManifest(const PackageJob& job, ManifestHeader& header, P
         KLOG("No manifest %s", job.ManifestName.Begin());
         return ManifestLoad::Missing;
     }
-    ByteVector text;
-    if (!Lzma86Unpack(packed.Data(), packed.Size(), text))
+    PackageManifest manifest;
+    xNarrowString error;
+    switch (ReadManifestFile(packed.Data(), packed.Size(), ManifestReading::Launcher, manifest, error)) {
+    case ManifestFileRead::Undecodable:
         return ManifestLoad::Undecodable;
-    if (!ParseManifestXml(text.Data(), text.Size(), header, entries))
+    case ManifestFileRead::Malformed:
         return ManifestLoad::Missing;  // not well-formed: treated like a missing manifest
+    case ManifestFileRead::Read:
+        break;
+    }
+    header = manifest.Header;
+    entries = std::move(manifest.Entries);
     refused = RefuseUnsafeEntries(header, entries);
     return ManifestLoad::Loaded;
 }
@@ -110,16 +110,16 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     uint32_t refused = 0;
     ManifestLoad load = LoadStoredManifest(job, header, entries, refused);
     if (load == ManifestLoad::Undecodable) {
-        status.Failure = ManifestUndecodable;
+        status.Failure = DownloadFailure::ManifestUndecodable;
         KLOG_ERROR("Manifest %s cannot be decoded", job.ManifestName.Begin());
         return 0xFFFFFFFFu;
     }
     status.ManifestFound = load == ManifestLoad::Loaded;
     status.EntriesRefused = refused;
 
-    status.State = Verifying;
+    status.State = DownloadState::Verifying;
     if (job.ClientFolder.IsEmpty() && !entries.IsEmpty()) {
-        status.Failure = NoClientFolder;
+        status.Failure = DownloadFailure::NoClientFolder;
         KLOG_ERROR("No client folder: the installed files cannot be checked or written");
         return 0;
     }
@@ -143,12 +143,12 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     }
     // Done only when nothing is stale: a missing empty file (data size 0) is still written.
     if (stale.IsEmpty()) {
-        status.State = Done;
+        status.State = DownloadState::Done;
         return 0;
     }
     status.TotalBytes = int64_t(staleTotal);
     status.ReceivedBytes = 0;
-    status.State = Downloading;
+    status.State = DownloadState::Downloading;
     bool finished;
     if (double(staleTotal) > double(packedTotal) / 2.0) {
         finished = FullDownload(job, io, status, stop, header, entries);
@@ -159,7 +159,7 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     }
     if (!finished)
         return 0;  // status.Failure tells why; the state does not claim Done
-    status.State = Done;
+    status.State = DownloadState::Done;
     double elapsed = status.EndTime.load() - status.StartTime.load();
     status.BytesPerSecond = elapsed > 0.0 ? double(status.TotalBytes.load()) / elapsed : 0.0;
     return 0;
@@ -175,12 +175,12 @@ bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusReco
         if (stop.load())
             return MarkStopped(status);
         if (fetches >= io.MaxPackageFetches) {
-            status.Failure = PackageGaveUp;
+            status.Failure = DownloadFailure::PackageGaveUp;
             KLOG_ERROR("Package %s did not verify after %u fetches; giving up", job.PackageName.Begin(), fetches);
             return false;
         }
         if (fetches > 0) {
-            uint32_t pause = PackageFetchPauseMilliseconds(fetches);
+            uint32_t pause = RetryPauseMilliseconds(fetches);
             KLOG("Package %s did not verify; fetching again in %u ms", job.PackageName.Begin(), pause);
             if (!io.Pause(pause, stop))
                 return MarkStopped(status);
@@ -193,7 +193,7 @@ bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusReco
         status.PackageFetchSeconds = status.PackageFetchSeconds.load() + (io.Now() - fetchStart);
     }
     status.EndTime = io.Now();
-    status.State = Verifying;
+    status.State = DownloadState::Verifying;
     MakeDirectory(job.ClientFolder, false);
 
     double unpackStart = io.Now();

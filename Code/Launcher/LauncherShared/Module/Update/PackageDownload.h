@@ -5,8 +5,8 @@
 // renamed into place, and only ever under the client folder.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
-#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,9 +40,6 @@ struct PackageIo
     uint32_t MaxPackageFetches = 5;  // a full download gives up after this many fetches
     uint32_t Workers = 0;            // threads for checking and unpacking; 0 picks a few
 };
-
-// Pause before the package fetch that follows `failedFetches` failed ones: 1 s doubling to 30 s.
-uint32_t PackageFetchPauseMilliseconds(uint32_t failedFetches);
 
 // The whole run: 0, or 0xFFFFFFFF when the manifest cannot be decoded. Outcome in `status`.
 uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,

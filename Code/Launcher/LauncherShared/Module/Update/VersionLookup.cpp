@@ -1,7 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
+#include "Engine/Common/RetryPause.h"
 #include "Engine/Common/xLog.h"
-
 
 void ParseVersionLine(const xNarrowString& line, VersionMap& map, xNarrowStringList& errors)
 {
@@ -36,15 +36,6 @@ bool IsUsableVersion(const xString& version)
            version.Find(u"..") == xString::NotFound;
 }
 
-uint32_t LookupPauseMilliseconds(uint32_t failedAttempts)
-{
-    const uint32_t cap = 30000;
-    uint32_t pause = 1000;
-    for (uint32_t i = 1; i < failedAttempts && pause < cap; ++i)
-        pause *= 2;
-    return pause < cap ? pause : cap;
-}
-
 xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowString& sid, const VersionLookupIo& io)
 {
     const xNarrowString url = resourceBaseUrl + "ClientVersionSID.txt";
@@ -72,7 +63,7 @@ xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowS
         }
         if (io.MaxAttempts && attempt >= io.MaxAttempts)
             return xString();
-        if (io.Pause && !io.Pause(LookupPauseMilliseconds(attempt)))
+        if (io.Pause && !io.Pause(RetryPauseMilliseconds(attempt)))
             return xString();
     }
 }

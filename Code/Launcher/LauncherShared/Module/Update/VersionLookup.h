@@ -17,8 +17,6 @@ void ParseVersionLine(const xNarrowString& line, VersionMap& map, xNarrowStringL
 xNarrowString ChooseVersion(const VersionMap& map, const xNarrowString& sid);
 // False for a version that would make file names leave the launcher folder ("/", "\", "..").
 bool IsUsableVersion(const xString& version);
-// Pause after `failedAttempts` failed lookups: 1 s doubling up to 30 s.
-uint32_t LookupPauseMilliseconds(uint32_t failedAttempts);
 
 // The lookup's seams: the text fetch and the pause between attempts (false ends the lookup, so a
 // closing launcher or a tool's attempt limit can leave the wait).
@@ -29,8 +27,8 @@ struct VersionLookupIo
     uint32_t MaxAttempts = 0;  // 0: repeat until a version comes
 };
 
-// One run of the lookup as the launcher does it: fetch, log, parse, choose; repeated with pauses
-// until a usable version comes. Empty when the pause or the attempt limit ended it.
+// One run of the lookup as the launcher does it: fetch, log, parse, choose; repeated with growing
+// pauses (RetryPauseMilliseconds) until a usable version comes. Empty when the pause or the attempt limit ended it.
 xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowString& sid, const VersionLookupIo& io);
 // A usable forced version wins, then a usable requested one; else the lookup decides.
 xString DecideClientVersion(const xString& requested, const xString& forced, const xNarrowString& resourceBaseUrl,

@@ -1,5 +1,6 @@
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
+#include "Engine/Common/RetryPause.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
@@ -18,13 +19,7 @@ std::function<bool(uint32_t)> LookupPause;
 
 bool DefaultLookupPause(uint32_t milliseconds)
 {
-    const uint32_t slice = 50;
-    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
-        if (LookupStopRequested.load())
-            return false;
-        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
-    }
-    return !LookupStopRequested.load();
+    return SleepUnlessStopped(milliseconds, LookupStopRequested);
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ void SelectClientVersion(const VersionSelectionRequest& request)
         return;
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
-    DownloadStatus.State = Selected;
+    DownloadStatus.State = DownloadState::Selected;
     PackageJob job = MakePackageJob(SelectedClientVersion, request.ResourceBaseUrl);
     if (request.ReportEvent)
         request.ReportEvent("300,DownloadStart=" + job.ResourceBaseUrl + job.PackageBaseName);

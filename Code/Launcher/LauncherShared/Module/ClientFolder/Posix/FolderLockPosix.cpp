@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +11,7 @@ bool FolderLock::TryLock(const xString& folder)
 {
     Close();
     MakeDirectory(folder, true);
-    xNarrowString path = GetFileSystem().ToNarrowFilePath(ToDirectoryPath(folder) + u"PackageLock.ins");
+    xNarrowString path = GetFileSystem().ToNarrowFilePath(ToDirectoryPath(folder) + kClientFolderLockName);
     int fd = open(path.Begin(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;

@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 
 #include "Engine/Common/FileSystem.h"
 
@@ -8,7 +9,7 @@ bool FolderLock::TryLock(const xString& folder)
 {
     Close();
     MakeDirectory(folder, true);
-    xString path = GetFileSystem().ToSystemFilePath(ToDirectoryPath(folder) + u"PackageLock.ins");
+    xString path = GetFileSystem().ToSystemFilePath(ToDirectoryPath(folder) + kClientFolderLockName);
     // No sharing: a second open, from this process or another, fails while this one is held.
     KernelHandle handle(CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle)

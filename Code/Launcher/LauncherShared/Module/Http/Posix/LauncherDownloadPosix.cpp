@@ -9,6 +9,15 @@ namespace {
 
 constexpr const char* AgentName = "OrrDownload";
 
+std::mutex gAuthorityLock;
+std::string gAuthorityFile;
+
+std::string TrustedAuthorityFile()
+{
+    std::lock_guard<std::mutex> lock(gAuthorityLock);
+    return gAuthorityFile;
+}
+
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
@@ -72,7 +81,7 @@ class CurlConnection : public HttpConnection
 {
 public:
     CurlConnection(CURL* curl, const HttpUrl& url, const TransportTimeouts& timeouts)
-        : Curl_(curl), Timeouts_(timeouts)
+        : Curl_(curl), Timeouts_(timeouts), Secure_(url.Secure)
     {
         Origin_ = std::string(url.Secure ? "https://" : "http://") + url.Host + ":" + std::to_string(url.Port);
     }
@@ -99,7 +108,6 @@ public:
     {
         Prepare(path);
         curl_easy_setopt(Curl_, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         // curl adds its own line ends to each header.
         std::string header = extraHeader.substr(0, extraHeader.find("\r\n"));
         CurlList headers;
@@ -107,8 +115,50 @@ public:
             headers.reset(curl_slist_append(nullptr, header.c_str()));
         headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
         headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
-        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers.get());
+        return Transfer(headers.get(), sink);
+    }
 
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        Prepare(path);
+        curl_easy_setopt(Curl_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(Curl_, CURLOPT_POSTFIELDS, body.c_str());
+        CurlList headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+        return Transfer(headers.get(), sink);
+    }
+
+private:
+    void Prepare(const std::string& path)
+    {
+        curl_easy_reset(Curl_);
+        std::string url = Origin_ + path;
+        curl_easy_setopt(Curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(Curl_, CURLOPT_USERAGENT, AgentName);
+        curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
+        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_TIME, long(Timeouts_.StallSeconds));
+        curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
+        curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (Secure_) {
+            // A secure request is never redirected to plain HTTP.
+            curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            const std::string authority = TrustedAuthorityFile();
+            if (!authority.empty())
+                curl_easy_setopt(Curl_, CURLOPT_CAINFO, authority.c_str());
+        }
+    }
+
+    // Runs the prepared request (HTTP/1.1) with its headers and hands the answer to the sink.
+    HttpBodyEnd Transfer(curl_slist* headers, HttpBodySink& sink)
+    {
+        curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers);
         GetState state;
         state.Curl = Curl_;
         state.Sink = &sink;
@@ -129,30 +179,19 @@ public:
         return HttpBodyEnd::ReadFailed;
     }
 
-private:
-    void Prepare(const std::string& path)
-    {
-        curl_easy_reset(Curl_);
-        std::string url = Origin_ + path;
-        curl_easy_setopt(Curl_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(Curl_, CURLOPT_USERAGENT, AgentName);
-        curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_TIME, long(Timeouts_.StallSeconds));
-        curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
-    }
-
     CURL* Curl_;
     TransportTimeouts Timeouts_;
+    bool Secure_;
     std::string Origin_;
 };
 
 }  // namespace
+
+void SetTrustedAuthorityFile(const std::string& pemPath)
+{
+    std::lock_guard<std::mutex> lock(gAuthorityLock);
+    gAuthorityFile = pemPath;
+}
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
 {

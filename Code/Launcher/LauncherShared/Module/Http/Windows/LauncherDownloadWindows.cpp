@@ -78,28 +78,17 @@ public:
                                                 acceptTypes, RequestFlags(), 0));
         if (!request || !Send(request.Get(), extraHeader))
             return HttpBodyEnd::RequestFailed;
-        DWORD status = 0;
-        QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status);
-        if (!sink.Accept(int(status), QueryText(request.Get(), HTTP_QUERY_CONTENT_RANGE)))
-            return HttpBodyEnd::Stopped;
-        int64_t announced = ParseContentLength(QueryText(request.Get(), HTTP_QUERY_CONTENT_LENGTH));
+        return ReceiveAnswer(request.Get(), sink);
+    }
 
-        std::vector<uint8_t> piece(ReadPieceBytes);
-        uint64_t total = 0;
-        for (;;) {
-            DWORD read = 0;
-            if (!InternetReadFile(request.Get(), piece.data(), ReadPieceBytes, &read))
-                return HttpBodyEnd::ReadFailed;
-            if (read == 0)
-                break;
-            total += read;
-            if (!sink.Receive(piece.data(), read))
-                return HttpBodyEnd::Stopped;
-        }
-        // WinINet reports a connection closed early as the end of the body.
-        if (announced >= 0 && total < uint64_t(announced))
-            return HttpBodyEnd::ReadFailed;
-        return HttpBodyEnd::Complete;
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        const char* acceptTypes[] = {"*/*", nullptr};
+        InternetHandle request(HttpOpenRequestA(Connection_.Get(), "POST", path.c_str(), "HTTP/1.1", nullptr,
+                                                acceptTypes, RequestFlags(), 0));
+        if (!request || !Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
+            return HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink);
     }
 
 private:
@@ -114,13 +103,40 @@ private:
         return flags;
     }
 
-    bool Send(HINTERNET request, const std::string& headers)
+    bool Send(HINTERNET request, const std::string& headers, const std::string& body = std::string())
     {
         SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, Timeouts_.ConnectSeconds);
         SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.StallSeconds);
         SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.StallSeconds);
         return HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
-                                nullptr, 0) != FALSE;
+                                body.empty() ? nullptr : const_cast<char*>(body.data()), DWORD(body.size())) != FALSE;
+    }
+
+    // Hands the answer's status, Content-Range and body to the sink.
+    static HttpBodyEnd ReceiveAnswer(HINTERNET request, HttpBodySink& sink)
+    {
+        DWORD status = 0;
+        QueryNumber(request, HTTP_QUERY_STATUS_CODE, status);
+        if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
+            return HttpBodyEnd::Stopped;
+        int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
+
+        std::vector<uint8_t> piece(ReadPieceBytes);
+        uint64_t total = 0;
+        for (;;) {
+            DWORD read = 0;
+            if (!InternetReadFile(request, piece.data(), ReadPieceBytes, &read))
+                return HttpBodyEnd::ReadFailed;
+            if (read == 0)
+                break;
+            total += read;
+            if (!sink.Receive(piece.data(), read))
+                return HttpBodyEnd::Stopped;
+        }
+        // WinINet reports a connection closed early as the end of the body.
+        if (announced >= 0 && total < uint64_t(announced))
+            return HttpBodyEnd::ReadFailed;
+        return HttpBodyEnd::Complete;
     }
 
     InternetHandle Connection_;
@@ -129,6 +145,11 @@ private:
 };
 
 }  // namespace
+
+void SetTrustedAuthorityFile(const std::string&)
+{
+    // WinINet checks certificates against the system store only.
+}
 
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts)
 {

@@ -1,0 +1,122 @@
+#include "Engine/Common/Windows/xApplication.h"
+
+#include "Engine/Common/Windows/xAppWindow.h"
+
+xApplication* GApplication = nullptr;
+
+namespace {
+
+void RegisterAppWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = AppWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kAppWindowClass;
+    RegisterClassExW(&windowClass);
+}
+
+// The accessibility features' shortcut keys (five shifts and the like) would interrupt play; for
+// each feature that is off, its hot key and confirmation are turned off for this session only.
+template <typename Settings>
+void TurnOffShortcut(UINT get, UINT set, Settings& startup, DWORD featureOn, DWORD hotKeyFlags)
+{
+    startup.cbSize = sizeof(startup);
+    if (!SystemParametersInfoW(get, sizeof(startup), &startup, 0))
+        return;
+    if ((startup.dwFlags & featureOn) != 0)
+        return;
+    Settings changed = startup;
+    changed.dwFlags &= ~hotKeyFlags;
+    SystemParametersInfoW(set, sizeof(changed), &changed, 0);
+}
+
+bool KeyDown(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+}  // namespace
+
+xApplication::xApplication(HINSTANCE instance) : Instance(instance)
+{
+    DisableProcessWindowsGhosting();
+    RegisterAppWindowClass(instance);
+    ComPtr<ITaskbarList3> taskbar;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                   taskbar.ReceiveVoid())) &&
+        SUCCEEDED(taskbar->HrInit()))
+        TaskbarList = std::move(taskbar);
+    TurnOffShortcut(SPI_GETSTICKYKEYS, SPI_SETSTICKYKEYS, StartupStickyKeys, SKF_STICKYKEYSON,
+                    SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY);
+    TurnOffShortcut(SPI_GETTOGGLEKEYS, SPI_SETTOGGLEKEYS, StartupToggleKeys, TKF_TOGGLEKEYSON,
+                    TKF_HOTKEYACTIVE | TKF_CONFIRMHOTKEY);
+    TurnOffShortcut(SPI_GETFILTERKEYS, SPI_SETFILTERKEYS, StartupFilterKeys, FKF_FILTERKEYSON,
+                    FKF_HOTKEYACTIVE | FKF_CONFIRMHOTKEY);
+}
+
+void xApplication::PollModifierKeys()
+{
+    PolledModifiers[LeftShift] = KeyDown(VK_LSHIFT);
+    PolledModifiers[RightShift] = KeyDown(VK_RSHIFT);
+    PolledModifiers[LeftControl] = KeyDown(VK_LCONTROL);
+    PolledModifiers[RightControl] = KeyDown(VK_RCONTROL);
+    PolledModifiers[LeftAlt] = KeyDown(VK_LMENU);
+    PolledModifiers[RightAlt] = KeyDown(VK_RMENU);
+    PolledModifiers[CapsLock] = (GetKeyState(VK_CAPITAL) & 1) != 0;
+}
+
+void xApplication::ProcessDeferredMessages()
+{
+    // Both shift keys released together deliver one key-up; this repairs the other side.
+    const struct
+    {
+        xModifier Modifier;
+        int Key;
+    } shifts[] = {{LeftShift, VK_LSHIFT}, {RightShift, VK_RSHIFT}};
+    for (const auto& shift : shifts) {
+        if (Modifiers[shift.Modifier] && (GetKeyState(shift.Key) & 0x8000) == 0) {
+            Modifiers[shift.Modifier] = false;
+            Handler().OnKeyUp(uint32_t(shift.Key), 0, false);
+        }
+    }
+}
+
+void xApplication::SetTaskbarProgressState(HWND window, TBPFLAG state)
+{
+    if (TaskbarList && window != nullptr)
+        TaskbarList->SetProgressState(window, state);
+}
+
+void xApplication::SetTaskbarProgressValue(HWND window, uint64_t completed, uint64_t total)
+{
+    if (TaskbarList && window != nullptr)
+        TaskbarList->SetProgressValue(window, completed, total);
+}
+
+void xApplication::AddWindow(xAppWindow* window)
+{
+    if (!HoldsWindow(window))
+        Windows.PushBack(window);
+}
+
+void xApplication::RemoveWindow(xAppWindow* window)
+{
+    for (size_t i = 0; i < Windows.Size(); ++i) {
+        if (Windows[i] == window) {
+            Windows.Erase(i);
+            return;
+        }
+    }
+}
+
+bool xApplication::HoldsWindow(const xAppWindow* window) const
+{
+    for (const xAppWindow* held : Windows)
+        if (held == window)
+            return true;
+    return false;
+}

@@ -1,6 +1,0 @@
-#include "Launcher/Core/SecretMask.h"
-
-xNarrowString MaskSecret(const xNarrowString& secret)
-{
-    return xNarrowString::Printf("****(%u)", unsigned(secret.Length()));
-}

@@ -1,0 +1,45 @@
+#pragma once
+// The one reader of package manifests, for the launcher that installs from them and for the
+// publisher's check of a published version. Both modes refuse a document nested deeper than a
+// manifest ever is before the XML reader (which descends one call per level) can run out of stack.
+#include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum class ManifestReading
+{
+    // As the launcher installs: numbers read as far as they are digits, an entry that lacks an
+    // attribute left out with a log line, a document without a root element read as no entries;
+    // problems are logged as well as returned.
+    Launcher,
+    // As the publisher checks: a root element with "totalSize" and "crc32c", every attribute
+    // present and a plain decimal number below 2^32, names in valid UTF-8, "xx" on every entry
+    // exactly when the root has it. Nothing is logged.
+    Strict,
+};
+
+// Elements deeper than this make a manifest malformed; a manifest nests two deep.
+inline constexpr uint32_t kManifestNestingLimit = 256;
+
+// Decimal text as unsigned 32-bit the way the launcher reads it: leading blanks and a sign
+// accepted, stops at the first non-digit, no digits give 0, values above 4294967295 give
+// 4294967295.
+uint32_t ReadManifestNumber(const char* text);
+
+// Reads the XML text of a manifest (an optional UTF-8 byte-order mark is skipped). False, with
+// `error` saying why, when the text is not well-formed XML or nests too deeply, or when strict
+// reading finds a rule broken.
+bool ReadManifestXml(const uint8_t* text, size_t size, ManifestReading reading, PackageManifest& manifest,
+                     xNarrowString& error);
+
+enum class ManifestFileRead
+{
+    Read,
+    Undecodable,  // not an Lzma86 stream
+    Malformed,    // unpacked, but ReadManifestXml refused it
+};
+// The manifest file as published: an Lzma86 stream holding the XML.
+ManifestFileRead ReadManifestFile(const uint8_t* packed, size_t size, ManifestReading reading,
+                                  PackageManifest& manifest, xNarrowString& error);

@@ -1,0 +1,29 @@
+#pragma once
+// The main frame's decisions that need no window: what its buttons do, the exit question, and
+// the tray icon's identifier.
+#include "Engine/Common/xString.h"
+
+#include <cstdint>
+
+enum class MainFrameAction : int32_t
+{
+    Portal,      // the game profile's OnPortalButton(ID)
+    AskToExit,   // the exit question
+    Minimize,
+    CleanCache,
+};
+
+// "close" and "min" in any letter case, "clear" exactly; every other ID (the portal keys among
+// them) goes to the profile's portal buttons.
+MainFrameAction MainFrameButtonAction(const xNarrowString& id);
+
+// The exit question: OK and Cancel, Cancel the default, in the system's default language.
+struct ExitQuestion
+{
+    xString Title;  // the product title followed by "微端"
+    xString Text;   // "確定退出微端嗎？"
+};
+ExitQuestion MakeExitQuestion(const xString& productTitle);
+
+// The tray icon's identifier from a pseudo-random value; never 0, which marks "no icon".
+int32_t TrayIconIdFrom(int32_t randomValue);

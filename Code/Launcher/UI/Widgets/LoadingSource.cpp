@@ -1,0 +1,59 @@
+#include "Launcher/UI/Widgets/LoadingSource.h"
+
+#include "Launcher/Core/RunFlags.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+
+namespace {
+
+LoadingSource Current;
+
+LoadingInputs ProcessInputs()
+{
+    LoadingInputs inputs;
+    inputs.LocalMode = DownloadStatus.LocalMode.load();
+    // The font installation has no download of its own yet: it never runs here.
+    inputs.FontDownloading = false;
+    inputs.FontReceived = 0;
+    inputs.State = DownloadStatus.State.load();
+    inputs.Failure = DownloadStatus.Failure.load();
+    inputs.ManifestFound = DownloadStatus.ManifestFound.load();
+    inputs.TotalBytes = DownloadStatus.TotalBytes.load();
+    inputs.ReceivedBytes = DownloadStatus.ReceivedBytes.load();
+    return inputs;
+}
+
+bool ProcessUpdatePending()
+{
+    return UpdatePending;
+}
+
+void ProcessUpdateProgress(uint64_t& received, uint64_t& total)
+{
+    // The launcher update publishes its byte counters when it downloads; none yet.
+    received = 0;
+    total = 0;
+}
+
+}  // namespace
+
+LoadingSource SetLoadingSource(const LoadingSource& source)
+{
+    LoadingSource previous = Current;
+    Current = source;
+    return previous;
+}
+
+LoadingInputs ReadLoadingInputs()
+{
+    return (Current.ReadInputs != nullptr ? Current.ReadInputs : ProcessInputs)();
+}
+
+bool IsUpdatePending()
+{
+    return (Current.UpdatePending != nullptr ? Current.UpdatePending : ProcessUpdatePending)();
+}
+
+void ReadUpdateProgress(uint64_t& received, uint64_t& total)
+{
+    (Current.ReadUpdate != nullptr ? Current.ReadUpdate : ProcessUpdateProgress)(received, total);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The base of every skinned top-level window: built from a skin layout, it draws its pictures and
+// buttons, turns pointer events into button states and clicks, and lets its caption area drag it.
+// Every operation that needs the native window does nothing while the window is missing.
+#include "Engine/Common/Windows/xAppWindow.h"
+#include "Engine/Common/Windows/xMessageHandler.h"
+#include "Engine/Common/xWindowRules.h"
+#include "Launcher/UI/Widgets/SkinButtons.h"
+#include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/WebPageSlot.h"
+
+#include <windows.h>
+
+#include <memory>
+
+class SkinWindow
+{
+public:
+    SkinWindow();
+    virtual ~SkinWindow();
+    SkinWindow(const SkinWindow&) = delete;
+    SkinWindow& operator=(const SkinWindow&) = delete;
+
+    // Builds the window from the layout `name` (+ ".xml") of the resource pack. False, with a log
+    // line, when the layout is missing or refused: the window then stays without a native side.
+    virtual bool Create(const xString& name);
+    virtual bool GetContentRect(xRect& rect);
+    virtual bool OnHotKey(int32_t id, LPARAM keys);
+    virtual bool OnMouseDown(xMouseButton button, float x, float y);
+    virtual bool OnMouseUp(xMouseButton button, float x, float y);
+    virtual bool OnMouseDoubleClick(xMouseButton button, float x, float y);
+    virtual bool OnMouseMove();
+    virtual bool OnSize(int32_t width, int32_t height, bool minimized);
+    virtual void OnPaint();
+    virtual void OnGetMinMaxInfo(xSizeLimits& limits);
+    virtual void OnMove(int32_t x, int32_t y);
+    virtual xWindowZone HitTest(int32_t x, int32_t y);
+    virtual bool OnSystemCommand(xWindowAction action);
+    virtual bool OnButtonClick(SkinButton& button);
+    virtual bool OnRawMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnClose();
+    virtual void Show();
+    virtual void Hide();
+    virtual void CenterOnMonitor();
+    virtual void Minimize();
+    virtual void Maximize();
+    virtual void Restore();
+    virtual void Navigate(const xString& url);
+    virtual void Tick(float seconds);
+    virtual void DrawContent(Gdiplus::Graphics& graphics);
+
+    bool HasWindow() const { return Platform != nullptr && Platform->GetHandle() != nullptr; }
+    HWND GetHandle() const { return Platform != nullptr ? Platform->GetHandle() : nullptr; }
+    xAppWindow* GetPlatformWindow() const { return Platform.get(); }
+    bool IsShown() const { return Shown; }
+    const xWindowDefinition& GetDefinition() const { return Definition; }
+    // Redraws the whole window soon (on its next paint).
+    void Invalidate(bool erase = false);
+    // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
+    bool Snapshot(ByteVector& pixels, int32_t& width, int32_t& height);
+
+protected:
+    struct ImageEntry
+    {
+        xNarrowString Path;
+        int32_t Left = 0, Top = 0;
+        SkinPicture Picture;
+    };
+    struct ButtonArt
+    {
+        SkinPicture Normal, Hover, Click;
+    };
+
+    // Adds a button that the layout does not name (the window draws it itself when it has no
+    // pictures); returns its index.
+    size_t AddButton(const SkinButton& button);
+    // Hover polling: states from the cursor position; redraws when any changed.
+    void PollHover();
+    // Adds the seconds to the shared hover timer and polls every 0.1 s.
+    void TickHover(float seconds);
+    void LayOut();
+
+    std::unique_ptr<xAppWindow> Platform;
+    xWindowDefinition Definition;
+    bool Shown = false;
+    AlignedVector<ImageEntry> Images;
+    AlignedVector<SkinButton> Buttons;  // in layout order; ButtonPictures[i] belongs to Buttons[i]
+    AlignedVector<ButtonArt> ButtonPictures;
+    AlignedVector<std::unique_ptr<WebPageSlot>> WebPages;
+    AlignedVector<SkinWebPageElement> WebPageRects;
+    xNarrowString PageUrl;
+    bool LeftButtonDown = false;
+    bool MiddleButtonDown = false;
+
+private:
+    void Render(HDC target);
+    void DrawInto(uint8_t* pixels, int32_t width, int32_t height);
+    void DrawButtons(Gdiplus::Graphics& graphics);
+};
+
+// The skinned window registered for a native window, or null.
+SkinWindow* FindSkinWindow(const xAppWindow* window);

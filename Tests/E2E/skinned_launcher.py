@@ -1,0 +1,322 @@
+"""Korvane.exe's skinned windows under Wine, driven with the window probe and checked with
+screenshots and the launcher's log.
+
+Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <served folder> <TestCase>
+
+  MainFrame       a plain start: the main frame as the layout says, hover and press pictures,
+                  caption drag, minimise, the exit question (Cancel keeps it, OK ends it with 0)
+  Download        forced login arguments against a slow server: the loading window's bar grows,
+                  its text draws, and a complete client is announced and handed to the game
+  Failure         a version without any manifest: a failure text and the way back
+  LookupPause     the version file is missing: the launcher can be closed while the lookup waits
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import probe
+import screens
+from probe import Rect
+
+KORVANE, PUBLISH, WORK, SERVED = sys.argv[1:5]
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.environ["KORVANE_WINE_RUN"]
+
+MAIN_SIZE = (1280, 829)
+SPLASH_SIZE = (591, 304)
+CLOSE_BUTTON = Rect(1161, 166, 1216, 222)
+MIN_BUTTON = Rect(1106, 166, 1161, 222)
+STATUS_BOX = Rect(440, 200, 591, 220)
+RETRY, BACK = Rect(440, 228, 504, 252), Rect(512, 228, 576, 252)
+BAR_LEFT, BAR_TOP = 87, 175
+LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
+SERVER_ID = "501"
+
+
+def wine_output(*args):
+    env = dict(os.environ, WINEDEBUG="-all")
+    return subprocess.run([WINE_RUN, *args], capture_output=True, env=env, timeout=120).stdout.decode(
+        "utf-8", "replace").strip()
+
+
+def application_data():
+    folder = wine_output("cmd", "/c", "echo", "%APPDATA%")
+    return subprocess.run(["bash", "-c", 'source "$1" && winepath -u "$2"', "_",
+                           os.path.join(HERE, "..", "..", "scripts", "wine-defaults.sh"), folder],
+                          capture_output=True, timeout=120).stdout.decode().strip().rstrip("/")
+
+
+def publish(*args):
+    done = subprocess.run([WINE_RUN, PUBLISH, *args], capture_output=True, timeout=300)
+    if done.returncode != 0:
+        raise AssertionError("korvane-publish %s failed: %s" % (args[0], done.stdout.decode() + done.stderr.decode()))
+
+
+class Launcher:
+    """One run of Korvane.exe from its data folder (its log is Launcher.txt beside it)."""
+
+    def __init__(self, name, *args):
+        self.folder = os.path.join(application_data(), "Mirefell", "tolvarTW")
+        shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
+        os.makedirs(self.folder)
+        self.exe = os.path.join(self.folder, "Korvane.exe")
+        shutil.copy(KORVANE, self.exe)
+        self.log_path = os.path.join(self.folder, "Launcher.txt")
+        # Wine's desktop process starts with the first program that needs it; a probe started
+        # while it comes up can wait on its windows for a minute. Let it come up first.
+        probe.list(cls="OrrWindow")
+        self.process = probe.start(self.exe, *args, cwd=self.folder, log=os.path.join(WORK, name + ".wine.txt"))
+        self.pid = None  # the Windows process id, once a window showed it
+
+    def lines(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return [m.group(1) for m in (LOG_LINE.match(line.rstrip("\r\n")) for line in f) if m]
+
+    def wait_for_line(self, text, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if any(line.startswith(text) for line in self.lines()):
+                return
+            if self.process.poll() is not None:
+                raise AssertionError("the launcher ended (%s) before logging %r" % (self.process.returncode, text))
+            time.sleep(0.25)
+        raise AssertionError("no log line %r within %d s; the log:\n%s" % (text, timeout, "\n".join(self.lines())))
+
+    def wait_window(self, size, timeout=60):
+        """The visible skinned window of that size."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in probe.list(cls="OrrWindow", pid=self.pid, visible=True):
+                if (window.rect.width, window.rect.height) == size:
+                    self.pid = window.pid
+                    return window
+            if self.process.poll() is not None:
+                raise AssertionError("the launcher ended (%s)" % self.process.returncode)
+            time.sleep(0.25)
+        raise AssertionError("no visible %dx%d window within %d s" % (size[0], size[1], timeout))
+
+    def answer_exit_question(self, answer):
+        box = probe.msgbox(answer=answer, timeout=20)
+        assert box.title == "Korvane微端", box
+        assert box.text == "確定退出微端嗎？", box
+        assert box.default == 2, "Cancel is the default button: %r" % (box,)
+        return box
+
+    def ended_with(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def of_size(self, size):
+        """This launcher's skinned windows of that size, shown or not."""
+        return [w for w in probe.list(cls="OrrWindow", pid=self.pid) if (w.rect.width, w.rect.height) == size]
+
+    def stop(self, name):
+        if self.process.poll() is None:
+            # Ending Wine's loader does not always end the Windows process behind it.
+            if self.pid is not None:
+                wine_output("taskkill", "/F", "/PID", str(self.pid))
+            self.process.kill()
+            self.process.wait(timeout=30)
+        if os.path.exists(self.log_path):
+            shutil.copy(self.log_path, os.path.join(WORK, name + ".log"))
+        shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
+
+
+def pixels_of(path, window, box):
+    return screens.Pixels(path, box.offset(window.rect.left, window.rect.top))
+
+
+def differing(a, b):
+    return sum(1 for i in range(0, len(a.data), 3) if a.data[i:i + 3] != b.data[i:i + 3])
+
+
+class SkinnedLauncher(unittest.TestCase):
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.launcher = None
+
+    def tearDown(self):
+        if self.launcher is not None:
+            self.launcher.stop(self._testMethodName)
+        path = os.path.join(SERVED, "ClientVersionSID.txt")
+        if os.path.exists(path):
+            os.remove(path)
+
+    def publish_client(self, version, extra_random_bytes=0):
+        source = os.path.join(WORK, "source-" + version)
+        shutil.rmtree(source, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "make", source], check=True)
+        if extra_random_bytes:
+            with open(os.path.join(source, "Data", "大型資源.pak"), "wb") as f:
+                f.write(os.urandom(extra_random_bytes))
+        publish("client", "--source", probe.windows_path(source), "--version", version, "--xx",
+                "--out", probe.windows_path(SERVED))
+        return os.path.join(SERVED, "Startup%s.crc" % version)
+
+    def serve_versions(self, version):
+        publish("versions", "--out", probe.windows_path(SERVED), "--default", "0.0.1", "--server",
+                "%s=%s" % (SERVER_ID, version))
+
+    def test_MainFrame(self):
+        self.launcher = launcher = Launcher("main_frame")
+        frame = launcher.wait_window(MAIN_SIZE)
+        self.assertEqual(frame.title, "Korvane")
+        self.assertTrue(frame.layered)
+        self.assertFalse(frame.topmost)
+        self.assertTrue(frame.exstyle & probe.WS_EX_APPWINDOW, "in the taskbar")
+        self.assertFalse(frame.style & probe.WS_CAPTION)
+        self.assertIsNotNone(frame.region)
+        self.assertEqual((frame.region.left, frame.region.top), (0, 0))
+        self.assertIn(frame.region.right, (1280, 1281))
+        # Centred on the 1920 x 1080 screen (Wine's work area is the whole screen here).
+        self.assertEqual((frame.rect.left, frame.rect.top), ((1920 - 1280) // 2, 1080 // 2 - 829 // 2))
+        launcher.wait_for_line("Tray icon added")
+        loading = launcher.of_size(SPLASH_SIZE)
+        self.assertEqual(len(loading), 1, "the loading window is built")
+        self.assertFalse(loading[0].visible, "and stays hidden on a plain start")
+
+        probe.move(frame.rect.left + 40, frame.rect.top + 600)
+        time.sleep(0.5)
+        shot = screens.capture("main_frame.png")
+        corner = screens.Pixels(shot, Rect(frame.rect.left, frame.rect.top, frame.rect.left + 2, frame.rect.top + 2))
+        self.assertEqual(corner.at(0, 0), (0, 0, 0), "the rounded corner shows the screen behind it")
+        self.assertTrue(screens.drawn(shot, frame.rect.inset(20)), "the skin is drawn")
+        self.assertTrue(screens.drawn(shot, CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top)))
+
+        # The close button's pictures: normal, hover, pressed.
+        x, y = CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center
+        probe.move(x, y)
+        time.sleep(0.6)
+        hover = screens.capture("main_frame_close_hover.png")
+        subprocess.run(["xdotool", "mousedown", "1"], check=True, env=self.display_env())
+        time.sleep(0.6)
+        pressed = screens.capture("main_frame_close_pressed.png")
+        normal_box, hover_box, pressed_box = (pixels_of(p, frame, CLOSE_BUTTON) for p in (shot, hover, pressed))
+        self.assertGreater(differing(normal_box, hover_box), 200, "hover changes the picture")
+        self.assertGreater(differing(hover_box, pressed_box), 200, "pressing changes it again")
+        subprocess.run(["xdotool", "mouseup", "1"], check=True, env=self.display_env())
+        launcher.answer_exit_question("cancel")
+        time.sleep(0.5)
+        self.assertIsNone(launcher.process.poll(), "Cancel changes nothing")
+        self.assertTrue(probe.rect(frame.hwnd).visible)
+        self.assertNotIn("Tray icon removed", launcher.lines())
+
+        # The caption area drags the window.
+        start = (frame.rect.left + 60, frame.rect.top + 700)
+        env = self.display_env()
+        subprocess.run(["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"], check=True, env=env)
+        for step in range(1, 6):
+            subprocess.run(["xdotool", "mousemove", str(start[0] + 20 * step), str(start[1] + 10 * step)], check=True, env=env)
+            time.sleep(0.1)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True, env=env)
+        time.sleep(0.5)
+        moved = probe.rect(frame.hwnd)
+        self.assertEqual((moved.rect.left - frame.rect.left, moved.rect.top - frame.rect.top), (100, 50))
+
+        # "min" minimises; the system's restore brings it back.
+        probe.click(*MIN_BUTTON.offset(moved.rect.left, moved.rect.top).center)
+        time.sleep(0.5)
+        self.assertTrue(probe.rect(frame.hwnd).minimized)
+        probe.post(frame.hwnd, probe.WM_SYSCOMMAND, 0xF120)
+        time.sleep(0.5)
+        self.assertFalse(probe.rect(frame.hwnd).minimized)
+
+        # Alt+F4 asks the same question; OK ends the launcher with exit code 0 and removes the icon.
+        probe.key("alt+f4", window=frame.hwnd)
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
+        self.assertIn("Tray icon removed", launcher.lines())
+
+    def display_env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = ":" + os.environ.get("KORVANE_XVFB_DISPLAY", "77")
+        return env
+
+    def test_Download(self):
+        version = "9.0.e2e.slow"
+        manifest = self.publish_client(version, extra_random_bytes=4 << 20)
+        self.serve_versions(version)
+        self.launcher = launcher = Launcher("download", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        self.assertTrue(loading.topmost)
+        self.assertTrue(loading.layered)
+        frames = launcher.of_size(MAIN_SIZE)
+        self.assertEqual(len(frames), 1)
+        self.assertFalse(frames[0].visible, "the main frame gave way to the loading window")
+
+        # The bar grows while nginx trickles the package.
+        launcher.wait_for_line("Download Version: " + version)
+        bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
+        first = screens.capture("loading_window_start.png")
+        widths, shots = [], []
+        for i in range(12):
+            time.sleep(1.0)
+            shot = screens.capture("loading_window_download_%02d.png" % i)
+            shots.append(shot)
+            widths.append(differing(pixels_of(first, loading, bar), pixels_of(shot, loading, bar)))
+            if any(line.startswith("OpenGameWindow") for line in launcher.lines()):
+                break
+        growing = [w for w in widths if w > 0]
+        self.assertGreaterEqual(len(set(growing)), 2, "the bar took several widths: %r" % widths)
+        self.assertEqual(growing, sorted(growing), "and never shrank: %r" % widths)
+        middle = shots[len(shots) // 2]
+        shutil.copy(middle, os.path.join(screens.screenshot_dir(), "loading_window_download.png"))
+        self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
+                        "the status text draws")
+
+        launcher.wait_for_line("OpenGameWindow", timeout=120)
+        time.sleep(0.5)
+        ready = screens.capture("loading_window_ready.png")
+        self.assertGreater(differing(pixels_of(middle, loading, STATUS_BOX), pixels_of(ready, loading, STATUS_BOX)), 30,
+                           "the text changes when the client is complete")
+        check = subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "check", manifest,
+                                os.path.join(launcher.folder, "Publish")], capture_output=True)
+        self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode())
+        self.assertFalse(any(line.startswith("Loading failed") for line in launcher.lines()))
+
+    def test_Failure(self):
+        # A version the server names but never published: the check ends without any manifest.
+        self.serve_versions("9.1.e2e.missing")
+        self.launcher = launcher = Launcher("failure", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("Loading failed: 找不到遊戲資料，請重試")
+        time.sleep(0.5)
+        shot = screens.capture("loading_window_failed.png")
+        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "never ready")
+
+        probe.click(*RETRY.offset(loading.rect.left, loading.rect.top).center)
+        launcher.wait_for_line("Loading retried")
+        time.sleep(2)
+        probe.click(*BACK.offset(loading.rect.left, loading.rect.top).center)
+        launcher.wait_for_line("Loading abandoned; back to the main frame")
+        frame = launcher.wait_window(MAIN_SIZE)
+        self.assertFalse(probe.rect(loading.hwnd).visible)
+        probe.click(*CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center)
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
+
+    def test_LookupPause(self):
+        path = os.path.join(SERVED, "ClientVersionSID.txt")
+        if os.path.exists(path):
+            os.remove(path)
+        self.launcher = launcher = Launcher("lookup_pause", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("check ClientVersionSID.txt")
+        time.sleep(1.5)  # inside the pause between two attempts
+        shot = screens.capture("loading_window_connecting.png")
+        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        probe.key("alt+f4", window=loading.hwnd)
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
+        self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)

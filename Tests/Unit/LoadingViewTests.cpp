@@ -1,0 +1,156 @@
+// What the loading window shows: the bar's easing, the texts of each state in Traditional Chinese,
+// the failures shown as failures (never "ready"), the taskbar progress, and the update mode.
+#include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/UI/Widgets/LoadingView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::u16string W(const xString& text) { return std::u16string(text.Begin(), text.End()); }
+
+LoadingInputs State(DownloadState state, bool manifestFound = true)
+{
+    LoadingInputs inputs;
+    inputs.State = state;
+    inputs.ManifestFound = manifestFound;
+    return inputs;
+}
+
+}  // namespace
+
+TEST(LoadingProgress, EasingPercentAndBarWidth)
+{
+    EXPECT_EQ(LoadingRatio(0, 0, 0), 0.0f);
+    EXPECT_EQ(LoadingBarWidth(417, EaseLoadingRatio(LoadingRatio(0, 0, 0))), 1) << "an empty bar is one pixel";
+    const int64_t total = 50000000;
+    const float all = LoadingRatio(uint64_t(total), total, 0);
+    EXPECT_FLOAT_EQ(all, float(total) / float(total + 1 + kExpectedFontBytes));
+    EXPECT_LT(LoadingBarWidth(417, EaseLoadingRatio(all)), 417) << "never full while downloading";
+    EXPECT_EQ(LoadingRatio(10, 0, kExpectedFontBytes * 2), 1.0f) << "clamped";
+    EXPECT_NEAR(EaseLoadingRatio(0.5f), 0.7071f, 1e-4f);
+    EXPECT_EQ(LoadingPercent(EaseLoadingRatio(0.5f)), 71);
+    EXPECT_EQ(LoadingPercent(0.004f), 0);
+    EXPECT_EQ(LoadingPercent(0.005f), 1);
+    EXPECT_EQ(LoadingPercent(1.0f), 100);
+    EXPECT_EQ(LoadingBarWidth(417, 1.0f), 417);
+    EXPECT_EQ(LoadingBarWidth(417, 0.5f), 208);
+    EXPECT_EQ(LoadingBarWidth(417, 7.0f), 417);
+    EXPECT_EQ(LoadingBarWidth(417, -1.0f), 1);
+    EXPECT_EQ(W(DownloadProgressText(71)), u"下載進度 71 %");
+}
+
+TEST(LoadingView, TextsAndBarOfEachState)
+{
+    LoadingInputs downloading = State(DownloadState::Downloading, false);
+    downloading.TotalBytes = 10000000;
+    downloading.ReceivedBytes = 5000000;
+    LoadingInputs localMode = State(DownloadState::Idle, false);
+    localMode.LocalMode = true;
+    LoadingInputs fontOnly = State(DownloadState::Done);
+    fontOnly.FontDownloading = true;
+    fontOnly.FontReceived = kExpectedFontBytes / 2;
+    struct Case
+    {
+        const char* Name;
+        LoadingInputs Inputs;
+        LoadingPhase Phase;
+        const char16_t* Text;
+        bool StartGame;
+    };
+    const Case cases[] = {
+        {"idle", State(DownloadState::Idle, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
+        {"selected", State(DownloadState::Selected, false), LoadingPhase::Connecting, u"正在與伺服器連接", false},
+        {"verifying", State(DownloadState::Verifying), LoadingPhase::Verifying, u"檢查當前版本", false},
+        {"downloading", downloading, LoadingPhase::Downloading, u"下載進度 52 %", false},
+        {"done", State(DownloadState::Done), LoadingPhase::Ready, u"加載完成，愉快的玩耍吧！", true},
+        {"local mode", localMode, LoadingPhase::Ready, u"加載完成，愉快的玩耍吧！", true},
+        {"font still downloading", fontOnly, LoadingPhase::Downloading, u"下載進度 71 %", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LoadingView view = ChooseLoadingView(c.Inputs);
+        EXPECT_EQ(view.Phase, c.Phase);
+        EXPECT_EQ(W(view.Text), c.Text);
+        EXPECT_EQ(view.StartGame, c.StartGame);
+    }
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Idle)).BarFraction, 0.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Verifying)).BarFraction, 1.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Done)).BarFraction, 1.0f);
+    EXPECT_NEAR(ChooseLoadingView(downloading).BarFraction, EaseLoadingRatio(LoadingRatio(5000000, 10000000, 0)), 1e-6f);
+}
+
+TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
+{
+    LoadingInputs gaveUp = State(DownloadState::Downloading, true);
+    gaveUp.Failure = DownloadFailure::PackageGaveUp;
+    gaveUp.TotalBytes = 100;
+    gaveUp.ReceivedBytes = 40;
+    LoadingInputs undecodable = State(DownloadState::Selected, false);
+    undecodable.Failure = DownloadFailure::ManifestUndecodable;
+    LoadingInputs noFolder = State(DownloadState::Verifying, false);
+    noFolder.Failure = DownloadFailure::NoClientFolder;
+    LoadingInputs stopped = State(DownloadState::Verifying);
+    stopped.Failure = DownloadFailure::Stopped;
+    struct Case
+    {
+        const char* Name;
+        LoadingInputs Inputs;
+        const char16_t* Text;
+    };
+    const Case cases[] = {
+        {"done without any manifest", State(DownloadState::Done, false), u"找不到遊戲資料，請重試"},
+        {"package given up", gaveUp, u"下載失敗，請重試"},
+        {"manifest undecodable", undecodable, u"遊戲資料損壞，請重試"},
+        {"no client folder", noFolder, u"無法寫入遊戲資料夾"},
+        {"stopped", stopped, u"下載已中斷，請重試"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LoadingView view = ChooseLoadingView(c.Inputs);
+        EXPECT_EQ(view.Phase, LoadingPhase::Failed);
+        EXPECT_EQ(W(view.Text), c.Text);
+        EXPECT_FALSE(view.StartGame);
+        EXPECT_EQ(view.BarFraction, 0.0f);
+        EXPECT_FALSE(ChooseTaskbarProgress(view).ShowProgress);
+
+        // A retry under way shows the connection again, whatever the last run left.
+        LoadingInputs retrying = c.Inputs;
+        retrying.SelectionRunning = true;
+        EXPECT_EQ(ChooseLoadingView(retrying).Phase, LoadingPhase::Connecting);
+        EXPECT_FALSE(ChooseLoadingView(retrying).StartGame);
+    }
+    LoadingInputs local = State(DownloadState::Done, false);
+    local.LocalMode = true;
+    local.Failure = DownloadFailure::PackageGaveUp;
+    EXPECT_EQ(ChooseLoadingView(local).Phase, LoadingPhase::Ready) << "local mode checks nothing";
+}
+
+TEST(LoadingView, TaskbarShowsProgressOnlyWhileDownloading)
+{
+    LoadingInputs downloading = State(DownloadState::Downloading, false);
+    downloading.TotalBytes = 1000;
+    downloading.ReceivedBytes = 1000;
+    const LoadingView view = ChooseLoadingView(downloading);
+    const TaskbarProgressChoice choice = ChooseTaskbarProgress(view);
+    EXPECT_TRUE(choice.ShowProgress);
+    EXPECT_EQ(choice.Value, uint32_t(view.BarFraction * 65535.0f));
+    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(DownloadState::Done))).ShowProgress);
+    EXPECT_FALSE(ChooseTaskbarProgress(ChooseLoadingView(State(DownloadState::Idle))).ShowProgress);
+}
+
+TEST(LoadingView, UpdateModeTextsAndUneasedBar)
+{
+    const UpdateView half = ChooseUpdateView(500, 1000);
+    EXPECT_EQ(W(half.Status), u"正在更新微端");
+    EXPECT_EQ(W(half.ProgressText), u"下載進度 50 %");
+    EXPECT_FLOAT_EQ(half.BarFraction, 0.5f) << "no easing in update mode";
+    const UpdateView unknown = ChooseUpdateView(0, 0);
+    EXPECT_EQ(unknown.BarFraction, 0.0f) << "no total yet: an empty bar, not a division by zero";
+    EXPECT_EQ(W(unknown.ProgressText), u"下載進度 0 %");
+    EXPECT_EQ(CenteredTextLeft(591, 72.0f), 259);
+    EXPECT_EQ(CenteredTextLeft(591, 72.5f), 259);
+    EXPECT_EQ(CenteredTextLeft(591, 700.0f), -54);
+}
