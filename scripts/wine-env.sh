@@ -92,12 +92,16 @@ case "${1:-}" in
       fi
     fi
     xvfb_running || start_xvfb
+    # The persistent server comes first: a server that a program start brings up lingers only
+    # while programs run, and the next test to start one would leave Wine's services holding
+    # that test's output open until CTest gives up on it.
+    mkdir -p "$WINEPREFIX"
+    wineserver -p >/dev/null 2>&1 || true
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "Booting Wine prefix $WINEPREFIX"
       timeout 300 wineboot -i >/dev/null 2>&1 || true
     fi
     install_font
-    wineserver -p >/dev/null 2>&1 || true
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
     timeout 300 wine cmd /c exit >/dev/null 2>&1 || true

@@ -49,6 +49,8 @@ for ((i = 0; i < limit * 2; ++i)); do
 done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+# Ending Wine's loader does not always end the Windows process (and its windows) behind it.
+wine taskkill /F /IM Korvane.exe >/dev/null 2>&1
 [ -f "$log" ] && tr -d '\r' <"$log" >"$work/log.txt"
 echo "--- $log"; cat "$work/log.txt" 2>/dev/null
 if [ $complete != 1 ]; then

@@ -49,6 +49,8 @@ for _ in $(seq 60); do
 done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+# Ending Wine's loader does not always end the Windows process (and its windows) behind it.
+wine taskkill /F /IM Korvane.exe >/dev/null 2>&1
 
 [ -f "$log" ] || fail "no log at $log"
 tr -d '\r' <"$log" >"$work/log.txt"

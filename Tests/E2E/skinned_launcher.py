@@ -56,6 +56,12 @@ def publish(*args):
         raise AssertionError("korvane-publish %s failed: %s" % (args[0], done.stdout.decode() + done.stderr.decode()))
 
 
+def visible_skinned_windows(pid):
+    # A loaded machine can take a minute to start a Wine program: a longer guard than the default.
+    args = ["list", "--class", "OrrWindow", "--visible"] + (["--pid", pid] if pid is not None else [])
+    return [probe.Window.from_json(d) for d in probe.default().run(*args, timeout=120)]
+
+
 class Launcher:
     """One run of Korvane.exe from its data folder (its log is Launcher.txt beside it)."""
 
@@ -92,7 +98,7 @@ class Launcher:
         """The visible skinned window of that size."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            for window in probe.list(cls="OrrWindow", pid=self.pid, visible=True):
+            for window in visible_skinned_windows(self.pid):
                 if (window.rect.width, window.rect.height) == size:
                     self.pid = window.pid
                     return window
@@ -117,9 +123,9 @@ class Launcher:
 
     def stop(self, name):
         if self.process.poll() is None:
-            # Ending Wine's loader does not always end the Windows process behind it.
-            if self.pid is not None:
-                wine_output("taskkill", "/F", "/PID", str(self.pid))
+            # Ending Wine's loader does not always end the Windows process behind it; the launcher
+            # tests run one at a time in this checkout's own prefix.
+            wine_output("taskkill", "/F", "/IM", "Korvane.exe")
             self.process.kill()
             self.process.wait(timeout=30)
         if os.path.exists(self.log_path):
@@ -254,8 +260,8 @@ class SkinnedLauncher(unittest.TestCase):
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
         first = screens.capture("loading_window_start.png")
         widths, shots = [], []
-        for i in range(12):
-            time.sleep(1.0)
+        for i in range(40):
+            time.sleep(0.5)
             shot = screens.capture("loading_window_download_%02d.png" % i)
             shots.append(shot)
             widths.append(differing(pixels_of(first, loading, bar), pixels_of(shot, loading, bar)))

@@ -229,17 +229,19 @@ TEST_F(DownloaderTest, FailedTransferKeepsTheTemporaryFileAndTheOldFinalFile)
               0);
 }
 
-TEST_F(DownloaderTest, ServerIgnoringRangeGivesTheWholeFileButNoWrongRange)
+TEST_F(DownloaderTest, ServerIgnoringRangeStillGivesTheAskedBytes)
 {
     DownloadFileTo(FolderText_, Stub("/ignorerange/blob.bin"), nullptr, nullptr);
     EXPECT_TRUE(ReadAll(Folder_ / "blob.bin") == Pattern(StubSize));
 
+    // The whole body comes; the bytes before the range are skipped and the rest is not taken.
     ByteVector bytes;
     std::atomic<uint64_t> received{0};
-    DownloadRangeToBuffer(Stub("/ignorerange/blob.bin"), 100, 50, bytes, &received);
+    EXPECT_EQ(DownloadRangeToBuffer(Stub("/ignorerange/blob.bin"), 100, 50, bytes, &received), FetchResult::Complete);
     ASSERT_EQ(bytes.Size(), 50u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(50, 0));
-    EXPECT_EQ(received.load(), 0u);
+    std::vector<uint8_t> whole = Pattern(StubSize);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin() + 100));
+    EXPECT_EQ(received.load(), 50u);
 }
 
 TEST_F(DownloaderTest, RangeFillsExactlyTheBytesAskedFor)

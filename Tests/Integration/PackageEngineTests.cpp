@@ -75,12 +75,12 @@ PackageJob JobFor(const Site& site, const std::string& version, const xString& l
 PackageIo CountingIo(int& packageFetches)
 {
     PackageIo io = DefaultPackageIo();
-    auto fetch = io.FetchFile;
-    io.FetchFile = [fetch, &packageFetches](const xNarrowString& url, const xString& folder, uint64_t size,
-                                            std::atomic<uint64_t>* progress, const std::atomic<bool>& stop) {
-        if (url.EndsWith(xNarrowString(".pkg")))
-            ++packageFetches;
-        fetch(url, folder, size, progress, stop);
+    auto fetch = io.FetchPackage;
+    io.FetchPackage = [fetch, &packageFetches](const xNarrowString& url, const xString& destination,
+                                               const FileDigest& digest, std::atomic<uint64_t>* progress,
+                                               const std::atomic<bool>& stop, const char*& diskProblem) {
+        ++packageFetches;
+        return fetch(url, destination, digest, progress, stop, diskProblem);
     };
     return io;
 }
@@ -241,7 +241,8 @@ TEST(PackageEngine, UnsafeAndOutOfPackageEntriesAreRefused)
     DownloadStatusRecord status;
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
-    EXPECT_EQ(status.State.load(), DownloadState::Done);
+    EXPECT_NE(status.State.load(), DownloadState::Done);  // the client is not complete as the manifest has it
+    EXPECT_EQ(status.Failure.load(), DownloadFailure::EntriesRefused);
     EXPECT_EQ(status.EntriesRefused.load(), 8u);
     ExpectClientMatches(job.ClientFolder, files);
     EXPECT_FALSE(Exists(launcher / "escaped.txt"));

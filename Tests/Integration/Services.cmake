@@ -18,12 +18,12 @@ set_tests_properties(service_stubs_start PROPERTIES FIXTURES_SETUP korvane_servi
 set_tests_properties(service_stubs_stop PROPERTIES FIXTURES_CLEANUP korvane_services LABELS integration)
 
 if(WIN32)
-  add_executable(trust_test_authority ${CMAKE_CURRENT_LIST_DIR}/TrustTestAuthority.cpp)
-  target_link_libraries(trust_test_authority PRIVATE crypt32 korvane_flags)
-  # Wine reads Unix paths through its drive Z:.
-  add_test(NAME service_stubs_trust COMMAND trust_test_authority Z:${KORVANE_SERVICES_STATE}/ca.der)
+  # korvane-trust-test-ca comes from Tests/Windows.
+  add_test(NAME service_stubs_trust COMMAND korvane-trust-test-ca add ${KORVANE_SERVICES_STATE}/ca.pem)
+  add_test(NAME service_stubs_untrust COMMAND korvane-trust-test-ca remove ${KORVANE_SERVICES_STATE}/ca.pem)
   set_tests_properties(service_stubs_trust PROPERTIES FIXTURES_SETUP korvane_services
     DEPENDS service_stubs_start LABELS integration)
+  set_tests_properties(service_stubs_untrust PROPERTIES FIXTURES_CLEANUP korvane_services LABELS integration)
 endif()
 
 set(KORVANE_SERVICES_TEST_ENVIRONMENT

@@ -68,7 +68,7 @@ http {
     root $KORVANE_HTTP_ROOT;
     location / { }
     # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
-    location ~ \\.slow\\.pkg\$ { limit_rate 300k; }
+    location ~ \\.slow\\.pkg\$ { limit_rate 150k; }
   }
 }
 CONF

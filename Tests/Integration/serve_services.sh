@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts (start) or stops (stop) the stand-ins for the publisher's online services
 # (service_stubs.py explains them) with certificates made here by openssl:
-#   ca.pem / ca.der        the tests' certificate authority (trusted by the tests only)
+#   ca.pem                 the tests' certificate authority (trusted by the tests only)
 #   server-*.pem           the token-login stub's certificate from that authority, for 127.0.0.1
 #                          (DNS and IP entries: Wine matches only the DNS entry, curl the IP one)
 #   rogue-*.pem            a certificate for the same name from an authority nobody trusts
@@ -51,7 +51,6 @@ case "${1:-}" in
       make_server test server
       make_server rogue rogue
       cp "$state/test-ca.pem" "$state/ca.pem"
-      openssl x509 -in "$state/ca.pem" -outform DER -out "$state/ca.der"
     fi
     : > "$state/stubs.log"
     python3 "$here/service_stubs.py" --token-port "$KORVANE_TEST_HTTPS_PORT" --rogue-port "$KORVANE_TEST_ROGUE_PORT" \

@@ -68,14 +68,19 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
     std::atomic<bool> waiting{false};
     std::atomic<bool> stoppedInPause{false};
     PackageIo io;
-    io.FetchFile = [&](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>*,
-                       const std::atomic<bool>&) {
-        if (xNarrowString(url).EndsWith(xNarrowString(".crc")))
-            WriteBytes(folder + X("Startup9.crc"), built.Manifest);
-        else
-            WriteText(folder + X("Startup9.pkg"), "not the package");
+    io.FetchManifest = [&](const xNarrowString&, const xString& folder, uint64_t,
+                           const std::function<bool(const xString&)>& accept) {
+        WriteBytes(folder + X("Startup9.crc"), built.Manifest);
+        return accept(folder + X("Startup9.crc")) ? FetchResult::Complete : FetchResult::Rejected;
     };
-    io.FetchRange = [](const xNarrowString&, uint64_t, uint64_t, ByteVector&, std::atomic<uint64_t>*) {};
+    io.FetchPackage = [&](const xNarrowString&, const xString& destination, const FileDigest&, std::atomic<uint64_t>*,
+                          const std::atomic<bool>&, const char*&) {
+        WriteText(destination, "not the package");
+        return FetchResult::Rejected;
+    };
+    io.FetchRange = [](const xNarrowString&, uint64_t, uint64_t, ByteVector&, std::atomic<uint64_t>*) {
+        return FetchResult::Unreachable;
+    };
     io.Now = [] { return 1.0; };
     // The thread waits between package fetches until it is told to stop.
     io.Pause = [&](uint32_t, const std::atomic<bool>& stop) {

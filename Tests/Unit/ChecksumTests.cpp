@@ -104,6 +104,20 @@ TEST_P(Crc32cVariants, AgreesWithTheTableOnUnalignedStartsAndOddLengths)
 INSTANTIATE_TEST_SUITE_P(Checksum, Crc32cVariants, testing::ValuesIn(kVariants),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.Name); });
 
+TEST(Crc32cCombine, JoinsTheCrcsOfPiecesIntoTheWholes)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> data(100000);
+    for (uint8_t& byte : data)
+        byte = uint8_t(random());
+    const uint32_t whole = Crc32c(data.data(), data.size(), 0);
+    for (size_t split : {size_t(0), size_t(1), size_t(3), size_t(4096), size_t(65537), data.size() - 1, data.size()}) {
+        uint32_t first = Crc32c(data.data(), split, 0);
+        uint32_t second = Crc32c(data.data() + split, data.size() - split, 0);
+        EXPECT_EQ(Crc32cCombine(first, second, data.size() - split), whole) << split;
+    }
+}
+
 TEST(XxHash32, GivesPublishedCheckValues)
 {
     EXPECT_EQ(XxHash32("", 0), 0x02CC5D05u);

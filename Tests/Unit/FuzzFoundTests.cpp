@@ -60,7 +60,7 @@ TEST(FuzzFound, ManyEntriesAndMarkupStillParse)
     const std::string entry =
         "<file name=\"Data/圖片/a/>b\" origSize=\"1\" origCRC32C=\"2\" startPos=\"3\" dataSize=\"1\" bCompressed=\"0\"/>";
     const std::string text = "<?xml version=\"1.0\"?><!DOCTYPE m [ <!ENTITY x \"<a><a>\"> ]>"
-                             "<package totalSize=\"9\"><!-- <a><a> --><![CDATA[<a><a>]]><group><file/></group>" +
+                             "<package totalSize=\"9\" crc32c=\"0\"><!-- <a><a> --><![CDATA[<a><a>]]><group><file/></group>" +
                              Repeat(entry, 20000) + "</package>";
     PackageEntryList entries;
     ASSERT_TRUE(Parse(text, entries));

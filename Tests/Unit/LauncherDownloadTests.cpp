@@ -1,8 +1,11 @@
 // The downloader's pure helpers: URL parts, names of the files it writes, the Range header it
 // sends and the rule that decides whether a response carries the bytes asked for.
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,54 @@ TEST(LauncherDownloadText, FirstLineCutsAtCrLfThenLf)
     EXPECT_EQ(FirstLineOf("\r\nrest"), "");
 }
 
+TEST(LauncherDownloadText, ACutLineDropsItsUnterminatedLastEntry)
+{
+    // A body of at most the limit is whole; a longer one is cut, and its last entry with it,
+    // unless a line end came within the limit.
+    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0.0", 30), "default=1.0,501=2.0.0");
+    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0.0", 19), "default=1.0");
+    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0|", 19), "default=1.0");
+    EXPECT_EQ(FirstLineOfCutText("default=1.0\r\nmore text after the line", 19), "default=1.0");
+    EXPECT_EQ(FirstLineOfCutText("1.0.0.12345", 5), "");
+}
+
+TEST(LauncherDownloadPace, AWindowShortOfTheMinimumFailsAndASteadyLinePasses)
+{
+    struct Step
+    {
+        double Now;
+        uint64_t Received;
+        bool Passes;
+    };
+    struct Case
+    {
+        const char* Name;
+        std::vector<Step> Steps;
+    } cases[] = {
+        {"silent server: nothing by the window's end", {{1, 0, true}, {9.9, 0, true}, {10, 0, false}}},
+        {"trickle: 2 bytes a second", {{5, 10, true}, {10, 20, false}}},
+        {"slow but steady line", {{10, 1000, true}, {20, 2000, true}, {30, 3000, true}}},
+        {"a late look judges every window it spans", {{25, 1500, false}}},
+        {"a late look with enough bytes passes", {{25, 2100, true}, {29, 2100, true}, {30, 2100, false}}},
+        {"once failed stays failed", {{10, 0, false}, {11, 100000, false}}},
+    };
+    for (const Case& c : cases) {
+        TransferPace pace(100, 10, 0.0);
+        for (const Step& step : c.Steps)
+            EXPECT_EQ(pace.Update(step.Now, step.Received), step.Passes) << c.Name << " at " << step.Now;
+    }
+}
+
+TEST(LauncherDownloadPace, SpeedRuleText)
+{
+    DownloadTimeouts timeouts;
+    ASSERT_TRUE(ParseSpeedRule("2048/5", timeouts));
+    EXPECT_EQ(timeouts.MinimumBytesPerSecond, 2048u);
+    EXPECT_EQ(timeouts.SpeedWindowSeconds, 5u);
+    for (const char* bad : {"", "1024", "/30", "1024/", "1024/0", "1024/30/2", "-1/30", "1k/30", "99999999999/30"})
+        EXPECT_FALSE(ParseSpeedRule(bad, timeouts)) << bad;
+}
+
 TEST(LauncherDownloadHeaders, ContentLengthAndContentRangeTexts)
 {
     EXPECT_EQ(ParseContentLength("12345"), 12345);
@@ -109,30 +160,33 @@ struct ResponseCase
     int Status;
     const char* ContentRange;
     uint64_t Start;
-    uint64_t Length;
-    int64_t RemoteSize;
     bool Usable;
+    uint64_t Skip;  // body bytes before the asked ones
 };
 
 class RangeResponseTest : public testing::TestWithParam<ResponseCase> {};
 
-TEST_P(RangeResponseTest, AcceptsOnlyTheBytesAskedFor)
+TEST_P(RangeResponseTest, TakesTheAskedBytesFromARangeOrAWholeBody)
 {
     const ResponseCase& c = GetParam();
-    EXPECT_EQ(IsRangeResponseUsable(c.Status, c.ContentRange, c.Start, c.Length, c.RemoteSize), c.Usable)
-        << c.Status << " " << c.ContentRange << " start " << c.Start << " length " << c.Length;
+    uint64_t skip = 99;
+    EXPECT_EQ(RangeAnswerUsable(c.Status, c.ContentRange, c.Start, skip), c.Usable)
+        << c.Status << " " << c.ContentRange << " start " << c.Start;
+    if (c.Usable) {
+        EXPECT_EQ(skip, c.Skip) << c.Status << " start " << c.Start;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Responses, RangeResponseTest,
-    testing::Values(ResponseCase{206, "bytes 100-149/1000", 100, 50, 1000, true},
-                    ResponseCase{206, "bytes 0-99/100", 0, 100, 100, true},
-                    ResponseCase{206, "bytes 0-49/1000", 100, 50, 1000, false},   // other bytes
-                    ResponseCase{206, "", 100, 50, 1000, false},                  // no range given
-                    ResponseCase{200, "", 0, 1000, 1000, true},                   // whole file asked
-                    ResponseCase{200, "", 100, 50, 1000, false},                  // range ignored
-                    ResponseCase{200, "", 0, 50, 1000, false},                    // only a head asked
-                    ResponseCase{404, "", 0, 1000, 1000, false},
-                    ResponseCase{416, "bytes */1000", 0, 1000, 1000, false}));
+    testing::Values(ResponseCase{206, "bytes 100-149/1000", 100, true, 0},
+                    ResponseCase{206, "bytes 0-99/100", 0, true, 0},
+                    ResponseCase{206, "bytes 0-49/1000", 100, false, 0},   // other bytes
+                    ResponseCase{206, "bytes 101-150/1000", 100, false, 0},
+                    ResponseCase{206, "", 100, false, 0},                  // no range given
+                    ResponseCase{200, "", 0, true, 0},                     // whole file
+                    ResponseCase{200, "", 100, true, 100},                 // range ignored: skip to it
+                    ResponseCase{404, "", 0, false, 0},
+                    ResponseCase{416, "bytes */1000", 0, false, 0}));
 
 }  // namespace

@@ -272,6 +272,30 @@ TEST(Lzma86StreamDecoder, StopsWhenTheSinkRefuses)
     EXPECT_TRUE(Log().Take().empty());
 }
 
+TEST(Lzma86StreamDecoder, AnnouncedSizeOverItsLimitIsRefusedBeforeAnyWindow)
+{
+    Bytes packed = Pack(MakeSample(5000, 4), false);
+    struct Case
+    {
+        uint64_t Limit;
+        bool Passes;
+    } cases[] = {{5000, true}, {4999, false}, {0, false}};
+    for (const Case& c : cases) {
+        size_t delivered = 0;
+        Lzma86StreamDecoder decoder(
+            [&](const uint8_t*, size_t size) {
+                delivered += size;
+                return true;
+            },
+            c.Limit);
+        Log().Take();
+        EXPECT_EQ(decoder.Feed(packed.data(), packed.size()) && decoder.Finish(), c.Passes) << c.Limit;
+        EXPECT_EQ(decoder.OverLimit(), !c.Passes) << c.Limit;
+        EXPECT_EQ(delivered, c.Passes ? 5000u : 0u) << c.Limit;
+        Log().Take();  // the caller says why in its own words
+    }
+}
+
 Bytes ReadFixture(const std::string& name)
 {
 #ifdef KORVANE_LZMA_FIXTURES

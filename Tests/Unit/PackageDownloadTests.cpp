@@ -2,12 +2,15 @@
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +28,9 @@ struct FakeServer
     std::vector<uint32_t> Pauses;
     bool CorruptPackage = false;   // every package fetch delivers damaged bytes
     uint64_t RangeShortBy = 0;     // ranged answers end this many bytes early
+    bool RangeFlipsBytes = false;  // ranged answers are whole but carry other bytes
+    int FailRanges = 0;            // this many ranged fetches fail before they work
+    uint64_t FreeBytes = UINT64_MAX;
     double Clock = 100.0;
 
     static std::string NameOf(const xNarrowString& url)
@@ -36,32 +42,61 @@ struct FakeServer
     PackageIo Io()
     {
         PackageIo io;
-        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t, std::atomic<uint64_t>* progress,
-                              const std::atomic<bool>&) {
+        io.FetchManifest = [this](const xNarrowString& url, const xString& folder, uint64_t,
+                                  const std::function<bool(const xString&)>& accept) {
             std::string name = NameOf(url);
             ++FileFetches[name];
             auto found = Files.find(name);
             if (found == Files.end())
-                return;
+                return FetchResult::Unreachable;
+            const xString temporary = folder + X((name + ".td").c_str());
+            WriteText(temporary, found->second);
+            if (!accept(temporary)) {
+                GetFileSystem().DeleteFile(temporary);
+                return FetchResult::Rejected;
+            }
+            MoveReplacing(folder + X(name.c_str()), temporary);
+            return FetchResult::Complete;
+        };
+        io.FetchPackage = [this](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                                 std::atomic<uint64_t>* progress, const std::atomic<bool>&, const char*&) {
+            std::string name = NameOf(url);
+            ++FileFetches[name];
+            auto found = Files.find(name);
+            if (found == Files.end())
+                return FetchResult::Unreachable;
             std::string body = found->second;
-            if (CorruptPackage && name.size() > 4 && name.substr(name.size() - 4) == ".pkg")
+            if (CorruptPackage)
                 body[body.size() / 2] ^= 0x55;
-            WriteText(folder + X(name.c_str()), body);
             if (progress)
                 *progress += body.size();
+            const xString temporary = destination + u".td";
+            WriteText(temporary, body);
+            if (!IsFileCurrent(temporary, digest, nullptr)) {
+                GetFileSystem().DeleteFile(temporary);
+                return FetchResult::Rejected;
+            }
+            MoveReplacing(destination, temporary);
+            return FetchResult::Complete;
         };
         io.FetchRange = [this](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                std::atomic<uint64_t>* received) {
             Ranges.emplace_back(start, length);
             out.Clear();
             out.Resize(size_t(length));
+            if (FailRanges > 0) {
+                --FailRanges;
+                return FetchResult::Incomplete;
+            }
             const std::string& body = Files[NameOf(url)];
             uint64_t got = 0;
             for (; got + RangeShortBy < length && start + got < body.size(); ++got)
-                out[size_t(got)] = uint8_t(body[size_t(start + got)]);
+                out[size_t(got)] = uint8_t(body[size_t(start + got)] ^ (RangeFlipsBytes ? 0x20 : 0));
             if (received)
                 *received += got;
+            return got == length ? FetchResult::Complete : FetchResult::Incomplete;
         };
+        io.FreeSpace = [this](const xString&) { return FreeBytes; };
         io.Now = [this] { return Clock += 1.0; };
         io.Pause = [this](uint32_t ms, const std::atomic<bool>& stop) {
             Pauses.push_back(ms);
@@ -242,7 +277,9 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
                         FileElement("PackageLock.ins", 10, 0, 0, 10, 0);
     Publish(BuildPackage(files, false, extra));
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    // The client is not complete as the manifest has it: never Done.
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::EntriesRefused);
     EXPECT_EQ(Status.EntriesRefused.load(), 9u);
     EXPECT_FALSE(Exists(Launcher / "escaped.txt"));
     EXPECT_FALSE(Exists(Launcher / "up.txt"));
@@ -255,33 +292,138 @@ TEST_F(PackageDownloadTest, RefusedEntriesAreNeverWritten)
 
 TEST_F(PackageDownloadTest, ManifestProblems)
 {
-    // Not well-formed XML: like a missing manifest, nothing to compare, DownloadState::Done.
-    ByteVector broken = Pack("<Package totalSize=\"1\"><file name=");
-    Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(broken.Data()), broken.Size());
-    EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Status.State.load(), DownloadState::Done);
-    EXPECT_FALSE(Status.ManifestFound.load());
+    // Not well-formed XML, or no root element with the package's size and checksum: no manifest,
+    // which is never an empty client.
+    for (const char* text : {"<Package totalSize=\"1\"><file name=", "", "<html><body/></html>", "junk"}) {
+        DownloadStatusRecord status;
+        ByteVector packed = Pack(text);
+        Server.Files["Startup1.0.3.crc"] = std::string(reinterpret_cast<const char*>(packed.Data()), packed.Size());
+        EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << text;
+        EXPECT_NE(status.State.load(), DownloadState::Done) << text;
+        EXPECT_EQ(status.Failure.load(), DownloadFailure::ManifestMissing) << text;
+        EXPECT_FALSE(status.ManifestFound.load()) << text;
+        EXPECT_FALSE(Exists(Job.LauncherFolder + X("Startup1.0.3.crc"))) << text;
+    }
 
-    // Not an Lzma86 stream: exit code -1 and the state stays as the selection left it.
+    // A stored manifest that is not an Lzma86 stream: exit code -1 and the state stays as the
+    // selection left it.
     DownloadStatusRecord second;
     second.State = DownloadState::Selected;
-    Server.Files["Startup1.0.3.crc"] = "short";
+    Server.Files.erase("Startup1.0.3.crc");
+    WriteText(Job.LauncherFolder + X("Startup1.0.3.crc"), "short");
     EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0xFFFFFFFFu);
     EXPECT_EQ(second.State.load(), DownloadState::Selected);
     EXPECT_EQ(second.Failure.load(), DownloadFailure::ManifestUndecodable);
 }
 
-TEST_F(PackageDownloadTest, ShortRangeLeavesTheOldFileInPlace)
+TEST_F(PackageDownloadTest, FetchedManifestThatDoesNotParseNeverReplacesTheStoredOne)
+{
+    const auto files = SampleFiles();
+    const BuiltPackage built = BuildPackage(files);
+    Publish(built);
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    WriteBytes(Job.LauncherFolder + X("Startup1.0.3.crc"), built.Manifest);
+    WriteText(Job.ClientFolder + X("readme.txt"), "damaged");
+    // Zero bytes decode to an empty text, which has no root element.
+    Server.Files["Startup1.0.3.crc"] = std::string(4096, '\0');
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);  // repaired by the stored manifest
+    std::string stored;
+    ASSERT_TRUE(ReadBytes(Job.LauncherFolder + X("Startup1.0.3.crc"), stored));
+    EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(built.Manifest.Data()), built.Manifest.Size()));
+}
+
+TEST_F(PackageDownloadTest, RangesThatDoNotMatchLeaveTheOldFileInPlace)
+{
+    struct Case
+    {
+        const char* Name;
+        uint64_t ShortBy;
+        bool FlipsBytes;
+        size_t Fetches;  // a short range is fetched again; bytes that came whole are not
+    } cases[] = {{"short range", 10, false, 3}, {"other bytes", 0, true, 1}};
+    for (const Case& c : cases) {
+        auto files = SampleFiles();
+        Publish(BuildPackage(files));
+        for (const SourceFile& file : files)
+            WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+        WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
+        Server.RangeShortBy = c.ShortBy;
+        Server.RangeFlipsBytes = c.FlipsBytes;
+        Server.Ranges.clear();
+        DownloadStatusRecord status;
+        EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << c.Name;
+        EXPECT_EQ(Client("readme.txt"), "old readme") << c.Name;
+        EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp"))) << c.Name;
+        EXPECT_EQ(status.Failure.load(), DownloadFailure::FilesNotWritten) << c.Name;
+        EXPECT_EQ(status.FilesFailed.load(), 1u) << c.Name;
+        EXPECT_NE(status.State.load(), DownloadState::Done) << c.Name;
+        EXPECT_EQ(Server.Ranges.size(), c.Fetches) << c.Name;
+    }
+}
+
+TEST_F(PackageDownloadTest, FailedRangeIsFetchedAgainWithinTheRun)
 {
     auto files = SampleFiles();
     Publish(BuildPackage(files));
     for (const SourceFile& file : files)
         WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
     WriteText(Job.ClientFolder + X("readme.txt"), "old readme");
-    Server.RangeShortBy = 10;
+    Server.FailRanges = 1;
     EXPECT_EQ(Run(), 0u);
-    EXPECT_EQ(Client("readme.txt"), "old readme");
-    EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp")));
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Client("readme.txt"), files[3].Content);
+    EXPECT_EQ(Server.Pauses, std::vector<uint32_t>{1000});
+}
+
+TEST_F(PackageDownloadTest, RetriesOfARunAreBounded)
+{
+    // A large current file keeps the download partial while the others are stale.
+    auto files = SampleFiles();
+    files.push_back({"big.dat", SampleBytes(1000000, 5), false, false});
+    Publish(BuildPackage(files));
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Name == "big.dat" ? file.Content : "stale");
+    Server.FailRanges = 1000;
+    PackageIo io = Server.Io();
+    io.MaxRetries = 2;
+    EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
+    EXPECT_TRUE(Status.PartialDownloadDone.load());
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::FilesNotWritten);
+    // Four files with data (the empty one needs no fetch): one fetch each, two repeated.
+    EXPECT_EQ(Status.FilesFailed.load(), 4u);
+    EXPECT_EQ(Server.Pauses.size(), 2u);
+    EXPECT_EQ(Server.Ranges.size(), 6u);
+}
+
+TEST_F(PackageDownloadTest, NotEnoughDiskSpaceStopsBeforeAnyFetch)
+{
+    Publish(BuildPackage(SampleFiles()));
+    Server.FreeBytes = 1000;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoDiskSpace);
+    EXPECT_NE(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+    EXPECT_TRUE(Server.Ranges.empty());
+}
+
+TEST_F(PackageDownloadTest, TemporariesOfAKilledRunAreRemoved)
+{
+    const auto files = SampleFiles();
+    Publish(BuildPackage(files));
+    const xString leftovers[] = {Job.ClientFolder + X("Data/Map/world.dat.ktmp"), Job.ClientFolder + X("old.ktmp"),
+                                 Job.LauncherFolder + X("Startup1.0.3.pkg.td"),
+                                 Job.LauncherFolder + X("Startup1.0.3.pkg_2.td")};
+    for (const xString& path : leftovers)
+        WriteText(path, "left by a killed run");
+    WriteText(Job.LauncherFolder + X("simhei.fnt.td"), "not the engine's");
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    for (const xString& path : leftovers)
+        EXPECT_FALSE(Exists(path)) << N(path);
+    EXPECT_TRUE(Exists(Job.LauncherFolder + X("simhei.fnt.td")));
 }
 
 TEST_F(PackageDownloadTest, StopEndsTheRunWithoutClaimingDone)
@@ -325,6 +467,96 @@ TEST(PackageCheck, StreamedChecksumsMatchWholeFileChecksums)
     MakeDirectory(folder / "a folder/", true);
     digest.Size = ~uint64_t(0);
     EXPECT_FALSE(IsFileCurrent(folder / "a folder", digest, nullptr));
+}
+
+// One entry fed to the writer over an old file: what is on disk afterwards.
+struct WriterCase
+{
+    const char* Name;
+    std::string Data;       // the entry's package data as it arrives
+    bool Compressed;
+    bool Commits;
+};
+
+TEST(EntryWriter, OnlyBytesOfTheManifestsSizeAndChecksumReplaceAFile)
+{
+    TempFolder folder("writer");
+    const std::string content = SampleBytes(20000, 6);
+    const ByteVector packed = Pack(content);
+    const std::string compressed(reinterpret_cast<const char*>(packed.Data()), packed.Size());
+    // A stream that announces (and really unpacks to) more than the manifest's size.
+    const ByteVector bomb = Pack(content + content);
+    std::string altered = content;
+    altered[7] ^= 1;
+    const WriterCase cases[] = {
+        {"stored", content, false, true},
+        {"compressed", compressed, true, true},
+        {"other bytes", altered, false, false},
+        {"short", content.substr(0, content.size() - 1), false, false},
+        {"unpacks beyond the manifest size", std::string(reinterpret_cast<const char*>(bomb.Data()), bomb.Size()), true,
+         false},
+        {"not a stream", std::string(compressed.size(), 'x'), true, false},
+    };
+    for (const WriterCase& c : cases) {
+        PackageEntry entry;
+        entry.Name = X("Data/子資料夾/file.bin");
+        entry.FileSize = uint32_t(content.size());
+        entry.FileCrc = Crc32c(content.data(), content.size(), 0);
+        // The manifest's data size is what arrives, except for the short one.
+        entry.DataSize = uint32_t(c.Data.size() == content.size() - 1 ? content.size() : c.Data.size());
+        entry.Compressed = c.Compressed;
+        WriteText(folder / "Data/子資料夾/file.bin", "old");
+        EntryWriter writer(folder.Path(), entry);
+        ASSERT_TRUE(writer.Open()) << c.Name;
+        // In pieces, as ranges and package reads arrive.
+        for (size_t at = 0; at < c.Data.size(); at += 7000)
+            writer.Feed(reinterpret_cast<const uint8_t*>(c.Data.data()) + at, std::min<size_t>(7000, c.Data.size() - at));
+        EXPECT_EQ(writer.Commit(), c.Commits) << c.Name;
+        EXPECT_EQ(ReadText(folder / "Data/子資料夾/file.bin"), c.Commits ? content : "old") << c.Name;
+        EXPECT_FALSE(Exists(folder / "Data/子資料夾/file.bin.ktmp")) << c.Name;
+        if (!c.Commits) {
+            EXPECT_STRNE(writer.Problem(), "") << c.Name;
+            EXPECT_FALSE(writer.FailedLocally()) << c.Name;
+        }
+    }
+}
+
+TEST(PackageFetch, PartsAreEvenAndNeverSmallerThanTheMinimum)
+{
+    struct Case
+    {
+        uint64_t Size;
+        uint32_t Connections;
+        size_t Parts;
+    } cases[] = {{0, 4, 1}, {1000, 4, 1}, {kMinimumPackagePart * 2 - 1, 4, 1}, {kMinimumPackagePart * 2, 4, 2},
+                 {kMinimumPackagePart * 100 + 3, 4, 4}, {kMinimumPackagePart * 100, 1, 1}, {kMinimumPackagePart * 9, 0, 1}};
+    for (const Case& c : cases) {
+        AlignedVector<PackagePart> parts = PlanPackageParts(c.Size, c.Connections);
+        ASSERT_EQ(parts.Size(), c.Parts) << c.Size;
+        uint64_t next = 0;
+        for (const PackagePart& part : parts) {
+            EXPECT_EQ(part.Start, next) << c.Size;
+            EXPECT_TRUE(c.Parts == 1 || part.End - part.Start >= kMinimumPackagePart) << c.Size;
+            next = part.End;
+        }
+        EXPECT_EQ(next, c.Size);
+    }
+}
+
+TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFile)
+{
+    TempFolder folder("space");
+    WriteText(folder / "a", std::string(100, 'a'));
+    WriteText(folder / "b", std::string(500, 'b'));
+    PackageEntryList entries;
+    for (auto [name, size] : {std::pair<const char*, uint32_t>{"a", 300}, {"b", 200}, {"new/c", 50}}) {
+        PackageEntry entry;
+        entry.Name = X(name);
+        entry.FileSize = size;
+        entries.PushBack(entry);
+    }
+    // a grows by 200, b shrinks (nothing), c is new (50); the largest temporary file is 300.
+    EXPECT_EQ(SpaceForEntries(folder.Path(), entries), 200u + 50u + 300u);
 }
 
 }  // namespace

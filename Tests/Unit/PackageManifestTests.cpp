@@ -1,9 +1,12 @@
 // The manifest reader in both modes: the launcher's number rule, name matching, "xx" presence,
-// malformed documents, the strict rules of the publisher's check; and the refusal of entries that
-// could write outside the client folder or outside the package.
+// malformed documents and documents that are no manifest, the strict rules of the publisher's
+// check, the manifest file's size limits; the refusal of entries that could write outside the
+// client folder or outside the package; server text shown escaped.
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestFile.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +72,7 @@ TEST(PackageManifest, ReadsHeaderAndFileChildrenIgnoringCase)
     EXPECT_FALSE(entries[1].HasHash);
 }
 
-TEST(PackageManifest, RootHashAndEmptyDocuments)
+TEST(PackageManifest, RootHashAndDocumentsThatAreNoManifest)
 {
     ManifestHeader header;
     PackageEntryList entries;
@@ -77,8 +80,12 @@ TEST(PackageManifest, RootHashAndEmptyDocuments)
     EXPECT_TRUE(header.HasHash);
     EXPECT_EQ(header.PackageHash, 3u);
     EXPECT_EQ(entries.Size(), 0u);
-    ASSERT_TRUE(Parse("  ", header, entries));  // no root element: no entries
-    EXPECT_EQ(entries.Size(), 0u);
+    // No root element, or one without the package's size and checksum, is no manifest: never
+    // an empty client.
+    for (const char* text : {"", "  ", "<!-- only a comment -->", "<r/>", "<html><body/></html>", "<r totalSize=\"1\"/>",
+                             "<r crc32c=\"1\"/>"})
+        EXPECT_FALSE(Parse(text, header, entries)) << text;
+    EXPECT_FALSE(Parse(std::string(3, '\0'), header, entries));
 }
 
 TEST(PackageManifest, MalformedXmlIsReportedNotThrown)
@@ -106,7 +113,7 @@ TEST(PackageManifest, EntryNamesThatLeaveTheClientFolderAreRefused)
     for (const char* bad : {"", "/etc/passwd", "\\Windows\\x.dll", "C:/x.txt", "c:x", "a/../../x", "..", "../x",
                             "a\\..\\..\\x", "x\\..", "a//b", "dir/", "CON", "nul.txt", "Bin/com1", "LPT9.dat",
                             "aux .log", "x:stream", "a/b.", "a/... /b", "a/ /b", "q?.txt", "tab\there", "PackageLock.ins",
-                            "packagelock.INS"})
+                            "packagelock.INS", "esc\x1b[2J", "del\x7f", "c1\xc2\x9b" "31m"})
         EXPECT_NE(CheckEntryName(X(bad)), nullptr) << bad;
     for (const char* good : {"a.txt", "Bin/Win32/ReleaseStatic/Tolvar.exe", "資料/設定.ini", "..a/b", "a..b", "console.txt",
                              "com10", ".hidden", "Data/PackageLock.ins"})
@@ -205,6 +212,73 @@ TEST(PackageManifest, RefusalKeepsTheOtherEntriesInOrder)
     EXPECT_EQ(fixture::N(entries[0].Name), "one");
     EXPECT_EQ(fixture::N(entries[1].Name), "two");
     EXPECT_EQ(fixture::N(entries[2].Name), "three");
+}
+
+}  // namespace
+
+namespace {
+
+struct EscapeCase
+{
+    const char* Text;
+    const char* Shown;
+};
+
+class ServerTextEscape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(ServerTextEscape, ControlCharactersNeverReachALogLineRaw)
+{
+    EXPECT_EQ(std::string(EscapeServerText(GetParam().Text).Begin()), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PackageManifest, ServerTextEscape,
+    testing::Values(EscapeCase{"default=1.0,501=1.1.9", "default=1.0,501=1.1.9"},
+                    EscapeCase{"1.0\x1b[2J\x1b]0;owned\x07", "1.0\\x1b[2J\\x1b]0;owned\\x07"},
+                    EscapeCase{"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+                    EscapeCase{"del\x7f", "del\\x7f"},
+                    EscapeCase{"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},             // CSI as one character
+                    EscapeCase{"\xe8\xb3\x87\xe6\x96\x99 \xc2\xa0", "\xe8\xb3\x87\xe6\x96\x99 \xc2\xa0"},  // text stays
+                    EscapeCase{"bad \xff\xc0\x80 utf", "bad \\xff\\xc0\\x80 utf"},  // not UTF-8, overlong NUL
+                    EscapeCase{"back\\slash", "back\\x5cslash"}));
+
+// Writes `text` as a manifest file (Lzma86 unless `raw`) and loads it with `limit`.
+ManifestLoad LoadWritten(const fixture::TempFolder& folder, const std::string& text, uint64_t limit, bool raw = false)
+{
+    const xString path = folder / "Startup1.0.crc";
+    if (raw)
+        fixture::WriteText(path, text);
+    else
+        fixture::WriteBytes(path, fixture::Pack(text));
+    PackageManifest manifest;
+    return LoadManifestFile(path, limit, manifest);
+}
+
+TEST(ManifestFile, IsReadOnlyWithinItsLimitAndOnlyWhenItIsAManifest)
+{
+    fixture::TempFolder folder("manifestfile");
+    const std::string manifest = "<m totalSize=\"10\" crc32c=\"0\">" + fixture::FileElement("a", 10, 0, 0, 10, 0) + "</m>";
+    EXPECT_EQ(LoadWritten(folder, manifest, 1 << 20), ManifestLoad::Loaded);
+    EXPECT_EQ(LoadWritten(folder, manifest, manifest.size() - 1), ManifestLoad::Unusable);  // unpacks too large
+    EXPECT_EQ(LoadWritten(folder, manifest, 20), ManifestLoad::Unusable);                   // the file itself too large
+    EXPECT_EQ(LoadWritten(folder, std::string(4096, '\0'), 1 << 20, true), ManifestLoad::Unusable);  // zeros: no root
+    EXPECT_EQ(LoadWritten(folder, "<html>404</html>", 1 << 20, true), ManifestLoad::Undecodable);
+    EXPECT_EQ(LoadWritten(folder, "<html><body/></html>", 1 << 20), ManifestLoad::Unusable);
+    PackageManifest read;
+    EXPECT_EQ(LoadManifestFile(folder / "missing.crc", 1 << 20, read), ManifestLoad::Missing);
+}
+
+TEST(ManifestFile, AnnouncedSizeOverTheLimitReservesNothing)
+{
+    // A 36-byte stream that announces 1 GiB: refused by its header, before any window or text.
+    ByteVector stream;
+    stream.Resize(36);
+    stream[1] = 0x5D;
+    for (int i = 0; i < 8; ++i)
+        stream[6 + i] = uint8_t((uint64_t(1) << 30) >> (8 * i));
+    ByteVector text;
+    EXPECT_EQ(UnpackManifest(stream.Data(), stream.Size(), 16 << 20, text), ManifestLoad::Unusable);
+    EXPECT_EQ(text.Capacity(), 0u);
 }
 
 }  // namespace

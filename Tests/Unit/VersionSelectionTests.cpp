@@ -54,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"Default=1.0", "", "", 0}),  // keys compare case-sensitively
     [](const testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(VersionSelection, RefusesVersionsThatLeaveTheFolder)
+TEST(VersionSelection, RefusesVersionsThatLeaveTheFolderOrBreakTheEntryNameRules)
 {
-    for (const char* bad : {"../1.0", "1.0/..", "a/b", "a\\b", "..", "1..2"})
+    for (const char* bad : {"../1.0", "1.0/..", "a/b", "a\\b", "..", "1..2", "", "1.0\x1b[2J", "C:1.0", "1.0?x", "1.0 ",
+                            "1.0.", "CON", "1.0\xc2\x9b"})
         EXPECT_FALSE(IsUsableVersion(X(bad))) << bad;
     for (const char* good : {"1.0.3", "1.2.0-beta", "版本7"})
         EXPECT_TRUE(IsUsableVersion(X(good))) << good;

@@ -2,9 +2,8 @@
 // and the login text, it must record what it received, report its window (1214) and readiness
 // (1216) to the container, end on WM_CLOSE with 1215, and ignore close requests when switched to.
 #include "Engine/Common/Windows/Win32Owners.h"
-// After windows.h: it takes back the DeleteFile macro.
-#include "Engine/Common/FileSystem.h"
 #include "Launcher/Game/GameMessages.h"
+#include "Engine/Common/FileSystem.h"
 #include "Support/BuildTreePath.h"
 #include "Support/PackageFixture.h"
 

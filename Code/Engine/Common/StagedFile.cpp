@@ -27,11 +27,21 @@ bool StagedFile::Commit(Placing placing)
 
 void StagedFile::Abandon()
 {
+    Close(Leftover_ == Leftover::Delete);
+}
+
+void StagedFile::Discard()
+{
+    Close(true);
+}
+
+void StagedFile::Close(bool removeTemporary)
+{
     if (File_) {
         File_->Close();
         File_.reset();
     }
-    if (Created_ && Leftover_ == Leftover::Delete)
+    if (Created_ && removeTemporary)
         GetFileSystem().DeleteFile(Temporary_);
     Created_ = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A file written under a temporary name and moved over its destination only once it is complete,
 // so a reader, a crash or a failure never meets a half-written file under the real name. Used by
-// the client files the package download writes, the ".td" files of the downloader and the files
-// the publisher tool publishes.
+// the downloader's ".td" files, the packages it fetches and the files the tools publish. (Files
+// inside the client folder use ClientTempFile, which also refuses links on the way.)
 #include "Engine/Common/FileSystem.h"
 
 #include <memory>
@@ -38,10 +38,15 @@ public:
     // Closes the temporary file and puts it in the destination's place; on failure the temporary
     // file is treated as the Leftover rule says and the destination is left as it was.
     bool Commit(Placing placing = Placing::Replacing);
-    // Closes the temporary file without publishing it.
+    // Closes the temporary file without publishing it; it stays or goes as the Leftover rule says.
     void Abandon();
+    // Closes and deletes the temporary file whatever the Leftover rule says (a partial file on a
+    // full disk, or one whose content was refused).
+    void Discard();
 
 private:
+    void Close(bool removeTemporary);
+
     Leftover Leftover_;
     xString Destination_;
     xString Temporary_;

@@ -94,3 +94,19 @@ xNarrowStringList ToolOptions::GetAll(const char* name) const
             result.PushBack(value.Text);
     return result;
 }
+
+bool ParseNumber(const xNarrowString& text, uint64_t low, uint64_t high, uint64_t& number)
+{
+    if (text.IsEmpty())
+        return false;
+    uint64_t value = 0;
+    for (const char* p = text.Begin(); p != text.End(); ++p) {
+        if (*p < '0' || *p > '9' || value > (UINT64_MAX - uint64_t(*p - '0')) / 10)
+            return false;
+        value = value * 10 + uint64_t(*p - '0');
+    }
+    if (value < low || value > high)
+        return false;
+    number = value;
+    return true;
+}

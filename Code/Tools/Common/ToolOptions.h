@@ -4,6 +4,7 @@
 #include "Engine/Common/xString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>  // std::size for the option tables
 
 struct OptionSpec
@@ -42,3 +43,6 @@ private:
     AlignedVector<Value> Values_;
     bool Help_ = false;
 };
+
+// A plain decimal number from low to high (digits only: no sign, blanks or other characters).
+bool ParseNumber(const xNarrowString& text, uint64_t low, uint64_t high, uint64_t& number);

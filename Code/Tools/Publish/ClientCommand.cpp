@@ -9,7 +9,6 @@
 #include "Tools/Publishing/VersionFiles.h"
 
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -58,17 +57,6 @@ private:
     PublishedFile& File_;
 };
 
-bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number)
-{
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.CStr(), &end, 10);
-    if (text.IsEmpty() || *end != '\0' || value < low || value > high || text[0] == '-' || text[0] == '+' ||
-        text[0] == ' ')
-        return false;
-    number = value;
-    return true;
-}
-
 int RunClient(const ToolOptions& args)
 {
     xNarrowString version = args.Get("version"), error;
@@ -76,7 +64,7 @@ int RunClient(const ToolOptions& args)
         return ReportError(ExitUsage, error);
     PackageOptions options;
     options.WithXxHash = args.Has("xx");
-    unsigned long number = 0;
+    uint64_t number = 0;
     if (args.Has("jobs")) {
         if (!ParseNumber(args.Get("jobs"), 1, 256, number))
             return ReportError(ExitUsage, "--jobs needs a number from 1 to 256");

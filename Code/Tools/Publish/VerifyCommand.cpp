@@ -12,18 +12,22 @@
 namespace {
 
 const char kHelp[] =
-    "usage: korvane-publish verify --server URL --version V\n"
+    "usage: korvane-publish verify --server URL --version V [--min-speed B/S] [--max-manifest N]\n"
     "\n"
     "Fetches Startup<V>.crc from the resource server, then every entry of Startup<V>.pkg by byte\n"
     "ranges, and checks sizes, unpacking and checksums against the manifest. Prints every problem\n"
     "and exits with 1 when there is any.\n"
     "\n"
     "  --server URL   the resource base address, e.g. http://127.0.0.1:18480/korvane/\n"
-    "  --version V    the client version to check\n";
+    "  --version V    the client version to check\n"
+    "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
+    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n";
 
 const OptionSpec kOptions[] = {
     RequiredValue("server"),
     RequiredValue("version"),
+    OptionalValue("min-speed"),
+    OptionalValue("max-manifest"),
 };
 
 // Exactly `length` bytes from `start`, or false.
@@ -33,8 +37,7 @@ bool FetchRange(const xNarrowString& url, uint64_t start, uint64_t length, ByteV
     if (length == 0)
         return true;
     std::atomic<uint64_t> received{0};
-    DownloadRangeToBuffer(url, start, length, out, &received);
-    return received.load() == length && out.Size() == length;
+    return DownloadRangeToBuffer(url, start, length, out, &received) == FetchResult::Complete && out.Size() == length;
 }
 
 int RunVerify(const ToolOptions& args)
@@ -46,6 +49,19 @@ int RunVerify(const ToolOptions& args)
         return ReportError(ExitUsage, error);
     if (!base.EndsWith(xNarrowString("/")))
         base += "/";
+    if (args.Has("min-speed")) {
+        DownloadTimeouts timeouts = GetDownloadTimeouts();
+        if (!ParseSpeedRule(args.Get("min-speed"), timeouts))
+            return ReportError(ExitUsage, "--min-speed needs BYTES/SECONDS, for example 1024/30");
+        SetDownloadTimeouts(timeouts);
+    }
+    uint64_t manifestLimit = kDefaultManifestLimit;
+    if (args.Has("max-manifest")) {
+        uint64_t limit = 0;
+        if (!ParseNumber(args.Get("max-manifest"), 1, 0xFFFFFFFFu, limit))
+            return ReportError(ExitUsage, "--max-manifest needs a number of bytes");
+        manifestLimit = limit;
+    }
 
     xNarrowString manifestUrl = base + "Startup" + version + ".crc";
     xNarrowString packageUrl = base + "Startup" + version + ".pkg";
@@ -54,12 +70,17 @@ int RunVerify(const ToolOptions& args)
         return ReportError(ExitFailure,
                            manifestUrl + xNarrowString::Printf(": not available (HTTP status %d%s)", manifestInfo.Status,
                                                                manifestInfo.Size < 0 ? ", no length" : ""));
+    // The size the server claims is not believed before it is bounded.
+    if (uint64_t(manifestInfo.Size) > manifestLimit)
+        return ReportError(ExitFailure, manifestUrl + xNarrowString::Printf(": %lld bytes, larger than the limit of %llu",
+                                                                            static_cast<long long>(manifestInfo.Size),
+                                                                            static_cast<unsigned long long>(manifestLimit)));
     ByteVector manifestBytes;
     if (!FetchRange(manifestUrl, 0, uint64_t(manifestInfo.Size), manifestBytes))
         return ReportError(ExitFailure, manifestUrl + ": the manifest did not arrive whole");
     PackageManifest manifest;
-    if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error) !=
-        ManifestFileRead::Read)
+    if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error,
+                         manifestLimit) != ManifestFileRead::Read)
         return ReportError(ExitFailure, manifestUrl + ": " + error);
 
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);

@@ -2,10 +2,11 @@
 
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
-#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
 #include "Tools/Publishing/PackageBuilder.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -14,6 +15,69 @@ void AddProblem(xNarrowStringList& problems, const xNarrowString& text)
 {
     problems.PushBack(text);
 }
+
+// The package is read in pieces of this size: memory stays the same whatever sizes a manifest
+// or a server claims.
+constexpr uint64_t kVerifyPiece = 4ull << 20;
+
+// Fetches `length` bytes from `start` piece by piece, handing each piece to `use`; false when a
+// piece did not arrive whole.
+bool FetchInPieces(const PackageRangeFetcher& fetch, uint64_t start, uint64_t length, ByteVector& piece,
+                   const std::function<void(const ByteVector&)>& use)
+{
+    for (uint64_t offset = 0; offset < length;) {
+        uint64_t count = length - offset < kVerifyPiece ? length - offset : kVerifyPiece;
+        if (!fetch(start + offset, count, piece) || piece.Size() != count)
+            return false;
+        use(piece);
+        offset += count;
+    }
+    return true;
+}
+
+// What one entry's data comes to, fed piece by piece: its bytes as installed (unpacked, never
+// beyond the manifest's size, or stored), their size and checksums.
+class EntryCheck
+{
+public:
+    explicit EntryCheck(const PackageEntry& entry)
+    {
+        if (entry.Compressed)
+            Decoder_ = std::make_unique<Lzma86StreamDecoder>(
+                [this](const uint8_t* data, size_t size) {
+                    Take(data, size);
+                    return true;
+                },
+                entry.FileSize);
+    }
+    void Feed(const uint8_t* data, size_t size)
+    {
+        if (!Decoder_)
+            Take(data, size);
+        else if (!Failed_ && !Decoder_->Feed(data, size))
+            Failed_ = true;
+    }
+    // False when compressed data did not unpack.
+    bool Finish() { return !Decoder_ || (!Failed_ && Decoder_->Finish()); }
+    bool OverLimit() const { return Decoder_ && Decoder_->OverLimit(); }
+    uint64_t Size() const { return Size_; }
+    uint32_t Crc() const { return Crc_; }
+    uint32_t Xx() const { return Xx_.Finish(); }
+
+private:
+    void Take(const uint8_t* data, size_t size)
+    {
+        Size_ += size;
+        Crc_ = Crc32c(data, size, Crc_);
+        Xx_.Update(data, size);
+    }
+
+    std::unique_ptr<Lzma86StreamDecoder> Decoder_;
+    bool Failed_ = false;
+    uint64_t Size_ = 0;
+    uint32_t Crc_ = 0;
+    XxHash32Stream Xx_;
+};
 
 }  // namespace
 
@@ -56,8 +120,7 @@ bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize
         position += bytes.Size();
     };
 
-    ByteVector data;
-    ByteVector unpacked;
+    ByteVector piece;
     uint32_t done = 0;
     for (const PackageEntry* entry : byStart) {
         const xNarrowString name = Utf16ToUtf8(entry->Name);
@@ -72,57 +135,47 @@ bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize
             AddProblem(problems, name + ": overlaps the entry before it");
             packageHashable = false;
         } else if (entry->Start > position && packageHashable) {
-            if (fetch(position, entry->Start - position, data))
-                feed(data);
-            else
-                packageHashable = false;
+            packageHashable = FetchInPieces(fetch, position, entry->Start - position, piece, feed);
         }
-        data.Clear();
-        if (entry->DataSize && !fetch(entry->Start, entry->DataSize, data)) {
+        const bool sequential = packageHashable && entry->Start == position;
+        EntryCheck check(*entry);
+        if (!FetchInPieces(fetch, entry->Start, entry->DataSize, piece, [&](const ByteVector& bytes) {
+                if (sequential)
+                    feed(bytes);
+                check.Feed(bytes.Data(), bytes.Size());
+            })) {
             AddProblem(problems, name + ": its bytes could not be fetched");
             packageHashable = false;
             continue;
         }
-        if (packageHashable && entry->Start == position)
-            feed(data);
-
-        const ByteVector* installed = &data;
-        if (entry->Compressed) {
-            if (!Lzma86Unpack(data.Data(), data.Size(), unpacked)) {
-                AddProblem(problems, name + ": the compressed data does not unpack");
-                continue;
-            }
-            installed = &unpacked;
-        } else if (entry->DataSize != entry->FileSize) {
+        if (!entry->Compressed && entry->DataSize != entry->FileSize) {
             AddProblem(problems, name + xNarrowString::Printf(": stored with %u bytes of data for a %u-byte file",
                                                               entry->DataSize, entry->FileSize));
             continue;
         }
-        if (installed->Size() != entry->FileSize) {
+        if (!check.Finish()) {
+            AddProblem(problems, name + (check.OverLimit()
+                                             ? xNarrowString(": its compressed data announces more bytes than the manifest says")
+                                             : xNarrowString(": the compressed data does not unpack")));
+            continue;
+        }
+        if (check.Size() != entry->FileSize) {
             AddProblem(problems, name + xNarrowString::Printf(": unpacks to %llu bytes, the manifest says %u",
-                                                              static_cast<unsigned long long>(installed->Size()),
+                                                              static_cast<unsigned long long>(check.Size()),
                                                               entry->FileSize));
             continue;
         }
-        uint32_t fileCrc = Crc32c(installed->Data(), installed->Size(), 0);
-        if (fileCrc != entry->FileCrc)
-            AddProblem(problems, name + xNarrowString::Printf(": CRC-32C is %u, the manifest says %u", fileCrc,
+        if (check.Crc() != entry->FileCrc)
+            AddProblem(problems, name + xNarrowString::Printf(": CRC-32C is %u, the manifest says %u", check.Crc(),
                                                               entry->FileCrc));
-        if (header.HasHash) {
-            uint32_t fileXx = XxHash32(installed->Data(), installed->Size());
-            if (fileXx != entry->FileHash)
-                AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", fileXx,
-                                                                  entry->FileHash));
-        }
+        if (header.HasHash && check.Xx() != entry->FileHash)
+            AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", check.Xx(),
+                                                              entry->FileHash));
         if (progress)
             progress(++done, uint32_t(byStart.Size()));
     }
-    if (packageHashable && position < header.TotalSize) {
-        if (fetch(position, header.TotalSize - position, data))
-            feed(data);
-        else
-            packageHashable = false;
-    }
+    if (packageHashable && position < header.TotalSize)
+        packageHashable = FetchInPieces(fetch, position, header.TotalSize - position, piece, feed);
     if (!packageHashable) {
         AddProblem(problems, "the package's own checksum could not be checked");
     } else {

@@ -1,13 +1,15 @@
 // korvane-sync: the launcher's update engine without a window. Selects the client version for a
 // server id, checks the client folder under DIR against the manifest and fetches what is stale.
-//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]
-// Exit codes: 0 the client folder matches the manifest; 1 files are still stale; 2 bad usage;
-// 3 no version (server unreachable or its version file unusable); 4 no usable manifest;
-// 5 no client folder could be locked; 6 the download gave up.
+//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local] [limits]
+// Exit codes: 0 the client folder matches the manifest; 1 files are still stale (or the manifest
+// lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
+// version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
+// download gave up (server, disk space or a disk that refuses writes).
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
@@ -31,6 +33,7 @@ struct Options
     xString Dir;
     xString ForceVersion;
     bool Local = false;
+    PackageIo Io = DefaultPackageIo();
 };
 
 void Say(const xNarrowString& text) { WriteToolText(ToolStream::Out, text + "\n"); }
@@ -44,12 +47,20 @@ const char kUsage[] =
     "  --sid ID             game server id looked up in ClientVersionSID.txt (may be empty)\n"
     "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
     "  --force-version V    use version V without looking it up\n"
-    "  --local              no network: check DIR against the stored manifest of --force-version\n";
+    "  --local              no network: check DIR against the stored manifest of --force-version\n"
+    "Limits (the launcher's settings unless given):\n"
+    "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
+    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
+    "  --retries N          repeated fetches allowed in one run, all together (8)\n"
+    "Exit codes: 0 the folder matches the manifest; 1 files are still stale or were refused;\n"
+    "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
+    "6 the download gave up (server, disk space or disk writes).\n";
 
 // A repeated option keeps its last value.
 const OptionSpec kOptions[] = {
     RepeatableValue("server"),        RepeatableValue("sid"),          RepeatableValue("dir"),
     RepeatableValue("force-version"), OptionSpec{"local", false, true, false},
+    RepeatableValue("min-speed"),     RepeatableValue("max-manifest"), RepeatableValue("retries"),
 };
 
 bool TakeOptions(const ToolOptions& parsed, Options& options)
@@ -61,6 +72,29 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
     options.Sid = parsed.Get("sid");
     options.Dir = Utf8ToUtf16(parsed.Get("dir"));
     options.ForceVersion = Utf8ToUtf16(parsed.Get("force-version"));
+    if (parsed.Has("min-speed")) {
+        DownloadTimeouts timeouts = GetDownloadTimeouts();
+        if (!ParseSpeedRule(parsed.Get("min-speed"), timeouts)) {
+            Complain("--min-speed needs BYTES/SECONDS, for example 1024/30");
+            return false;
+        }
+        SetDownloadTimeouts(timeouts);
+    }
+    uint64_t number = 0;
+    if (parsed.Has("max-manifest")) {
+        if (!ParseNumber(parsed.Get("max-manifest"), 1, 9999999999ull, number)) {
+            Complain("--max-manifest needs a number of bytes");
+            return false;
+        }
+        options.Io.ManifestLimit = number;
+    }
+    if (parsed.Has("retries")) {
+        if (!ParseNumber(parsed.Get("retries"), 0, 999, number)) {
+            Complain("--retries needs a number from 0 to 999");
+            return false;
+        }
+        options.Io.MaxRetries = uint32_t(number);
+    }
     if (!parsed.Has("dir") || (!parsed.Has("server") && !options.Local)) {
         Complain("--dir and --server are required");
         return false;
@@ -78,12 +112,25 @@ bool TerminalPause(uint32_t milliseconds)
     return true;
 }
 
-int RunDownload(const PackageJob& job)
+// What went wrong in words, with the last failed fetch's cause when there is one.
+xNarrowString FailureWords()
+{
+    xNarrowString words(DownloadFailureText(DownloadStatus.Failure.load()));
+    const char* cause = DownloadFailureCause(DownloadStatus);
+    const char* disk = DownloadStatus.LastDiskProblem.load();
+    if (*disk)
+        words += xNarrowString(" (") + disk + ")";
+    else if (*cause)
+        words += xNarrowString(" (last problem: ") + cause + ")";
+    return words;
+}
+
+int RunDownload(const PackageJob& job, const PackageIo& io)
 {
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
     DownloadStatus.State = DownloadState::Selected;
-    if (!StartDownloadThread(job)) {
+    if (!StartDownloadThread(job, io)) {
         Complain("cannot start the download thread");
         return ExitGaveUp;
     }
@@ -117,30 +164,40 @@ int RunDownload(const PackageJob& job)
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
-    } else if (DownloadStatus.State.load() == DownloadState::Done &&
-               DownloadStatus.Failure.load() == DownloadFailure::NoFailure) {
+    } else if (DownloadStatus.IsDone()) {
         Say("every installed file matched the manifest: nothing fetched");
     }
-    if (DownloadStatus.Failure.load() == DownloadFailure::ManifestUndecodable) {
+    switch (DownloadStatus.Failure.load()) {
+    case DownloadFailure::NoFailure:
+        return ExitMatches;
+    case DownloadFailure::ManifestUndecodable:
         Complain("the manifest " + job.ManifestName + " cannot be decoded");
         return ExitNoManifest;
-    }
-    if (DownloadStatus.Failure.load() != DownloadFailure::NoFailure) {
-        Complain(xNarrowString("the download did not finish: ") + DownloadFailureText(DownloadStatus.Failure.load()));
+    case DownloadFailure::ManifestMissing:
+        Complain("no usable manifest " + job.ManifestName + ": " + FailureWords());
+        return ExitNoManifest;
+    case DownloadFailure::NoClientFolder:
+        Complain(FailureWords());
+        return ExitNoFolder;
+    case DownloadFailure::FilesNotWritten:
+    case DownloadFailure::EntriesRefused:
+        Complain(FailureWords());
+        return ExitStale;
+    default:
+        Complain("the download did not finish: " + FailureWords());
         return ExitGaveUp;
     }
-    return ExitMatches;
 }
 
-int Verify(const PackageJob& job)
+int Verify(const PackageJob& job, uint64_t manifestLimit)
 {
-    ManifestHeader header;
-    PackageEntryList entries;
+    PackageManifest manifest;
+    const PackageEntryList& entries = manifest.Entries;
     uint32_t refused = 0;
-    ManifestLoad load = LoadStoredManifest(job, header, entries, refused);
+    ManifestLoad load = LoadStoredManifest(job, manifestLimit, manifest, refused);
     if (load != ManifestLoad::Loaded) {
         Complain("no usable manifest " + job.ManifestName + " in " + Utf16ToUtf8(job.LauncherFolder) +
-                 (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not XML)"));
+                 (load == ManifestLoad::Undecodable ? " (it cannot be decoded)" : " (missing, unreachable or not a manifest)"));
         return ExitNoManifest;
     }
     AlignedVector<uint8_t> stale;
@@ -153,11 +210,13 @@ int Verify(const PackageJob& job)
             Complain("stale: " + Utf16ToUtf8(entries[i].Name));
     }
     if (refused)
-        Say(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
+        Complain(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
     if (staleCount) {
         Complain(xNarrowString::Printf("%u of %u files do not match the manifest", staleCount, uint32_t(entries.Size())));
         return ExitStale;
     }
+    if (refused)
+        return ExitStale;
     Say(xNarrowString::Printf("client folder %s matches %s (%u files)", Utf16ToUtf8(job.ClientFolder).Begin(),
                               job.ManifestName.Begin(), uint32_t(entries.Size())));
     return ExitMatches;
@@ -169,18 +228,21 @@ int Run(const Options& options)
     MakeDirectory(PackageLauncherFolder(), true);
 
     xString version;
+    xNarrowString versionLine;  // what the server sent, for the message when it names no version
     if (options.Local) {
         version = options.ForceVersion;
     } else {
         VersionLookupIo io;
-        io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
+        io.FetchText = [&versionLine](const xNarrowString& url) { return versionLine = DownloadText(url); };
         io.Pause = TerminalPause;
         io.MaxAttempts = kLookupAttempts;
         version = DecideClientVersion(xString(), options.ForceVersion, options.Server, options.Sid, io);
     }
     if (version.IsEmpty() || !IsUsableVersion(version)) {
-        Complain("no client version for server id \"" + options.Sid + "\": " + options.Server +
-                 "ClientVersionSID.txt could not be fetched or names no usable version");
+        // Shown escaped: a hostile server's line could move the cursor or retitle the window.
+        Complain("no client version for server id \"" + EscapeServerText(options.Sid) + "\": " + options.Server +
+                 "ClientVersionSID.txt could not be fetched or names no usable version" +
+                 (versionLine.IsEmpty() ? xNarrowString() : " (its line: \"" + EscapeServerText(versionLine) + "\")"));
         return ExitNoVersion;
     }
     Say("version " + Utf16ToUtf8(version));
@@ -191,13 +253,14 @@ int Run(const Options& options)
         return ExitNoFolder;
     }
     if (!options.Local) {
-        int result = RunDownload(job);
-        if (result != ExitMatches && result != ExitGaveUp)
+        int result = RunDownload(job, options.Io);
+        if (result == ExitNoManifest || result == ExitNoFolder)
             return result;
-        int verified = Verify(job);
-        return verified == ExitMatches ? result : verified;
+        // The folder as it now stands: which files are still stale.
+        int verified = Verify(job, options.Io.ManifestLimit);
+        return result == ExitMatches ? verified : result;
     }
-    return Verify(job);
+    return Verify(job, options.Io.ManifestLimit);
 }
 
 }  // namespace

@@ -165,20 +165,10 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override
+    bool Write(const void* source, int64_t count) override { return WriteFrom(-1, source, count); }
+    bool WriteAt(uint64_t offset, const void* source, int64_t count) override
     {
-        const uint8_t* in = static_cast<const uint8_t*>(source);
-        while (count > 0) {
-            size_t piece = size_t(count < PieceSize ? count : PieceSize);
-            ssize_t done = File_.IsValid() ? write(File_.Get(), in, piece) : -1;
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done != ssize_t(piece))
-                return false;
-            in += piece;
-            count -= int64_t(piece);
-        }
-        return count == 0;
+        return WriteFrom(int64_t(offset), source, count);
     }
     bool Close() override
     {
@@ -187,10 +177,37 @@ public:
     }
     bool SetLength(uint64_t length) override
     {
-        return File_.IsValid() && ftruncate(File_.Get(), off_t(length)) == 0;
+        if (File_.IsValid() && ftruncate(File_.Get(), off_t(length)) == 0)
+            return true;
+        LastError_ = File_.IsValid() ? errno : EBADF;
+        return false;
     }
 
 private:
+    // At the position (offset -1) or at `offset` (pwrite). A write that takes no byte means a
+    // full disk.
+    bool WriteFrom(int64_t offset, const void* source, int64_t count)
+    {
+        const uint8_t* in = static_cast<const uint8_t*>(source);
+        while (count > 0) {
+            size_t piece = size_t(count < PieceSize ? count : PieceSize);
+            ssize_t done = !File_.IsValid() ? -1
+                           : offset < 0     ? write(File_.Get(), in, piece)
+                                            : pwrite(File_.Get(), in, piece, off_t(offset));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                LastError_ = !File_.IsValid() ? EBADF : done < 0 ? errno : ENOSPC;
+                return false;
+            }
+            in += done;
+            count -= int64_t(done);
+            if (offset >= 0)
+                offset += done;
+        }
+        return true;
+    }
+
     OwnedDescriptor File_;
 };
 

@@ -119,18 +119,10 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override
+    bool Write(const void* source, int64_t count) override { return WriteFrom(-1, source, count); }
+    bool WriteAt(uint64_t offset, const void* source, int64_t count) override
     {
-        const uint8_t* in = static_cast<const uint8_t*>(source);
-        while (count > 0) {
-            DWORD piece = DWORD(count < PieceSize ? count : PieceSize);
-            DWORD done = 0;
-            if (!File_.IsValid() || !WriteFile(File_.Get(), in, piece, &done, nullptr) || done != piece)
-                return false;
-            in += piece;
-            count -= piece;
-        }
-        return count == 0;
+        return WriteFrom(int64_t(offset), source, count);
     }
     bool Close() override
     {
@@ -143,12 +135,43 @@ public:
         LARGE_INTEGER zero = {};
         LARGE_INTEGER end;
         end.QuadPart = LONGLONG(length);
-        return File_.IsValid() && SetFilePointerEx(File_.Get(), zero, &position, FILE_CURRENT) &&
-               SetFilePointerEx(File_.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get()) &&
-               SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN);
+        if (File_.IsValid() && SetFilePointerEx(File_.Get(), zero, &position, FILE_CURRENT) &&
+            SetFilePointerEx(File_.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get()) &&
+            SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN))
+            return true;
+        LastError_ = int(File_.IsValid() ? GetLastError() : ERROR_INVALID_HANDLE);
+        return false;
     }
 
 private:
+    // At the position (offset -1) or at `offset`: the offset in an OVERLAPPED on this synchronous
+    // handle, so no shared file pointer moves.
+    bool WriteFrom(int64_t offset, const void* source, int64_t count)
+    {
+        const uint8_t* in = static_cast<const uint8_t*>(source);
+        while (count > 0) {
+            DWORD piece = DWORD(count < PieceSize ? count : PieceSize);
+            OVERLAPPED at = {};
+            at.Offset = DWORD(uint64_t(offset));
+            at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+            DWORD done = 0;
+            if (!File_.IsValid()) {
+                LastError_ = ERROR_INVALID_HANDLE;
+                return false;
+            }
+            if (!WriteFile(File_.Get(), in, piece, &done, offset < 0 ? nullptr : &at) || done != piece) {
+                // A write that took fewer bytes without an error means a full disk.
+                LastError_ = done != piece && GetLastError() == 0 ? ERROR_DISK_FULL : int(GetLastError());
+                return false;
+            }
+            in += piece;
+            count -= piece;
+            if (offset >= 0)
+                offset += piece;
+        }
+        return true;
+    }
+
     bool MovePointer(int64_t distance, DWORD method)
     {
         LARGE_INTEGER move;

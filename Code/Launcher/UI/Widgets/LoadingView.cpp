@@ -20,6 +20,10 @@ const char16_t* FailureText(const LoadingInputs& inputs)
     case DownloadFailure::PackageGaveUp: return u"下載失敗，請重試";
     case DownloadFailure::Stopped: return u"下載已中斷，請重試";
     case DownloadFailure::NoClientFolder: return u"無法寫入遊戲資料夾";
+    case DownloadFailure::FilesNotWritten: return u"部分遊戲檔案未能更新，請重試";
+    case DownloadFailure::EntriesRefused: return u"遊戲資料有誤，請聯絡客服";
+    case DownloadFailure::NoDiskSpace: return u"磁碟空間不足";
+    case DownloadFailure::DiskWriteFailed: return u"無法寫入磁碟";
     default: return u"找不到遊戲資料，請重試";  // done, but no manifest was found
     }
 }

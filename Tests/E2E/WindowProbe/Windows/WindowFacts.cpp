@@ -39,8 +39,9 @@ std::string WindowClassUtf8(HWND window)
 
 std::string WindowTextUtf8(HWND window)
 {
-    // The text is read from the window manager's copy, so a hung owner cannot block the probe.
-    std::vector<wchar_t> text(size_t(GetWindowTextLengthW(window)) + 2);
+    // The text is read from the window manager's copy, so a hung owner cannot block the probe
+    // (GetWindowTextLengthW would send the owner a message and wait for its answer).
+    std::vector<wchar_t> text(1024);
     const int length = InternalGetWindowText(window, text.data(), int(text.size()));
     return Utf8(text.data(), size_t(length > 0 ? length : 0));
 }

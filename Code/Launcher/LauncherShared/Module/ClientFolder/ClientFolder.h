@@ -2,6 +2,7 @@
 // The client folder next to the launcher ("Publish/", or "Publish0/" ... when another launcher
 // holds that one) and its lock: "PackageLock.ins" held open exclusively for the whole run.
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 
 #include <cstdint>
 
@@ -18,13 +19,19 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { Close(); }
     // Creates the folder (with parents) and takes its lock file; false when another holder has it.
-    bool TryLock(const xString& folder);
+    bool TryLock(const xString& folder) { return TryLockFile(folder, kClientFolderLockName); }
+    // The same for another lock file of the folder.
+    bool TryLockFile(const xString& folder, const char16_t* fileName);
     void Close();
     bool IsHeld() const { return Handle_ != kNoHandle; }
+    // The last TryLock failed because another holder has the lock (not because the file could
+    // not be made).
+    bool WasBusy() const { return Busy_; }
 
 private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t Handle_ = kNoHandle;
+    bool Busy_ = false;
 };
 
 // The first free client folder under launcherFolder, locked into `lock`; empty (with an Error

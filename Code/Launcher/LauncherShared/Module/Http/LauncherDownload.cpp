@@ -4,6 +4,7 @@
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ constexpr size_t FileWriteBlock = 1024 * 1024;   // bytes gathered before each f
 constexpr int TemporaryNameAttempts = 100;       // "_0" .. "_99" after the plain name
 
 std::atomic<uint32_t> gConnectSeconds{DownloadTimeouts().ConnectSeconds};
-std::atomic<uint32_t> gStallSeconds{DownloadTimeouts().StallSeconds};
+std::atomic<uint32_t> gMinimumBytesPerSecond{DownloadTimeouts().MinimumBytesPerSecond};
+std::atomic<uint32_t> gSpeedWindowSeconds{DownloadTimeouts().SpeedWindowSeconds};
 
 std::string ToStd(const xNarrowString& text)
 {
@@ -29,15 +31,9 @@ xNarrowString ToNarrow(const std::string& text)
     return xNarrowString(text.data(), uint32_t(text.size()));
 }
 
-// The connection for a URL, and its path; null when the URL cannot be split or the host not
-// reached (giving up without a log line, as the callers expect).
 std::unique_ptr<HttpConnection> OpenConnection(const xNarrowString& url, std::string& path)
 {
-    HttpUrl parts;
-    if (!SplitHttpUrl(ToStd(url), parts))
-        return nullptr;
-    path = parts.Path;
-    return OpenHttpConnection(parts, TransportTimeouts{gConnectSeconds.load(), gStallSeconds.load()});
+    return OpenDownloadConnection(ToStd(url), path);
 }
 
 class TextSink : public HttpBodySink
@@ -50,15 +46,22 @@ public:
     }
     bool Receive(const uint8_t* data, size_t count) override
     {
-        size_t take = std::min(count, TextReadLimit - Text.size());
+        // One byte more than is kept tells a body that was cut.
+        size_t take = std::min(count, TextReadLimit + 1 - Text.size());
         Text.append(reinterpret_cast<const char*>(data), take);
-        return Text.size() < TextReadLimit;
+        return Text.size() <= TextReadLimit;
     }
     std::string Text;
     bool Refused = false;
 };
 
-// The whole body of the first read, or empty on any failure.
+void LogTooSlow(const xNarrowString& url)
+{
+    KLOG_ERROR("%s: the server sent under %u bytes a second for %u s; giving up the request", url.Begin(),
+               gMinimumBytesPerSecond.load(), gSpeedWindowSeconds.load());
+}
+
+// The whole body of the first read (one byte more than is kept), or empty on any failure.
 bool FetchText(const xNarrowString& url, std::string& text)
 {
     KLOG("downloading %s", url.Begin());
@@ -68,8 +71,10 @@ bool FetchText(const xNarrowString& url, std::string& text)
         return false;
     TextSink sink;
     HttpBodyEnd end = connection->Get(path, std::string(), sink);
-    if (end == HttpBodyEnd::ReadFailed) {
+    if (end == HttpBodyEnd::ReadFailed || end == HttpBodyEnd::TooSlow) {
         KLOG_ERROR("read data failed");
+        if (end == HttpBodyEnd::TooSlow)
+            LogTooSlow(url);
         return false;
     }
     if (end == HttpBodyEnd::RequestFailed || sink.Refused)
@@ -78,28 +83,37 @@ bool FetchText(const xNarrowString& url, std::string& text)
     return true;
 }
 
-// Stores a range body into the temporary file in large writes; counts only what was written.
-class FileSink : public HttpBodySink
+// Stores the body into the temporary file in large writes; counts only what was written.
+class FileSink : public RangeReceiver
 {
 public:
-    FileSink(FileHandle& file, uint64_t length, int64_t remoteSize, std::atomic<uint64_t>& counter)
-        : File_(file), Length_(length), RemoteSize_(remoteSize), Counter_(counter)
+    FileSink(FileHandle& file, uint64_t length, std::atomic<uint64_t>& counter)
+        : RangeReceiver(0, length), File_(file), Length_(length), Counter_(counter)
     {
     }
-    bool Accept(int status, const std::string& contentRange) override
+    // Writes what is still gathered; false when a write failed (now or before).
+    bool Flush()
     {
-        Failed_ = !IsRangeResponseUsable(status, contentRange, 0, Length_, RemoteSize_);
-        return !Failed_;
-    }
-    bool Receive(const uint8_t* data, size_t count) override
-    {
-        if (Failed_)
+        if (WriteFailed_)
             return false;
-        if (count > Length_ - Received_) {
-            Failed_ = true;  // more than asked for: the response is not the range
+        if (Buffer_.empty())
+            return true;
+        if (!File_.WriteAt(Written_, Buffer_.data(), int64_t(Buffer_.size()))) {
+            KLOG_ERROR("An exception happens when write data to file");
+            WriteFailed_ = true;
             return false;
         }
-        Received_ += count;
+        Written_ += Buffer_.size();
+        Counter_.fetch_add(Buffer_.size());
+        Buffer_.clear();
+        return true;
+    }
+    bool WriteFailed() const { return WriteFailed_; }
+    uint64_t Written() const { return Written_; }
+
+protected:
+    bool Store(const uint8_t* data, size_t count) override
+    {
         while (count > 0) {
             if (Buffer_.empty())
                 Buffer_.reserve(size_t(std::min<uint64_t>(Length_, FileWriteBlock)));
@@ -112,59 +126,44 @@ public:
         }
         return true;
     }
-    // Writes what is still gathered; false when a write failed (now or before).
-    bool Flush()
-    {
-        if (WriteFailed_)
-            return false;
-        if (Buffer_.empty())
-            return true;
-        if (!File_.Seek(Written_) || !File_.Write(Buffer_.data(), int64_t(Buffer_.size()))) {
-            KLOG_ERROR("An exception happens when write data to file");
-            WriteFailed_ = Failed_ = true;
-            return false;
-        }
-        Written_ += Buffer_.size();
-        Counter_.fetch_add(Buffer_.size());
-        Buffer_.clear();
-        return true;
-    }
-    bool Failed() const { return Failed_; }
-    uint64_t Written() const { return Written_; }
 
 private:
     FileHandle& File_;
     uint64_t Length_;
-    int64_t RemoteSize_;
     std::atomic<uint64_t>& Counter_;
     std::vector<uint8_t> Buffer_;
-    uint64_t Received_ = 0;
     uint64_t Written_ = 0;
-    bool Failed_ = false;
     bool WriteFailed_ = false;
 };
 
-// Fetches bytes 0 .. length-1 into the file; true when every byte was written.
-bool ReceiveRangeToFile(HttpConnection& connection, FileHandle& file, const std::string& path,
-                        uint64_t length, std::atomic<uint64_t>& counter)
+// Fetches bytes 0 .. length-1 into the file.
+FetchResult ReceiveRangeToFile(HttpConnection& connection, FileHandle& file, const std::string& path,
+                               uint64_t length, std::atomic<uint64_t>& counter, const xNarrowString& url)
 {
     std::string lastText = std::to_string(length - 1);
     if (length == 0) {
         // Nothing to fetch: the empty file is complete as it stands.
         KLOG("Finished BLock, start pos: %d, end pos: %s.", 0, lastText.c_str());
-        return true;
+        return FetchResult::Complete;
     }
-    FileSink sink(file, length, int64_t(length), counter);
+    FileSink sink(file, length, counter);
     HttpBodyEnd end = connection.Get(path, RangeHeaderText(0, length), sink);
-    if (end == HttpBodyEnd::ReadFailed)
-        KLOG_ERROR("read data failed");
-    else if (end == HttpBodyEnd::Complete)
-        KLOG("Finished BLock, start pos: %d, end pos: %s.", 0, lastText.c_str());
     bool flushed = sink.Flush();
-    return end == HttpBodyEnd::Complete && flushed && !sink.Failed() && sink.Written() == length;
+    if (sink.Whole() && flushed && sink.Written() == length) {
+        KLOG("Finished BLock, start pos: %d, end pos: %s.", 0, lastText.c_str());
+        return FetchResult::Complete;
+    }
+    if (sink.WriteFailed())
+        return FetchResult::WriteFailed;
+    if (end == HttpBodyEnd::ReadFailed || end == HttpBodyEnd::TooSlow)
+        KLOG_ERROR("read data failed");
+    if (end == HttpBodyEnd::TooSlow)
+        LogTooSlow(url);
+    return sink.Result(end) == FetchResult::Complete ? FetchResult::Incomplete : sink.Result(end);
 }
 
-// Creates folder + name + ".td", then name + "_<i>.td" for a bounded number of i.
+// Creates folder + name + ".td", then name + "_<i>.td" for a bounded number of i (readers may
+// share it).
 bool CreateTemporaryFile(StagedFile& file, const xString& folder, const std::string& name, std::string& temporaryName)
 {
     const xString destination = folder + Utf8ToUtf16(ToNarrow(name));
@@ -177,48 +176,27 @@ bool CreateTemporaryFile(StagedFile& file, const xString& folder, const std::str
     return false;
 }
 
-class RangeBufferSink : public HttpBodySink
+class RangeBufferSink : public RangeReceiver
 {
 public:
-    RangeBufferSink(ByteVector& out, uint64_t start, uint64_t length, int64_t remoteSize,
-                    std::atomic<uint64_t>* received)
-        : Out_(out), Start_(start), Length_(length), RemoteSize_(remoteSize), Received_(received)
+    RangeBufferSink(ByteVector& out, uint64_t start, uint64_t length, std::atomic<uint64_t>* received)
+        : RangeReceiver(start, length), Out_(out), Received_(received)
     {
     }
-    bool Accept(int status, const std::string& contentRange) override
+
+protected:
+    bool Store(const uint8_t* data, size_t count) override
     {
-        Failed_ = !IsRangeResponseUsable(status, contentRange, Start_, Length_, RemoteSize_);
-        return !Failed_;
-    }
-    bool Receive(const uint8_t* data, size_t count) override
-    {
-        if (Failed_ || count > Length_ - Counter) {
-            Failed_ = true;
-            return false;
-        }
-        std::memcpy(Out_.Data() + Counter, data, count);
-        Counter += count;
+        std::memcpy(Out_.Data() + Taken(), data, count);
         if (Received_)
             Received_->fetch_add(count);
         return true;
     }
-    uint64_t Counter = 0;
 
 private:
     ByteVector& Out_;
-    uint64_t Start_;
-    uint64_t Length_;
-    int64_t RemoteSize_;
     std::atomic<uint64_t>* Received_;
-    bool Failed_ = false;
 };
-
-// HEAD request: the Content-Length of a 2xx answer; -1 otherwise.
-int64_t QueryContentLength(HttpConnection& connection, const std::string& path)
-{
-    HttpHeadResult head = connection.Head(path);
-    return head.Status >= 200 && head.Status <= 299 ? head.ContentLength : -1;
-}
 
 // Opens a connection and asks the remote size with a HEAD request (logged as "file size"); none
 // when either fails, which ends the caller's operation without a file or bytes.
@@ -227,24 +205,125 @@ std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return nullptr;
-    size = QueryContentLength(*connection, path);
+    HttpHeadResult head = connection->Head(path);
+    size = head.Status >= 200 && head.Status <= 299 ? head.ContentLength : -1;
     if (size == -1)
         return nullptr;
     KLOG("file size: %s", std::to_string(size).c_str());
     return connection;
 }
 
+std::string SizeText(uint64_t bytes)
+{
+    return std::to_string(bytes);
+}
+
 }  // namespace
+
+std::unique_ptr<HttpConnection> OpenDownloadConnection(const std::string& url, std::string& path)
+{
+    HttpUrl parts;
+    if (!SplitHttpUrl(url, parts))
+        return nullptr;
+    path = parts.Path;
+    return OpenHttpConnection(parts,
+                              TransportTimeouts{gConnectSeconds.load(), gMinimumBytesPerSecond.load(), gSpeedWindowSeconds.load()});
+}
+
+FetchResult FetchResultOf(HttpBodyEnd end)
+{
+    switch (end) {
+    case HttpBodyEnd::Complete: return FetchResult::Complete;
+    case HttpBodyEnd::Stopped: return FetchResult::Refused;
+    case HttpBodyEnd::ReadFailed: return FetchResult::Incomplete;
+    case HttpBodyEnd::RequestFailed: return FetchResult::Unreachable;
+    case HttpBodyEnd::TooSlow: return FetchResult::TooSlow;
+    }
+    return FetchResult::Incomplete;
+}
+
+bool RangeReceiver::Accept(int status, const std::string& contentRange)
+{
+    Refused_ = !RangeAnswerUsable(status, contentRange, Start_, Skip_);
+    return !Refused_;
+}
+
+bool RangeReceiver::Receive(const uint8_t* data, size_t count)
+{
+    if (Refused_ || Failed_)
+        return false;
+    size_t skipped = size_t(std::min<uint64_t>(Skip_, count));
+    Skip_ -= skipped;
+    data += skipped;
+    count -= skipped;
+    size_t take = size_t(std::min<uint64_t>(count, Length_ - Taken_));
+    if (take && !Store(data, take)) {
+        Failed_ = true;
+        return false;
+    }
+    Taken_ += take;
+    return Taken_ < Length_;  // stop once every asked byte is in
+}
+
+FetchResult RangeReceiver::Result(HttpBodyEnd end) const
+{
+    if (Whole())
+        return FetchResult::Complete;
+    if (Failed_)
+        return FetchResult::WriteFailed;
+    if (Refused_)
+        return FetchResult::Refused;
+    return end == HttpBodyEnd::Complete ? FetchResult::Incomplete : FetchResultOf(end);
+}
+
+const char* FetchResultText(FetchResult result)
+{
+    switch (result) {
+    case FetchResult::Complete: return "complete";
+    case FetchResult::Unreachable: return "the server could not be reached or did not say the size";
+    case FetchResult::Refused: return "the server's answer was an error or not the bytes asked for";
+    case FetchResult::TooSlow: return "the server sent too slowly";
+    case FetchResult::Incomplete: return "the answer ended early";
+    case FetchResult::TooLarge: return "the file is larger than allowed";
+    case FetchResult::Rejected: return "the bytes that came do not match what was expected";
+    case FetchResult::WriteFailed: return "the file could not be written";
+    case FetchResult::NoSpace: return "not enough free disk space";
+    case FetchResult::Stopped: return "stopped";
+    }
+    return "unknown";
+}
 
 void SetDownloadTimeouts(const DownloadTimeouts& timeouts)
 {
     gConnectSeconds = timeouts.ConnectSeconds;
-    gStallSeconds = timeouts.StallSeconds;
+    gMinimumBytesPerSecond = timeouts.MinimumBytesPerSecond;
+    gSpeedWindowSeconds = timeouts.SpeedWindowSeconds;
 }
 
 DownloadTimeouts GetDownloadTimeouts()
 {
-    return DownloadTimeouts{gConnectSeconds.load(), gStallSeconds.load()};
+    DownloadTimeouts timeouts;
+    timeouts.ConnectSeconds = gConnectSeconds.load();
+    timeouts.MinimumBytesPerSecond = gMinimumBytesPerSecond.load();
+    timeouts.SpeedWindowSeconds = gSpeedWindowSeconds.load();
+    return timeouts;
+}
+
+bool ParseSpeedRule(const xNarrowString& text, DownloadTimeouts& timeouts)
+{
+    std::string rule = ToStd(text);
+    size_t slash = rule.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == rule.size() ||
+        rule.find_first_not_of("0123456789/") != std::string::npos || rule.find('/', slash + 1) != std::string::npos ||
+        slash > 9 || rule.size() - slash - 1 > 6)
+        return false;
+    uint32_t bytes = uint32_t(std::stoul(rule.substr(0, slash)));
+    uint32_t seconds = uint32_t(std::stoul(rule.substr(slash + 1)));
+    if (seconds == 0)
+        return false;
+    timeouts.MinimumBytesPerSecond = bytes;
+    timeouts.SpeedWindowSeconds = seconds;
+    return true;
 }
 
 xNarrowString DownloadText(const xNarrowString& url)
@@ -252,7 +331,7 @@ xNarrowString DownloadText(const xNarrowString& url)
     std::string text;
     if (!FetchText(url, text))
         return xNarrowString();
-    return ToNarrow(FirstLineOf(text));
+    return ToNarrow(FirstLineOfCutText(text, TextReadLimit));
 }
 
 xNarrowString DownloadTextAll(const xNarrowString& url)
@@ -260,7 +339,7 @@ xNarrowString DownloadTextAll(const xNarrowString& url)
     std::string text;
     if (!FetchText(url, text))
         return xNarrowString();
-    return ToNarrow(text);
+    return ToNarrow(text.substr(0, TextReadLimit));
 }
 
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut)
@@ -271,22 +350,40 @@ void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uin
 void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>* progress,
                     uint64_t* sizeOut)
 {
+    DownloadFileChecked(folder, url, FileFetchRules(), progress, sizeOut);
+}
+
+FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url, const FileFetchRules& rules,
+                                std::atomic<uint64_t>* progress, uint64_t* sizeOut)
+{
     KLOG("downloading %s", url.Begin());
     std::string path;
     int64_t size = -1;
     std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
     if (!connection)
-        return;
+        return FetchResult::Unreachable;
 
     std::string name = FileNameFromUrl(ToStd(url));
     if (name.empty()) {
         KLOG_ERROR("Get file name failed.");
-        return;
+        return FetchResult::Refused;
+    }
+    // A size that cannot be right is refused before a file of that size is made.
+    if (uint64_t(size) > rules.MaxSize) {
+        KLOG_ERROR("%s is larger than the limit of %s bytes (the server says %s)", name.c_str(),
+                   SizeText(rules.MaxSize).c_str(), SizeText(uint64_t(size)).c_str());
+        return FetchResult::TooLarge;
+    }
+    uint64_t free = FreeDiskBytes(folder);
+    if (free < uint64_t(size)) {
+        KLOG_ERROR("Not enough free disk space for %s in %s: %s bytes needed, %s free", name.c_str(),
+                   Utf16ToUtf8(folder).Begin(), SizeText(uint64_t(size)).c_str(), SizeText(free).c_str());
+        return FetchResult::NoSpace;
     }
     std::string temporaryName;
-    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; a later call creates it anew
+    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; a later call starts it anew
     if (!CreateTemporaryFile(file, folder, name, temporaryName) || !file.File()->SetLength(uint64_t(size)))
-        return;
+        return FetchResult::WriteFailed;
     KLOG("file created: %s", temporaryName.c_str());
     if (sizeOut)
         *sizeOut = uint64_t(size);
@@ -294,8 +391,20 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
     std::atomic<uint64_t> localCounter{0};
     std::atomic<uint64_t>& counter = progress ? *progress : localCounter;
     counter = 0;
-    if (!ReceiveRangeToFile(*connection, *file.File(), path, uint64_t(size), counter))
-        return;
+    FetchResult result = ReceiveRangeToFile(*connection, *file.File(), path, uint64_t(size), counter, url);
+    file.File()->Close();
+    if (result == FetchResult::WriteFailed) {
+        // A full disk: the partial file only takes the space another program may need.
+        file.Discard();
+        return result;
+    }
+    if (result != FetchResult::Complete)
+        return result;
+    if (rules.Accept && !rules.Accept(file.TemporaryPath())) {
+        file.Discard();
+        KLOG_ERROR("%s was refused; the file in place stays as it was", name.c_str());
+        return FetchResult::Rejected;
+    }
 
     file.Commit();
     KLOG("renaming %s to %s", temporaryName.c_str(), name.c_str());
@@ -303,6 +412,34 @@ void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic
         KLOG("file : %s finish.\n", name.c_str());
     else
         KLOG("file : %s don't exist", name.c_str());
+    return FetchResult::Complete;
+}
+
+FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                                  std::atomic<uint64_t>* received)
+{
+    std::string path;
+    int64_t size = -1;
+    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
+    if (!connection)
+        return FetchResult::Unreachable;
+
+    out.Resize(0);
+    out.Resize(size_t(length));
+    RangeBufferSink sink(out, start, length, received);
+    std::string lastText = std::to_string(start + length - 1);
+    HttpBodyEnd end = length == 0 ? HttpBodyEnd::Complete
+                                  : connection->Get(path, RangeHeaderText(start, length), sink);
+    FetchResult result = length == 0 ? FetchResult::Complete : sink.Result(end);
+    if (end == HttpBodyEnd::ReadFailed || end == HttpBodyEnd::TooSlow)
+        KLOG_ERROR("read data failed");
+    if (end == HttpBodyEnd::TooSlow)
+        LogTooSlow(url);
+    if (result == FetchResult::Complete)
+        KLOG("start position: %s   block end: %s  finish.", std::to_string(start).c_str(), lastText.c_str());
+    if (sink.Taken() == uint64_t(size))
+        KLOG("file buffer complete");
+    return result;
 }
 
 RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
@@ -316,27 +453,4 @@ RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
     info.Status = head.Status;
     info.Size = head.ContentLength;
     return info;
-}
-
-void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
-                           std::atomic<uint64_t>* received)
-{
-    std::string path;
-    int64_t size = -1;
-    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
-    if (!connection)
-        return;
-
-    out.Resize(0);
-    out.Resize(size_t(length));
-    RangeBufferSink sink(out, start, length, size, received);
-    std::string lastText = std::to_string(start + length - 1);
-    HttpBodyEnd end = length == 0 ? HttpBodyEnd::Complete
-                                  : connection->Get(path, RangeHeaderText(start, length), sink);
-    if (end == HttpBodyEnd::ReadFailed)
-        KLOG_ERROR("read data failed");
-    else if (end == HttpBodyEnd::Complete)
-        KLOG("start position: %s   block end: %s  finish.", std::to_string(start).c_str(), lastText.c_str());
-    if (sink.Counter == uint64_t(size))
-        KLOG("file buffer complete");
 }

@@ -1,14 +1,33 @@
 #pragma once
 // The resource-server HTTP client: short texts, whole files through a ".td" temporary file in
 // the launcher folder, and byte ranges into memory. Synchronous; failures are empty results and
-// log lines, never error codes.
+// log lines. The engine's callers also get how a fetch ended (FetchResult).
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+
+// How a fetch ended.
+enum class FetchResult : int32_t
+{
+    Complete = 0,
+    Unreachable,  // no connection, or no usable answer to the size request
+    Refused,      // an error status, or an answer that is not the bytes asked for
+    TooSlow,      // under the minimum speed for a whole speed window
+    Incomplete,   // the body ended early or a read failed
+    TooLarge,     // larger than the caller allows
+    Rejected,     // arrived whole but its content was refused (checksum, not a manifest)
+    WriteFailed,  // the local file could not be written
+    NoSpace,      // not enough free disk space to begin
+    Stopped,      // the caller asked to stop
+};
+const char* FetchResultText(FetchResult result);
 
 // First line of the body (at most 2047 bytes, cut at "\r\n" then "\n"); empty on any failure.
+// When the body is longer and no line end comes within those bytes, the line's last entry (after
+// its last ",") was cut and is dropped.
 xNarrowString DownloadText(const xNarrowString& url);
 // The first read of the body without the line cut; empty on any failure.
 xNarrowString DownloadTextAll(const xNarrowString& url);
@@ -18,10 +37,24 @@ void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uin
 // DownloadFile into another folder (ends with "/").
 void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>* progress,
                     uint64_t* sizeOut);
+
+// What DownloadFileChecked holds a fetched file to.
+struct FileFetchRules
+{
+    uint64_t MaxSize = UINT64_MAX;  // a larger remote file is refused before anything is written
+    // Looks at the complete temporary file before it replaces the final one; false deletes it.
+    std::function<bool(const xString& temporaryPath)> Accept;
+};
+// DownloadFileTo with rules and a result; a free-space check comes before the temporary file.
+FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url, const FileFetchRules& rules,
+                                std::atomic<uint64_t>* progress, uint64_t* sizeOut);
+
 // Fetches `length` bytes from `start` into `out` (sized to length; bytes that did not arrive stay
-// zero); each chunk is also added to `received` when given (the download status counter).
-void DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
-                           std::atomic<uint64_t>* received);
+// zero); each chunk is also added to `received` when given (the download status counter). A
+// server that ignores Range and answers 200 still gives the bytes: they are taken from the whole
+// body. Complete only when every byte came.
+FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                                  std::atomic<uint64_t>* received);
 
 // What a HEAD request tells about a remote file (no log line): its HTTP status (0 when no answer
 // came) and its Content-Length (-1 when absent).
@@ -32,12 +65,16 @@ struct RemoteFileInfo
 };
 RemoteFileInfo QueryRemoteFile(const xNarrowString& url);
 
-// Time-outs of every request: connecting, and a transfer that stalls (less than one byte a
-// second for StallSeconds) ends as a failed read.
+// Limits of every request: connecting, and the minimum speed (TransferPace): under
+// MinimumBytesPerSecond over a window of SpeedWindowSeconds, waiting for headers included, ends
+// the request as too slow.
 struct DownloadTimeouts
 {
     uint32_t ConnectSeconds = 15;
-    uint32_t StallSeconds = 30;
+    uint32_t MinimumBytesPerSecond = 1024;
+    uint32_t SpeedWindowSeconds = 30;
 };
 void SetDownloadTimeouts(const DownloadTimeouts& timeouts);
 DownloadTimeouts GetDownloadTimeouts();
+// "BYTES/SECONDS" (for example "1024/30") as the minimum-speed rule; false for other text.
+bool ParseSpeedRule(const xNarrowString& text, DownloadTimeouts& timeouts);

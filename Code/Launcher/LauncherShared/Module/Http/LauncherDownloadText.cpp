@@ -116,6 +116,17 @@ std::string FirstLineOf(const std::string& text)
     return line.substr(0, line.find('\n'));
 }
 
+std::string FirstLineOfCutText(const std::string& text, size_t limit)
+{
+    std::string kept = text.substr(0, limit);
+    std::string line = FirstLineOf(kept);
+    if (text.size() > limit && line.size() == kept.size()) {
+        size_t comma = line.rfind(',');
+        line.resize(comma == std::string::npos ? 0 : comma);
+    }
+    return line;
+}
+
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
 {
     if (!StartsWithNoCase(contentRange, "bytes "))
@@ -129,16 +140,14 @@ bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
            last >= first;
 }
 
-bool IsRangeResponseUsable(int status, const std::string& contentRange, uint64_t start, uint64_t length,
-                           int64_t remoteSize)
+bool RangeAnswerUsable(int status, const std::string& contentRange, uint64_t start, uint64_t& skip)
 {
-    if (status == 206) {
-        uint64_t first = 0;
+    uint64_t first = 0;
+    skip = 0;
+    if (status == 206)
         return ParseContentRangeFirst(contentRange, first) && first == start;
-    }
-    if (status == 200)
-        return start == 0 && remoteSize >= 0 && uint64_t(remoteSize) == length;
-    return false;
+    skip = start;
+    return status == 200;
 }
 
 int64_t ParseContentLength(const std::string& text)
@@ -149,4 +158,30 @@ int64_t ParseContentLength(const std::string& text)
     if (first == std::string::npos || !ParseUnsigned(text, first, last + 1, value) || value > uint64_t(INT64_MAX))
         return -1;
     return int64_t(value);
+}
+
+TransferPace::TransferPace(uint32_t bytesPerSecond, uint32_t windowSeconds, double now)
+    : WindowBytes_(uint64_t(bytesPerSecond) * windowSeconds), WindowSeconds_(windowSeconds), WindowStart_(now)
+{
+}
+
+bool TransferPace::Update(double now, uint64_t received)
+{
+    if (Failed_ || WindowSeconds_ <= 0.0 || now - WindowStart_ < WindowSeconds_)
+        return !Failed_;
+    // A look that comes late judges the whole late stretch against as many windows.
+    uint64_t windows = uint64_t((now - WindowStart_) / WindowSeconds_);
+    if (received - ReceivedAtStart_ < WindowBytes_ * windows) {
+        Failed_ = true;
+        return false;
+    }
+    WindowStart_ += WindowSeconds_ * double(windows);
+    ReceivedAtStart_ = received;
+    return true;
+}
+
+double TransferPace::SecondsLeft(double now) const
+{
+    double left = WindowStart_ + WindowSeconds_ - now;
+    return left > 0.0 ? left : 0.0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The seam between the downloader's steps (portable) and the HTTP client of the platform
 // (WinINet on Windows, libcurl elsewhere), plus the pure text helpers both sides share.
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,13 +26,16 @@ std::string TemporaryFileName(const std::string& name, int attempt);
 std::string RangeHeaderText(uint64_t start, uint64_t length);
 // The text up to the first "\r\n", then up to the first "\n".
 std::string FirstLineOf(const std::string& text);
+// The first line of a body read up to `limit` bytes plus one. A longer body is cut to `limit`
+// bytes; when no line end comes within them, the line's last entry (after its last ",") was cut
+// and is dropped with the ",", so "1.0.0" is never taken for "1.0".
+std::string FirstLineOfCutText(const std::string& text, size_t limit);
 // Reads the first position of "bytes <first>-<last>/<total>"; false when it is not of that form.
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
-// Whether a response to a range request carries exactly the bytes asked for from `start`: a 206
-// whose Content-Range starts there, or a 200 (whole body) when the range starts at 0 and covers
-// the whole remote file of `remoteSize` bytes.
-bool IsRangeResponseUsable(int status, const std::string& contentRange, uint64_t start, uint64_t length,
-                           int64_t remoteSize);
+// Whether an answer to a request for the bytes from `start` can give them, and how many bytes of
+// its body come before them: a 206 whose Content-Range starts there (none), or a 200 whose body
+// is the whole file (a server or proxy that ignores Range: `start` bytes).
+bool RangeAnswerUsable(int status, const std::string& contentRange, uint64_t start, uint64_t& skip);
 // A signed decimal Content-Length; -1 when the text is not a non-negative number.
 int64_t ParseContentLength(const std::string& text);
 
@@ -48,8 +53,9 @@ enum class HttpBodyEnd
 {
     Complete,       // the body ended as the server meant it to
     Stopped,        // the sink refused the response or stopped the body
-    ReadFailed,     // the connection failed, timed out or ended before the announced length
+    ReadFailed,     // the connection failed or ended before the announced length
     RequestFailed,  // the request could not be sent
+    TooSlow,        // the answer came slower than the minimum speed (TransferPace)
 };
 
 // What the answer to a HEAD request says.
@@ -76,7 +82,29 @@ public:
 struct TransportTimeouts
 {
     uint32_t ConnectSeconds;
-    uint32_t StallSeconds;
+    uint32_t MinimumBytesPerSecond;
+    uint32_t SpeedWindowSeconds;
+};
+
+// The minimum-speed rule of every request: from the moment it is sent, each window of
+// `windowSeconds` must bring at least bytesPerSecond x windowSeconds bytes. Waiting for the
+// headers counts as receiving nothing, so a silent server fails the rule as a trickling one does,
+// while a slow line that keeps up its rate over every window passes.
+class TransferPace
+{
+public:
+    TransferPace(uint32_t bytesPerSecond, uint32_t windowSeconds, double now);
+    // `received` is the running total of body bytes at `now`; false once a window closed short.
+    bool Update(double now, uint64_t received);
+    // Seconds until the current window closes (how long a read may wait for data).
+    double SecondsLeft(double now) const;
+
+private:
+    uint64_t WindowBytes_;
+    double WindowSeconds_;
+    double WindowStart_;
+    uint64_t ReceivedAtStart_ = 0;
+    bool Failed_ = false;
 };
 
 // Certificates of https servers are always checked. By default against the system's trusted
@@ -87,3 +115,38 @@ void SetTrustedAuthorityFile(const std::string& pemPath);
 
 // Opens a connection for the URL's host and port (platform file); null on failure.
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts);
+
+// A connection for the URL with the downloader's limits (SetDownloadTimeouts), and the URL's
+// path; null when the URL cannot be split or the host cannot be reached.
+std::unique_ptr<HttpConnection> OpenDownloadConnection(const std::string& url, std::string& path);
+FetchResult FetchResultOf(HttpBodyEnd end);
+
+// The bytes start .. start+length-1 of a remote file out of one answer: a 206 that starts at
+// `start`, or a 200 (a server or proxy that ignores Range) whose body is the whole file, of which
+// the bytes before `start` are skipped. The transfer is stopped once the asked bytes are in, so
+// an over-long body never reaches Store.
+class RangeReceiver : public HttpBodySink
+{
+public:
+    RangeReceiver(uint64_t start, uint64_t length) : Start_(start), Length_(length) {}
+    bool Accept(int status, const std::string& contentRange) override;
+    bool Receive(const uint8_t* data, size_t count) override;
+
+    bool Whole() const { return Taken_ == Length_ && !Failed_; }
+    bool Refused() const { return Refused_; }
+    uint64_t Taken() const { return Taken_; }
+    // How the answer ended, from the transport's end and what arrived.
+    FetchResult Result(HttpBodyEnd end) const;
+
+protected:
+    // Takes the next asked bytes; false (a local failure) stops the transfer.
+    virtual bool Store(const uint8_t* data, size_t count) = 0;
+
+private:
+    uint64_t Start_;
+    uint64_t Length_;
+    uint64_t Skip_ = 0;
+    uint64_t Taken_ = 0;
+    bool Refused_ = false;
+    bool Failed_ = false;
+};

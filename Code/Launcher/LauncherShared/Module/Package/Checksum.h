@@ -12,6 +12,8 @@ uint32_t Crc32cInstruction(const void* data, size_t length, uint32_t seed);  // 
 // when the processor has SSE4.2); same results, about three times the speed.
 uint32_t Crc32cInterleaved(const void* data, size_t length, uint32_t seed);    // needs SSE4.2
 bool CpuHasSse42();
+// The CRC-32C of a followed by b from Crc32c(a, .., 0), Crc32c(b, .., 0) and b's length.
+uint32_t Crc32cCombine(uint32_t first, uint32_t second, uint64_t secondLength);
 uint32_t XxHash32(const void* data, size_t length);
 
 // Incremental xxHash32 (seed 0) for streaming a file through the checker.

@@ -44,8 +44,9 @@ const char* CheckEntryName(const xString& name)
         char16_t c = *p;
         if (c == u':')
             return "names a drive or a stream";
-        if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
-            return "reserved character";
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' ||
+            c == u'*')
+            return "control or reserved character";
     }
     const char16_t* part = first;
     while (true) {

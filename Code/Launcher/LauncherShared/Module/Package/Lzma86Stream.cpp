@@ -33,7 +33,10 @@ struct Lzma86StreamDecoder::Decoder
     }
 };
 
-Lzma86StreamDecoder::Lzma86StreamDecoder(Sink sink) : Sink_(std::move(sink)) {}
+Lzma86StreamDecoder::Lzma86StreamDecoder(Sink sink, uint64_t maxUnpackSize)
+    : Sink_(std::move(sink)), MaxUnpackSize_(std::min(maxUnpackSize, kLzma86MaxUnpackSize))
+{
+}
 
 Lzma86StreamDecoder::~Lzma86StreamDecoder() = default;
 
@@ -77,6 +80,10 @@ bool Lzma86StreamDecoder::StartDecoder()
     if (UnpackSize_ > kLzma86MaxUnpackSize) {
         KLOG_ERROR("Failed to Lzma86_GetUnpackSize");
         Failed_ = true;
+        return false;
+    }
+    if (UnpackSize_ > MaxUnpackSize_) {
+        OverLimit_ = Failed_ = true;  // the caller says why in its own words
         return false;
     }
     if (Header_[0] > kLzma86FilterX86)

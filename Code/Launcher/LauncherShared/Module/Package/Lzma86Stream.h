@@ -4,6 +4,7 @@
 // same header checks, results and log lines as Lzma86Unpack. Memory stays at the LZMA window
 // (the smaller of the dictionary and the unpacked size) plus a small staging buffer.
 #include "Engine/Common/AlignedVector.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,9 @@ public:
     // sink's to report, so the decoder logs nothing for it).
     using Sink = std::function<bool(const uint8_t* data, size_t size)>;
 
-    explicit Lzma86StreamDecoder(Sink sink);
+    // A stream whose header announces more than `maxUnpackSize` bytes is refused before any
+    // window is reserved (a package entry passes its manifest size, the manifest its limit).
+    explicit Lzma86StreamDecoder(Sink sink, uint64_t maxUnpackSize = kLzma86MaxUnpackSize);
     ~Lzma86StreamDecoder();
     Lzma86StreamDecoder(const Lzma86StreamDecoder&) = delete;
     Lzma86StreamDecoder& operator=(const Lzma86StreamDecoder&) = delete;
@@ -30,6 +33,8 @@ public:
 
     // The announced size once the header has arrived, and the bytes handed to the sink so far.
     uint64_t UnpackSize() const { return UnpackSize_; }
+    // The header announced more than the limit given at construction.
+    bool OverLimit() const { return OverLimit_; }
     uint64_t Produced() const { return Delivered_; }
 
 private:
@@ -40,6 +45,7 @@ private:
     bool Fail(bool decoderFailed);
 
     Sink Sink_;
+    uint64_t MaxUnpackSize_;
     std::unique_ptr<Decoder> Decoder_;
     uint8_t Header_[14] = {};
     size_t HeaderFill_ = 0;
@@ -48,6 +54,7 @@ private:
     uint64_t Delivered_ = 0;  // bytes handed to the sink (the x86 converter holds a few back)
     bool Failed_ = false;
     bool Done_ = false;
+    bool OverLimit_ = false;
     // The x86 converter's look-ahead: bytes it could not decide yet, and its carried state.
     ByteVector Pending_;
     uint32_t FilterState_ = 0;

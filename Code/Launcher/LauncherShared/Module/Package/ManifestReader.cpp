@@ -2,7 +2,8 @@
 
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
-#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestFile.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 #include "Launcher/LauncherShared/Module/Package/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -55,6 +56,15 @@ class ManifestXmlReader
 public:
     ManifestXmlReader(ManifestReading reading, xNarrowString& error) : Strict_(reading == ManifestReading::Strict), Error_(error) {}
 
+    // A document that is XML but no manifest.
+    bool Refuse(const char* reason)
+    {
+        if (!Strict_)
+            KLOG_ERROR("Manifest refused: %s", reason);
+        Error_ = reason;
+        return false;
+    }
+
     bool Malformed(const char* reason)
     {
         if (!Strict_)
@@ -68,12 +78,10 @@ public:
         Node* root = document->first_node();
         while (root && root->type() != rapidxml::node_element)
             root = root->next_sibling();
-        if (!root) {
-            if (!Strict_)
-                return true;
-            Error_ = "the manifest has no root element";
-            return false;
-        }
+        // Zero bytes, an error page or an empty document are not an empty client: without a root
+        // element that carries the package's size and checksum there is no manifest.
+        if (!root)
+            return Refuse("the manifest has no root element");
         if (!ReadHeader(root, manifest.Header))
             return false;
         for (Node* node = root->first_node(); node; node = node->next_sibling()) {
@@ -123,10 +131,8 @@ private:
         } const fields[] = {{"totalSize", &header.TotalSize}, {"crc32c", &header.PackageCrc}};
         for (const Field& field : fields) {
             Attribute* attribute = FindAttribute(root, field.Name);
-            if (!attribute && Strict_) {
-                Error_ = xNarrowString::Printf("root element: attribute %s is missing", field.Name);
-                return false;
-            }
+            if (!attribute)
+                return Refuse(xNarrowString::Printf("root element: attribute %s is missing", field.Name).Begin());
             if (attribute && !Number(attribute, field.Name, *field.Value)) {
                 Error_ = "root element: " + Error_;
                 return false;
@@ -153,7 +159,7 @@ private:
             if (found[i])
                 continue;
             if (!Strict_)
-                KLOG_ERROR("Refused manifest entry %s: no attribute %s", name.Begin(), kRequired[i]);
+                KLOG_ERROR("Refused manifest entry %s: no attribute %s", EscapeServerText(name).Begin(), kRequired[i]);
             else if (i == 0)
                 Error_ = "a file element has no name";
             else
@@ -226,20 +232,24 @@ uint32_t ReadManifestNumber(const char* text)
 bool ReadManifestXml(const uint8_t* bytes, size_t size, ManifestReading reading, PackageManifest& manifest,
                      xNarrowString& error)
 {
-    manifest = PackageManifest();
-    error.Clear();
-    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        bytes += 3;
-        size -= 3;
-    }
-    ManifestXmlReader reader(reading, error);
     std::vector<char> text(bytes, bytes + size);
     text.push_back(0);
-    if (XmlNestsDeeperThan(text.data(), kManifestNestingLimit))
+    return ReadManifestText(text.data(), size, reading, manifest, error);
+}
+
+bool ReadManifestText(char* text, size_t size, ManifestReading reading, PackageManifest& manifest,
+                      xNarrowString& error)
+{
+    manifest = PackageManifest();
+    error.Clear();
+    if (size >= 3 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF)
+        text += 3;
+    ManifestXmlReader reader(reading, error);
+    if (XmlNestsDeeperThan(text, kManifestNestingLimit))
         return reader.Malformed("elements nested too deeply");
     rapidxml::xml_document<> document;
     try {
-        document.parse<0>(text.data());
+        document.parse<0>(text);
     } catch (const rapidxml::parse_error& failure) {
         return reader.Malformed(failure.what());
     }
@@ -250,15 +260,20 @@ bool ReadManifestXml(const uint8_t* bytes, size_t size, ManifestReading reading,
 }
 
 ManifestFileRead ReadManifestFile(const uint8_t* packed, size_t size, ManifestReading reading,
-                                  PackageManifest& manifest, xNarrowString& error)
+                                  PackageManifest& manifest, xNarrowString& error, uint64_t limit)
 {
     manifest = PackageManifest();
     ByteVector xml;
-    if (!Lzma86Unpack(packed, size, xml)) {
+    ManifestLoad unpacked = UnpackManifest(packed, size, limit, xml);
+    if (unpacked == ManifestLoad::Unusable) {
+        error = xNarrowString::Printf("the manifest unpacks to more than %llu bytes", static_cast<unsigned long long>(limit));
+        return ManifestFileRead::Malformed;
+    }
+    if (unpacked != ManifestLoad::Loaded) {
         error = "the manifest is not a valid Lzma86 stream";
         return ManifestFileRead::Undecodable;
     }
-    if (!ReadManifestXml(xml.Data(), xml.Size(), reading, manifest, error))
+    if (!ReadManifestText(reinterpret_cast<char*>(xml.Data()), xml.Size() - 1, reading, manifest, error))
         return ManifestFileRead::Malformed;
     return ManifestFileRead::Read;
 }

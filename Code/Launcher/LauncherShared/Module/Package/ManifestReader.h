@@ -5,14 +5,19 @@
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
+// A limit that fits the manifest of any real client (about 80,000 files) and keeps reading it
+// within the engine's memory budget; a setting of the engine and of both tools.
+inline constexpr uint64_t kDefaultManifestLimit = 16ull << 20;
+
 #include <cstddef>
 #include <cstdint>
 
 enum class ManifestReading
 {
     // As the launcher installs: numbers read as far as they are digits, an entry that lacks an
-    // attribute left out with a log line, a document without a root element read as no entries;
-    // problems are logged as well as returned.
+    // attribute left out with a log line; a document without a root element that carries
+    // "totalSize" and "crc32c" is refused (it is no manifest, never an empty client); problems
+    // are logged as well as returned.
     Launcher,
     // As the publisher checks: a root element with "totalSize" and "crc32c", every attribute
     // present and a plain decimal number below 2^32, names in valid UTF-8, "xx" on every entry
@@ -33,6 +38,10 @@ uint32_t ReadManifestNumber(const char* text);
 // reading finds a rule broken.
 bool ReadManifestXml(const uint8_t* text, size_t size, ManifestReading reading, PackageManifest& manifest,
                      xNarrowString& error);
+// The same on a zero-terminated text of `size` bytes that the XML reader may change in place
+// (no copy: a manifest near its size limit is held once).
+bool ReadManifestText(char* text, size_t size, ManifestReading reading, PackageManifest& manifest,
+                      xNarrowString& error);
 
 enum class ManifestFileRead
 {
@@ -40,6 +49,8 @@ enum class ManifestFileRead
     Undecodable,  // not an Lzma86 stream
     Malformed,    // unpacked, but ReadManifestXml refused it
 };
-// The manifest file as published: an Lzma86 stream holding the XML.
+// The manifest file as published: an Lzma86 stream holding the XML, unpacked in bounded steps to
+// at most `limit` bytes (more is Malformed).
 ManifestFileRead ReadManifestFile(const uint8_t* packed, size_t size, ManifestReading reading,
-                                  PackageManifest& manifest, xNarrowString& error);
+                                  PackageManifest& manifest, xNarrowString& error,
+                                  uint64_t limit = kDefaultManifestLimit);

@@ -2,6 +2,7 @@
 
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 
 #include <set>
 
@@ -27,7 +28,7 @@ uint32_t RefuseUnsafeEntries(const ManifestHeader& header, PackageEntryList& ent
         if (!reason && !seen.insert(FoldedEntryName(entry.Name)).second)
             reason = "repeats an earlier entry's name";
         if (reason) {
-            KLOG_ERROR("Refused manifest entry %s: %s", Utf16ToUtf8(entry.Name).Begin(), reason);
+            KLOG_ERROR("Refused manifest entry %s: %s", EscapeServerText(Utf16ToUtf8(entry.Name)).Begin(), reason);
             ++refused;
             continue;
         }

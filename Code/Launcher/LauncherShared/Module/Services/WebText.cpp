@@ -52,7 +52,8 @@ xNarrowString Request(Method method, const xNarrowString& url, const xNarrowStri
     }
     const DownloadTimeouts timeouts = GetDownloadTimeouts();
     std::unique_ptr<HttpConnection> connection =
-        OpenHttpConnection(parts, TransportTimeouts{timeouts.ConnectSeconds, timeouts.StallSeconds});
+        OpenHttpConnection(parts, TransportTimeouts{timeouts.ConnectSeconds, timeouts.MinimumBytesPerSecond,
+                                                    timeouts.SpeedWindowSeconds});
     AnswerSink sink;
     HttpBodyEnd end = HttpBodyEnd::RequestFailed;
     if (connection) {
@@ -64,6 +65,8 @@ xNarrowString Request(Method method, const xNarrowString& url, const xNarrowStri
         failure = "the answer is too long";
     else if (sink.TooSlow)
         failure = "the answer took too long";
+    else if (end == HttpBodyEnd::TooSlow)
+        failure = "the answer came too slowly";
     else if (end == HttpBodyEnd::RequestFailed)
         failure = "the request could not be sent (server down or certificate refused)";
     else if (end == HttpBodyEnd::ReadFailed)

@@ -1,5 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+
 DownloadStatusRecord DownloadStatus;
 
 void DownloadStatusRecord::ResetForRun()
@@ -17,6 +19,9 @@ void DownloadStatusRecord::ResetForRun()
     PackageFetchSeconds = 0.0;
     UnpackSeconds = 0.0;
     EntriesRefused = 0;
+    FilesFailed = 0;
+    LastFetchProblem = 0;
+    LastDiskProblem = "";
 }
 
 const char* DownloadStateName(DownloadState state)
@@ -39,6 +44,17 @@ const char* DownloadFailureText(DownloadFailure failure)
     case DownloadFailure::PackageGaveUp: return "the package could not be fetched intact";
     case DownloadFailure::Stopped: return "the check was stopped";
     case DownloadFailure::NoClientFolder: return "no client folder could be locked";
+    case DownloadFailure::ManifestMissing: return "no usable manifest could be fetched and none is stored";
+    case DownloadFailure::FilesNotWritten: return "some files could not be fetched intact or written";
+    case DownloadFailure::EntriesRefused: return "the manifest lists files that may not be written";
+    case DownloadFailure::NoDiskSpace: return "not enough free disk space";
+    case DownloadFailure::DiskWriteFailed: return "cannot write to the disk";
     default: return "unknown failure";
     }
+}
+
+const char* DownloadFailureCause(const DownloadStatusRecord& status)
+{
+    int32_t problem = status.LastFetchProblem.load();
+    return problem == 0 ? "" : FetchResultText(static_cast<FetchResult>(problem));
 }

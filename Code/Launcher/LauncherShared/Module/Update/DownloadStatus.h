@@ -13,20 +13,26 @@ enum class DownloadState : int32_t
     Done = 4,         // the client folder is as current as this run could make it
 };
 
-// Why a run ended without reaching Done (or reached it with nothing to compare against).
+// Why a run ended without reaching Done. Every run that does not bring the client folder to the
+// manifest ends with one of these (and never in Done), so the loading window can say so.
 enum class DownloadFailure : int32_t
 {
     NoFailure = 0,
     ManifestUndecodable = 1,  // the stored manifest is not an Lzma86 stream
-    PackageGaveUp = 2,        // the package never verified within the allowed attempts
+    PackageGaveUp = 2,        // the package never came intact within the allowed attempts
     Stopped = 3,              // the run was asked to stop (new selection, cache cleaning, exit)
     NoClientFolder = 4,       // no client folder could be locked: nothing may be written
+    ManifestMissing = 5,      // no manifest: none fetched that parsed, none stored
+    FilesNotWritten = 6,      // stale files could not be fetched, checked or written: still stale
+    EntriesRefused = 7,       // the manifest lists entries that may not be written
+    NoDiskSpace = 8,          // not enough free disk space for the download
+    DiskWriteFailed = 9,      // the disk refused a write (full, read-only, ...)
 };
 
 struct DownloadStatusRecord
 {
     std::atomic<DownloadState> State{DownloadState::Idle};
-    std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing is compared or fetched
+    std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing checked
     std::atomic<DownloadFailure> Failure{DownloadFailure::NoFailure};  // set before the thread ends
     std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
     std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch
@@ -41,6 +47,9 @@ struct DownloadStatusRecord
     std::atomic<double> PackageFetchSeconds{0.0};  // time spent fetching the package (full download)
     std::atomic<double> UnpackSeconds{0.0};        // time spent writing its entries into the client folder
     std::atomic<uint32_t> EntriesRefused{0};    // manifest entries refused as unsafe or out of the package
+    std::atomic<uint32_t> FilesFailed{0};       // stale files this run could not put in place
+    std::atomic<int32_t> LastFetchProblem{0};   // a FetchResult: how the last failed fetch ended
+    std::atomic<const char*> LastDiskProblem{""};  // why the disk refused the last write (static text)
 
     // Back to the values of a fresh selection (the start time stays the caller's to set, local
     // mode stays as the command line set it).
@@ -54,3 +63,5 @@ extern DownloadStatusRecord DownloadStatus;
 
 const char* DownloadStateName(DownloadState state);
 const char* DownloadFailureText(DownloadFailure failure);
+// How the last failed fetch of the run ended ("the server sent too slowly"); "" when none failed.
+const char* DownloadFailureCause(const DownloadStatusRecord& status);

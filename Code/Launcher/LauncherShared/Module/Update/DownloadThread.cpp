@@ -2,57 +2,17 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/RetryPause.h"
-#include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 
 #include <mutex>
 #include <thread>
 
 namespace {
-
-// Fetches a file of known size in ranged pieces through a temporary name; the final file appears
-// only when every byte came. Between pieces it looks at `stop`, so cache cleaning or a new
-// selection never waits for a whole package.
-void FetchInPieces(const xNarrowString& url, const xString& destination, uint64_t size, std::atomic<uint64_t>* progress,
-                   const std::atomic<bool>& stop)
-{
-    const uint64_t piece = 8ull << 20;
-    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; the next fetch recreates it
-    if (!file.Create(destination, destination + u".td", ShareRead)) {
-        KLOG_ERROR("Cannot create %s", Utf16ToUtf8(file.TemporaryPath()).Begin());
-        return;
-    }
-    ByteVector buffer;
-    for (uint64_t offset = 0; offset < size; offset += piece) {
-        if (stop.load())
-            return;
-        uint64_t length = size - offset < piece ? size - offset : piece;
-        // The counter advances with every chunk, so the progress bar moves within a piece.
-        std::atomic<uint64_t> local{0};
-        std::atomic<uint64_t>* counter = progress ? progress : &local;
-        uint64_t before = counter->load();
-        DownloadRangeToBuffer(url, offset, length, buffer, counter);
-        if (counter->load() - before != length || !file.File()->Write(buffer.Data(), int64_t(length)))
-            return;
-    }
-    file.Commit();
-}
-
-void FetchFileTo(const xNarrowString& url, const xString& folder, uint64_t knownSize, std::atomic<uint64_t>* progress,
-                 const std::atomic<bool>& stop)
-{
-    xNarrowString name = url.Substring(url.FindLast('/') + 1);
-    xString destination = folder + Utf8ToUtf16(name);
-    if (knownSize) {
-        FetchInPieces(url, destination, knownSize, progress, stop);
-        return;
-    }
-    // The manifest: one whole fetch through the downloader's ".td" file in the same folder.
-    DownloadFileTo(folder, url, progress, nullptr);
-}
 
 // Never destroyed: an exit path that runs static destructors must not meet a joinable thread.
 struct DownloadThreadState
@@ -76,9 +36,19 @@ DownloadThreadState& ThreadState()
 PackageIo DefaultPackageIo()
 {
     PackageIo io;
-    io.FetchFile = FetchFileTo;
-    io.FetchRange = [](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
-                       std::atomic<uint64_t>* received) { DownloadRangeToBuffer(url, start, length, out, received); };
+    io.FetchManifest = [](const xNarrowString& url, const xString& folder, uint64_t maxSize,
+                          const std::function<bool(const xString&)>& accept) {
+        FileFetchRules rules;
+        rules.MaxSize = maxSize;
+        rules.Accept = accept;
+        return DownloadFileChecked(folder, url, rules, nullptr, nullptr);
+    };
+    io.FetchPackage = [](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                         std::atomic<uint64_t>* progress, const std::atomic<bool>& stop, const char*& diskProblem) {
+        return FetchPackage(url, destination, digest, progress, stop, kDefaultPackageConnections, diskProblem);
+    };
+    io.FetchRange = DownloadRangeToBuffer;
+    io.FreeSpace = FreeDiskBytes;
     io.Now = [] { return GetSeconds(); };
     io.Pause = SleepUnlessStopped;
     return io;

@@ -1,12 +1,15 @@
 #pragma once
 // Writes one package entry's file from its package data (stored bytes or an Lzma86 stream fed in
-// pieces) through a temporary name beside it, renamed into place only when complete, so a crash
-// or a failure never leaves a half-written file under the real name.
-#include "Engine/Common/StagedFile.h"
+// pieces) through a temporary name beside it. The file replaces the old one only when it has the
+// manifest's size and checksum, so neither a crash, nor a failure, nor bytes that are not the
+// entry's (a re-published package, a lying server, an unpacking bomb) ever put a wrong file in
+// place. Writes stay inside the client folder (ClientFiles.h).
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <memory>
 
+class ClientTempFile;
 class Lzma86StreamDecoder;
 
 class EntryWriter
@@ -18,24 +21,36 @@ public:
     EntryWriter(const EntryWriter&) = delete;
     EntryWriter& operator=(const EntryWriter&) = delete;
 
-    // Creates the missing folders and the temporary file; false (with a log line) on failure.
+    // Creates the missing folders and the temporary file; false on failure (see Problem()).
     bool Open();
-    // The next piece of the entry's package data; false once writing or unpacking failed.
+    // The next piece of the entry's package data; false once writing, unpacking or checking
+    // failed.
     bool Feed(const uint8_t* data, size_t size);
-    // Completes the file and renames it into place; false leaves the old file as it was.
+    // Checks size and checksum and renames the file into place; false leaves the old file as it
+    // was.
     bool Commit();
     // Drops the temporary file.
     void Abandon();
+    // Why the entry was not written, in words; empty while nothing failed.
+    const char* Problem() const { return Problem_; }
+    // True when the failure lies in the local disk (space, rights, links) rather than the data.
+    bool FailedLocally() const { return Local_; }
 
     static const char16_t* TemporarySuffix() { return u".ktmp"; }
 
 private:
     bool WriteOut(const uint8_t* data, size_t size);
+    bool Fail(const char* problem, bool local);
 
     const PackageEntry& Entry_;
-    xString Path_;
-    StagedFile File_;
+    xString ClientFolder_;
+    std::unique_ptr<ClientTempFile> File_;
     std::unique_ptr<Lzma86StreamDecoder> Decoder_;
     uint64_t Fed_ = 0;
+    uint64_t Written_ = 0;
+    uint32_t Crc_ = 0;
+    XxHash32Stream Hash_;
+    const char* Problem_ = "";
     bool Failed_ = false;
+    bool Local_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/WorkerGroup.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 
 #include <memory>
@@ -10,30 +11,18 @@
 
 bool IsFileCurrent(const xString& path, const FileDigest& digest, const std::atomic<bool>* stop)
 {
-    FileSystem& fs = GetFileSystem();
-    FileInfo info = fs.GetFileInfo(path);
-    if (!info.Exists || info.IsFolder || info.Size != digest.Size)
-        return false;
-    std::unique_ptr<FileHandle> file(fs.OpenRead(path, true));
-    if (!file)
-        return false;
-    std::vector<uint8_t> buffer(size_t(digest.Size < kStreamChunkSize ? digest.Size : kStreamChunkSize));
     XxHash32Stream hash;
     uint32_t crc = 0;
-    for (uint64_t remaining = digest.Size; remaining > 0;) {
+    bool read = ReadFileInPieces(path, digest.Size, 0, digest.Size, kStreamChunkSize, [&](const uint8_t* data, size_t size) {
         if (stop && stop->load())
             return false;
-        uint32_t piece = uint32_t(remaining < kStreamChunkSize ? remaining : kStreamChunkSize);
-        if (!file->Read(buffer.data(), piece))
-            return false;
         if (digest.HasHash)
-            hash.Update(buffer.data(), piece);
+            hash.Update(data, size);
         else
-            crc = Crc32c(buffer.data(), piece, crc);
-        remaining -= piece;
-    }
-    file->Close();
-    return digest.HasHash ? hash.Finish() == digest.Hash : crc == digest.Crc;
+            crc = Crc32c(data, size, crc);
+        return true;
+    });
+    return read && (digest.HasHash ? hash.Finish() == digest.Hash : crc == digest.Crc);
 }
 
 bool IsEntryCurrent(const xString& clientFolder, const PackageEntry& entry, const std::atomic<bool>* stop)
@@ -56,12 +45,27 @@ bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, 
     return IsFileCurrent(packagePath, digest, stop);
 }
 
+uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& entries)
+{
+    FileSystem& fs = GetFileSystem();
+    uint64_t growth = 0;
+    uint64_t largest = 0;
+    for (const PackageEntry& entry : entries) {
+        FileInfo info = fs.GetFileInfo(clientFolder + entry.Name);
+        uint64_t old = info.Exists && !info.IsFolder ? info.Size : 0;
+        growth += entry.FileSize > old ? entry.FileSize - old : 0;
+        largest = entry.FileSize > largest ? entry.FileSize : largest;
+    }
+    // A temporary file stands beside the file it replaces until it is renamed over it.
+    return growth + largest;
+}
+
 uint32_t DefaultWorkerCount(size_t items)
 {
-    // Checking and unpacking are bound by the disk as much as by the processor; a few threads
-    // overlap the two without thrashing a spinning disk.
+    // A client that was checked before is mostly in the system's cache, where checking is bound
+    // by the processor: every core takes files.
     uint32_t cores = std::thread::hardware_concurrency();
-    uint32_t workers = cores == 0 ? 1 : (cores < 4 ? cores : 4);
+    uint32_t workers = cores == 0 ? 1 : cores;
     if (items < workers)
         workers = uint32_t(items == 0 ? 1 : items);
     return workers;

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 // Size of one read while a file is checksummed or unpacked.
 inline constexpr uint32_t kStreamChunkSize = 1u << 20;
@@ -24,7 +23,12 @@ bool IsFileCurrent(const xString& path, const FileDigest& digest, const std::ato
 bool IsEntryCurrent(const xString& clientFolder, const PackageEntry& entry, const std::atomic<bool>* stop);
 bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, const std::atomic<bool>* stop);
 
-// Threads for checking or unpacking `items` independent entries: a few, never more than items.
+// Free bytes the client folder needs to write `entries` through temporary files: what they add
+// over the files they replace, and room for the largest one beside the file it replaces.
+uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& entries);
+
+// Threads for checking or unpacking `items` independent entries: one per core, never more than
+// items.
 uint32_t DefaultWorkerCount(size_t items);
 
 // stale[i] becomes 1 for every entry that is not current, 0 otherwise.

@@ -4,7 +4,9 @@
 #include "Engine/Common/RetryPause.h"
 #include "Engine/Common/WorkerGroup.h"
 #include "Engine/Common/xLog.h"
-#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 
@@ -13,10 +15,10 @@
 
 namespace {
 
-// A compressed manifest larger than this is not one (it would be held whole in memory).
-constexpr uint64_t kManifestFileLimit = 256ull << 20;
 // Piece of a ranged fetch during a partial download.
 constexpr uint64_t kRangePiece = 4ull << 20;
+// How often a run that waits for another run's launcher-folder lock looks again.
+constexpr uint32_t kLockPollMilliseconds = 200;
 
 uint32_t WorkersFor(const PackageIo& io, size_t items)
 {
@@ -32,104 +34,316 @@ bool MarkStopped(DownloadStatusRecord& status)
     return false;
 }
 
-bool WriteEntryFromPackage(const xString& packagePath, const xString& clientFolder, const PackageEntry& entry,
-                           const std::atomic<bool>& stop)
+bool Fail(DownloadStatusRecord& status, DownloadFailure failure)
 {
-    std::unique_ptr<FileHandle> package(GetFileSystem().OpenRead(packagePath, false));
-    if (!package || !package->Seek(entry.Start))
+    status.Failure = failure;
+    return false;
+}
+
+// Repeated fetches of one run, all kinds together.
+class RetryBudget
+{
+public:
+    explicit RetryBudget(uint32_t retries) : Left_(retries) {}
+    bool Take()
+    {
+        if (Left_ == 0) {
+            if (!Told_)
+                KLOG_ERROR("This run has used all its %u repeated fetches; nothing more is tried again", Used_);
+            Told_ = true;
+            return false;
+        }
+        --Left_;
+        ++Used_;
+        return true;
+    }
+    uint32_t Used() const { return Used_; }
+
+private:
+    uint32_t Left_;
+    uint32_t Used_ = 0;
+    bool Told_ = false;
+};
+
+// Everything one run works with.
+struct Run
+{
+    const PackageJob& Job;
+    const PackageIo& Io;
+    DownloadStatusRecord& Status;
+    const std::atomic<bool>& Stop;
+    RetryBudget Budget;
+};
+
+bool EnoughSpace(Run& run, const xString& folder, uint64_t needed)
+{
+    uint64_t free = run.Io.FreeSpace ? run.Io.FreeSpace(folder) : UINT64_MAX;
+    if (free >= needed)
+        return true;
+    KLOG_ERROR("Not enough free disk space in %s: %llu bytes needed, %llu free", Utf16ToUtf8(folder).Begin(),
+               static_cast<unsigned long long>(needed), static_cast<unsigned long long>(free));
+    return Fail(run.Status, DownloadFailure::NoDiskSpace);
+}
+
+void NoteFileFailed(Run& run, const PackageEntry& entry, const EntryWriter& writer)
+{
+    ++run.Status.FilesFailed;
+    if (writer.FailedLocally())
+        run.Status.LastDiskProblem = writer.Problem();
+    KLOG_ERROR("Cannot write %s: %s", Utf16ToUtf8(entry.Name).Begin(), writer.Problem());
+}
+
+bool WriteEntryFromPackage(const xString& packagePath, const PackageEntry& entry, const std::atomic<bool>& stop,
+                           EntryWriter& writer)
+{
+    return writer.Open() &&
+           ReadFileInPieces(packagePath, kAnyFileSize, entry.Start, entry.DataSize, kStreamChunkSize,
+                            [&](const uint8_t* data, size_t size) { return !stop.load() && writer.Feed(data, size); }) &&
+           writer.Commit();
+}
+
+FileDigest PackageDigest(const ManifestHeader& header)
+{
+    FileDigest digest;
+    digest.Size = header.TotalSize;
+    digest.HasHash = header.HasHash;
+    digest.Hash = header.PackageHash;
+    digest.Crc = header.PackageCrc;
+    return digest;
+}
+
+// Fetches the package until it came whole and matching (bounded and paced), unless the stored
+// one matches already, then writes the stale entries from it.
+bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList& stale)
+{
+    const PackageJob& job = run.Job;
+    const xString packagePath = job.LauncherFolder + Utf8ToUtf16(job.PackageName);
+    const FileDigest digest = PackageDigest(header);
+    // Both disks are looked at before a byte is fetched.
+    bool stored = IsPackageCurrent(packagePath, header, &run.Stop);
+    if ((!stored && !EnoughSpace(run, job.LauncherFolder, header.TotalSize)) ||
+        !EnoughSpace(run, job.ClientFolder, SpaceForEntries(job.ClientFolder, stale)))
         return false;
-    EntryWriter writer(clientFolder, entry);
+    if (!stored) {
+        for (uint32_t fetches = 0;; ++fetches) {
+            if (run.Stop.load())
+                return MarkStopped(run.Status);
+            if (fetches >= run.Io.MaxPackageFetches || (fetches > 0 && !run.Budget.Take())) {
+                KLOG_ERROR("Package %s did not come intact in %u fetches; giving up", job.PackageName.Begin(),
+                           fetches);
+                return Fail(run.Status, DownloadFailure::PackageGaveUp);
+            }
+            if (fetches > 0) {
+                uint32_t pause = RetryPauseMilliseconds(fetches);
+                KLOG("Package %s did not come intact; fetching again in %u ms", job.PackageName.Begin(), pause);
+                if (!run.Io.Pause(pause, run.Stop))
+                    return MarkStopped(run.Status);
+            }
+            // Reset only now, so once the package is in the counter still shows what was fetched.
+            run.Status.ReceivedBytes = 0;
+            double fetchStart = run.Io.Now();
+            const char* diskProblem = "";
+            FetchResult result = run.Io.FetchPackage(job.ResourceBaseUrl + job.PackageName, packagePath, digest,
+                                                     &run.Status.ReceivedBytes, run.Stop, diskProblem);
+            run.Status.PackageFetchSeconds = run.Status.PackageFetchSeconds.load() + (run.Io.Now() - fetchStart);
+            if (result == FetchResult::Complete)
+                break;
+            run.Status.LastFetchProblem = int32_t(result);
+            // The disk, not the server, failed: fetching again would fail the same way.
+            if (result == FetchResult::NoSpace)
+                return Fail(run.Status, DownloadFailure::NoDiskSpace);
+            if (result == FetchResult::WriteFailed) {
+                run.Status.LastDiskProblem = diskProblem;
+                return Fail(run.Status, DownloadFailure::DiskWriteFailed);
+            }
+            if (result == FetchResult::Stopped)
+                return MarkStopped(run.Status);
+        }
+    }
+    run.Status.EndTime = run.Io.Now();
+    run.Status.State = DownloadState::Verifying;
+    MakeDirectory(job.ClientFolder, false);
+
+    double unpackStart = run.Io.Now();
+    RunOnWorkers(stale.Size(), WorkersFor(run.Io, stale.Size()), [&](size_t i) {
+        if (run.Stop.load())
+            return;
+        EntryWriter writer(job.ClientFolder, stale[i]);
+        if (!WriteEntryFromPackage(packagePath, stale[i], run.Stop, writer) && !run.Stop.load())
+            NoteFileFailed(run, stale[i], writer);
+    });
+    run.Status.UnpackSeconds = run.Io.Now() - unpackStart;
+    if (run.Stop.load())
+        return MarkStopped(run.Status);
+    return true;
+}
+
+// One attempt at one stale entry's ranges: Complete when the file is in place; Rejected when
+// its bytes came but do not match (fetching them again would bring the same bytes).
+FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& writer, ByteVector& piece)
+{
+    const xNarrowString url = run.Job.ResourceBaseUrl + run.Job.PackageName;
     if (!writer.Open())
-        return false;
-    std::vector<uint8_t> buffer(entry.DataSize < kStreamChunkSize ? entry.DataSize : kStreamChunkSize);
-    for (uint64_t remaining = entry.DataSize; remaining > 0;) {
-        if (stop.load())
-            return false;
-        uint32_t piece = uint32_t(remaining < kStreamChunkSize ? remaining : kStreamChunkSize);
-        if (!package->Read(buffer.data(), piece) || !writer.Feed(buffer.data(), piece))
-            return false;
-        remaining -= piece;
+        return FetchResult::WriteFailed;
+    uint64_t entryBytes = 0;
+    FetchResult result = FetchResult::Complete;
+    for (uint64_t offset = 0; result == FetchResult::Complete && offset < entry.DataSize;) {
+        if (run.Stop.load())
+            return FetchResult::Stopped;
+        uint64_t length = entry.DataSize - offset < kRangePiece ? entry.DataSize - offset : kRangePiece;
+        uint64_t before = run.Status.ReceivedBytes.load();
+        result = run.Io.FetchRange(url, uint64_t(entry.Start) + offset, length, piece, &run.Status.ReceivedBytes);
+        entryBytes += run.Status.ReceivedBytes.load() - before;
+        // A range that did not fully arrive leaves zeros behind: never write it.
+        if (result == FetchResult::Complete && piece.Size() != length)
+            result = FetchResult::Incomplete;
+        if (result == FetchResult::Complete && !writer.Feed(piece.Data(), size_t(length)))
+            result = writer.FailedLocally() ? FetchResult::WriteFailed : FetchResult::Rejected;
+        offset += length;
     }
-    return writer.Commit();
+    KLOG("num bytes download: %d", int(entryBytes));
+    if (result == FetchResult::Complete && !writer.Commit())
+        result = writer.FailedLocally() ? FetchResult::WriteFailed : FetchResult::Rejected;
+    return result;
 }
 
-}  // namespace
-
-ManifestLoad LoadStoredManifest(const PackageJob& job, ManifestHeader& header, PackageEntryList& entries,
-                                uint32_t& refused)
+// Fetches each stale entry's ranges and writes it; a failed fetch is tried again (paced, within
+// the run's retries). An entry that cannot be put in place stays stale and is counted.
+bool PartialDownload(Run& run, const PackageEntryList& stale)
 {
-    refused = 0;
-    header = ManifestHeader();
-    entries.Clear();
-    ByteVector packed;
-    if (!ReadWholeFile(job.LauncherFolder + Utf8ToUtf16(job.ManifestName), packed, kManifestFileLimit)) {
-        KLOG("No manifest %s", job.ManifestName.Begin());
-        return ManifestLoad::Missing;
+    MakeDirectory(run.Job.ClientFolder, false);
+    if (!EnoughSpace(run, run.Job.ClientFolder, SpaceForEntries(run.Job.ClientFolder, stale)))
+        return false;
+    ByteVector piece;
+    for (const PackageEntry& entry : stale) {
+        for (uint32_t attempt = 1;; ++attempt) {
+            if (run.Stop.load())
+                return MarkStopped(run.Status);
+            EntryWriter writer(run.Job.ClientFolder, entry);
+            FetchResult result = FetchEntryRanges(run, entry, writer, piece);
+            if (result == FetchResult::Complete)
+                break;
+            if (result == FetchResult::Stopped)
+                return MarkStopped(run.Status);
+            writer.Abandon();
+            // Bytes that came whole but do not match, or a disk that refuses the file: trying
+            // again would end the same way.
+            if (result == FetchResult::Rejected || result == FetchResult::WriteFailed) {
+                NoteFileFailed(run, entry, writer);
+                break;
+            }
+            run.Status.LastFetchProblem = int32_t(result);
+            if (attempt >= run.Io.RangeAttempts || !run.Budget.Take()) {
+                ++run.Status.FilesFailed;
+                KLOG_ERROR("Cannot write %s: its data did not arrive whole (%s)", Utf16ToUtf8(entry.Name).Begin(),
+                           FetchResultText(result));
+                break;
+            }
+            uint32_t pause = RetryPauseMilliseconds(run.Budget.Used());
+            KLOG("%s did not arrive whole (%s); fetching it again in %u ms", Utf16ToUtf8(entry.Name).Begin(),
+                 FetchResultText(result), pause);
+            if (!run.Io.Pause(pause, run.Stop))
+                return MarkStopped(run.Status);
+        }
     }
+    run.Status.EndTime = run.Io.Now();
+    return true;
+}
+
+// Takes the launcher folder's lock, waiting (stoppably) while another run holds it.
+bool HoldLauncherFolder(Run& run, FolderLock& lock)
+{
+    bool told = false;
+    while (!lock.TryLockFile(run.Job.LauncherFolder, u"DownloadLock.ins")) {
+        if (!lock.WasBusy()) {
+            KLOG_ERROR("Cannot take the lock of %s: the folder cannot be written",
+                       Utf16ToUtf8(run.Job.LauncherFolder).Begin());
+            return Fail(run.Status, DownloadFailure::DiskWriteFailed);
+        }
+        if (!told)
+            KLOG("Another run is working on %s; waiting for it to finish", Utf16ToUtf8(run.Job.LauncherFolder).Begin());
+        told = true;
+        if (!run.Io.Pause(kLockPollMilliseconds, run.Stop))
+            return MarkStopped(run.Status);
+    }
+    return true;
+}
+
+// The temporary files of this engine that a killed run may have left: downloads in the launcher
+// folder, entries in the client folder. Only a run that holds both folders' locks calls this.
+void RemoveTemporaries(const PackageJob& job, bool clientFolderToo)
+{
+    uint32_t removed = RemoveTemporaryFiles(job.LauncherFolder, u"Startup", u".td", false);
+    if (clientFolderToo)
+        removed += RemoveTemporaryFiles(job.ClientFolder, u"", EntryWriter::TemporarySuffix(), true);
+    if (removed)
+        KLOG("Removed %u temporary files left by an earlier run", removed);
+}
+
+// Done when every entry is in place and none was refused; otherwise the failure that says why.
+void FinishRun(DownloadStatusRecord& status, uint32_t refused)
+{
+    if (status.FilesFailed.load() != 0) {
+        KLOG_ERROR("%u files could not be brought up to date; they stay stale", status.FilesFailed.load());
+        status.Failure = DownloadFailure::FilesNotWritten;
+    } else if (refused != 0) {
+        KLOG_ERROR("%u manifest entries were refused; the client folder is not complete", refused);
+        status.Failure = DownloadFailure::EntriesRefused;
+    } else {
+        status.State = DownloadState::Done;
+    }
+}
+
+uint32_t RunLocked(Run& run)
+{
+    const PackageJob& job = run.Job;
+    DownloadStatusRecord& status = run.Status;
     PackageManifest manifest;
-    xNarrowString error;
-    switch (ReadManifestFile(packed.Data(), packed.Size(), ManifestReading::Launcher, manifest, error)) {
-    case ManifestFileRead::Undecodable:
-        return ManifestLoad::Undecodable;
-    case ManifestFileRead::Malformed:
-        return ManifestLoad::Missing;  // not well-formed: treated like a missing manifest
-    case ManifestFileRead::Read:
-        break;
-    }
-    header = manifest.Header;
-    entries = std::move(manifest.Entries);
-    refused = RefuseUnsafeEntries(header, entries);
-    return ManifestLoad::Loaded;
-}
+    const ManifestHeader& header = manifest.Header;
+    PackageEntryList& entries = manifest.Entries;
 
-bool ReadWholeFile(const xString& path, ByteVector& out, uint64_t limit)
-{
-    out.Clear();
-    FileSystem& fs = GetFileSystem();
-    FileInfo info = fs.GetFileInfo(path);
-    if (!info.Exists || info.IsFolder || info.Size > limit)
-        return false;
-    std::unique_ptr<FileHandle> file(fs.OpenRead(path, true));
-    if (!file)
-        return false;
-    out.Resize(size_t(info.Size));
-    bool read = info.Size == 0 || file->Read(out.Data(), int64_t(info.Size));
-    file->Close();
-    return read;
-}
+    // The fetched manifest replaces the stored one only when it parses; its parse is kept.
+    status.ManifestStartTime = run.Io.Now();
+    bool fetchedParsed = false;
+    FetchResult fetched = run.Io.FetchManifest(
+        job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit,
+        [&](const xString& temporaryPath) {
+            fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
+            return fetchedParsed;
+        });
+    status.ManifestEndTime = run.Io.Now();
 
-uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
-                       const std::atomic<bool>& stop)
-{
-    status.ManifestStartTime = io.Now();
-    io.FetchFile(job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, 0, nullptr, stop);
-    status.ManifestEndTime = io.Now();
-
-    ManifestHeader header;
-    PackageEntryList entries;
+    ManifestLoad load = ManifestLoad::Loaded;
     uint32_t refused = 0;
-    ManifestLoad load = LoadStoredManifest(job, header, entries, refused);
+    if (fetched == FetchResult::Complete && fetchedParsed) {
+        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
+    } else {
+        status.LastFetchProblem = int32_t(fetched);
+        KLOG("Manifest %s not fetched (%s); the stored copy is used", job.ManifestName.Begin(), FetchResultText(fetched));
+        load = LoadStoredManifest(job, run.Io.ManifestLimit, manifest, refused);
+    }
     if (load == ManifestLoad::Undecodable) {
         status.Failure = DownloadFailure::ManifestUndecodable;
         KLOG_ERROR("Manifest %s cannot be decoded", job.ManifestName.Begin());
         return 0xFFFFFFFFu;
     }
-    status.ManifestFound = load == ManifestLoad::Loaded;
+    if (load != ManifestLoad::Loaded) {
+        // No manifest is not an empty client: nothing can be said about the installed files.
+        KLOG_ERROR("No usable manifest %s: none could be fetched and none is stored", job.ManifestName.Begin());
+        status.Failure = DownloadFailure::ManifestMissing;
+        return 0;
+    }
+    status.ManifestFound = true;
     status.EntriesRefused = refused;
 
     status.State = DownloadState::Verifying;
-    if (job.ClientFolder.IsEmpty() && !entries.IsEmpty()) {
-        status.Failure = DownloadFailure::NoClientFolder;
-        KLOG_ERROR("No client folder: the installed files cannot be checked or written");
-        return 0;
-    }
     uint64_t packedTotal = 0;
     for (const PackageEntry& entry : entries)
         packedTotal += entry.DataSize;
 
     AlignedVector<uint8_t> staleFlags;
-    FindStaleEntries(job.ClientFolder, entries, staleFlags, WorkersFor(io, entries.Size()), &stop);
-    if (stop.load()) {
+    FindStaleEntries(job.ClientFolder, entries, staleFlags, WorkersFor(run.Io, entries.Size()), &run.Stop);
+    if (run.Stop.load()) {
         MarkStopped(status);
         return 0;
     }
@@ -143,7 +357,7 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     }
     // Done only when nothing is stale: a missing empty file (data size 0) is still written.
     if (stale.IsEmpty()) {
-        status.State = DownloadState::Done;
+        FinishRun(status, refused);
         return 0;
     }
     status.TotalBytes = int64_t(staleTotal);
@@ -151,91 +365,51 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     status.State = DownloadState::Downloading;
     bool finished;
     if (double(staleTotal) > double(packedTotal) / 2.0) {
-        finished = FullDownload(job, io, status, stop, header, entries);
+        finished = FullDownload(run, header, stale);
         status.FullDownloadDone = finished;
     } else {
-        finished = PartialDownload(job, io, status, stop, stale);
+        finished = PartialDownload(run, stale);
         status.PartialDownloadDone = finished;
     }
     if (!finished)
         return 0;  // status.Failure tells why; the state does not claim Done
-    status.State = DownloadState::Done;
-    double elapsed = status.EndTime.load() - status.StartTime.load();
-    status.BytesPerSecond = elapsed > 0.0 ? double(status.TotalBytes.load()) / elapsed : 0.0;
+    FinishRun(status, refused);
+    if (status.State.load() == DownloadState::Done) {
+        double elapsed = status.EndTime.load() - status.StartTime.load();
+        status.BytesPerSecond = elapsed > 0.0 ? double(status.TotalBytes.load()) / elapsed : 0.0;
+    }
     return 0;
 }
 
-bool FullDownload(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
-                  const std::atomic<bool>& stop, const ManifestHeader& header, const PackageEntryList& entries)
-{
-    const xString packagePath = job.LauncherFolder + Utf8ToUtf16(job.PackageName);
-    for (uint32_t fetches = 0;; ++fetches) {
-        if (IsPackageCurrent(packagePath, header, &stop))
-            break;
-        if (stop.load())
-            return MarkStopped(status);
-        if (fetches >= io.MaxPackageFetches) {
-            status.Failure = DownloadFailure::PackageGaveUp;
-            KLOG_ERROR("Package %s did not verify after %u fetches; giving up", job.PackageName.Begin(), fetches);
-            return false;
-        }
-        if (fetches > 0) {
-            uint32_t pause = RetryPauseMilliseconds(fetches);
-            KLOG("Package %s did not verify; fetching again in %u ms", job.PackageName.Begin(), pause);
-            if (!io.Pause(pause, stop))
-                return MarkStopped(status);
-        }
-        // Reset only now, so once the package verifies the counter still shows what was fetched.
-        status.ReceivedBytes = 0;
-        double fetchStart = io.Now();
-        io.FetchFile(job.ResourceBaseUrl + job.PackageName, job.LauncherFolder, header.TotalSize, &status.ReceivedBytes,
-                     stop);
-        status.PackageFetchSeconds = status.PackageFetchSeconds.load() + (io.Now() - fetchStart);
-    }
-    status.EndTime = io.Now();
-    status.State = DownloadState::Verifying;
-    MakeDirectory(job.ClientFolder, false);
+}  // namespace
 
-    double unpackStart = io.Now();
-    RunOnWorkers(entries.Size(), WorkersFor(io, entries.Size()), [&](size_t i) {
-        if (!stop.load() && !WriteEntryFromPackage(packagePath, job.ClientFolder, entries[i], stop) && !stop.load())
-            KLOG_ERROR("Cannot write %s from the package", Utf16ToUtf8(entries[i].Name).Begin());
-    });
-    status.UnpackSeconds = io.Now() - unpackStart;
-    if (stop.load())
-        return MarkStopped(status);
-    return true;
+ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, PackageManifest& manifest, uint32_t& refused)
+{
+    refused = 0;
+    ManifestLoad load = LoadManifestFile(job.LauncherFolder + Utf8ToUtf16(job.ManifestName), limit, manifest);
+    if (load == ManifestLoad::Missing)
+        KLOG("No manifest %s", job.ManifestName.Begin());
+    if (load == ManifestLoad::Loaded)
+        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
+    return load;
 }
 
-bool PartialDownload(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
-                     const std::atomic<bool>& stop, const PackageEntryList& stale)
+uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
+                       const std::atomic<bool>& stop)
 {
-    const xNarrowString url = job.ResourceBaseUrl + job.PackageName;
-    ByteVector piece;
-    for (const PackageEntry& entry : stale) {
-        if (stop.load())
-            return MarkStopped(status);
-        EntryWriter writer(job.ClientFolder, entry);
-        bool complete = writer.Open();
-        uint64_t entryBytes = 0;
-        for (uint64_t offset = 0; complete && offset < entry.DataSize;) {
-            if (stop.load())
-                return MarkStopped(status);
-            uint64_t length = entry.DataSize - offset < kRangePiece ? entry.DataSize - offset : kRangePiece;
-            uint64_t before = status.ReceivedBytes.load();
-            io.FetchRange(url, uint64_t(entry.Start) + offset, length, piece, &status.ReceivedBytes);
-            uint64_t received = status.ReceivedBytes.load() - before;
-            entryBytes += received;
-            // A range that did not fully arrive leaves zeros behind: never write it.
-            complete = received == length && piece.Size() == length && writer.Feed(piece.Data(), size_t(length));
-            offset += length;
-        }
-        KLOG("num bytes download: %d", int(entryBytes));
-        if (!complete || !writer.Commit()) {
-            writer.Abandon();
-            KLOG_ERROR("Skipped %s: its data did not arrive whole", Utf16ToUtf8(entry.Name).Begin());
-        }
+    if (job.ClientFolder.IsEmpty()) {
+        status.Failure = DownloadFailure::NoClientFolder;
+        KLOG_ERROR("No client folder: the installed files cannot be checked or written");
+        return 0;
     }
-    status.EndTime = io.Now();
-    return true;
+    Run run{job, io, status, stop, RetryBudget(io.MaxRetries)};
+    // One run at a time works on the manifests and packages of a launcher folder; another run
+    // (a second launcher with its own client folder) waits here.
+    FolderLock launcherFolder;
+    if (!HoldLauncherFolder(run, launcherFolder))
+        return 0;
+    RemoveTemporaries(job, true);
+    uint32_t code = RunLocked(run);
+    RemoveTemporaries(job, false);
+    return code;
 }

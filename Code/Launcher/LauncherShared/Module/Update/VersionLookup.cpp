@@ -2,6 +2,8 @@
 
 #include "Engine/Common/RetryPause.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
 
 void ParseVersionLine(const xNarrowString& line, VersionMap& map, xNarrowStringList& errors)
 {
@@ -32,8 +34,9 @@ xNarrowString ChooseVersion(const VersionMap& map, const xNarrowString& sid)
 
 bool IsUsableVersion(const xString& version)
 {
+    // The version becomes part of file names: it follows the entry-name rules, as one component.
     return version.Find(u"/") == xString::NotFound && version.Find(u"\\") == xString::NotFound &&
-           version.Find(u"..") == xString::NotFound;
+           version.Find(u"..") == xString::NotFound && CheckEntryName(version) == nullptr;
 }
 
 xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowString& sid, const VersionLookupIo& io)
@@ -41,19 +44,19 @@ xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowS
     const xNarrowString url = resourceBaseUrl + "ClientVersionSID.txt";
     for (uint32_t attempt = 1;; ++attempt) {
         xNarrowString text = io.FetchText(url);
-        KLOG("check ClientVersionSID.txt return %s", text.Begin());
+        KLOG("check ClientVersionSID.txt return %s", EscapeServerText(text).Begin());
         VersionMap map;
         xNarrowStringList errors;
         ParseVersionLine(text, map, errors);
         for (const xNarrowString& piece : errors)
-            KLOG_ERROR("SidVersionError: %s", piece.Begin());
+            KLOG_ERROR("SidVersionError: %s", EscapeServerText(piece).Begin());
         xString version;
         if (map.Find(xNarrowString("default")) == map.end()) {
             KLOG_ERROR("SidVersionError: No default version");
         } else {
             version = Utf8ToUtf16(ChooseVersion(map, sid));
             if (!IsUsableVersion(version)) {
-                KLOG_ERROR("SidVersionError: unusable version %s", Utf16ToUtf8(version).Begin());
+                KLOG_ERROR("SidVersionError: unusable version %s", EscapeServerText(Utf16ToUtf8(version)).Begin());
                 version.Clear();
             }
         }

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -52,6 +53,28 @@ struct GetState
     }
 };
 
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
+struct PaceState
+{
+    TransferPace Pace{0, 0, 0.0};
+    bool TooSlow = false;
+};
+
+int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    PaceState& state = *static_cast<PaceState*>(user);
+    if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
+        state.TooSlow = true;
+        return 1;
+    }
+    return 0;
+}
+
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     GetState& state = *static_cast<GetState*>(user);
@@ -94,7 +117,7 @@ public:
         curl_easy_setopt(Curl_, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
         if (curl_easy_perform(Curl_) != CURLE_OK)
-            return result;
+            return result;  // a HEAD answer that never comes fails the minimum speed too
         long status = 0;
         curl_off_t length = -1;
         curl_easy_getinfo(Curl_, CURLINFO_RESPONSE_CODE, &status);
@@ -140,9 +163,12 @@ private:
         curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_CONNECTTIMEOUT, long(Timeouts_.ConnectSeconds));
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_LOW_SPEED_TIME, long(Timeouts_.StallSeconds));
         curl_easy_setopt(Curl_, CURLOPT_BUFFERSIZE, long(CURL_MAX_READ_SIZE));
+        // The pace of this request, looked at through the progress callback.
+        Pace_ = PaceState{TransferPace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds())};
+        curl_easy_setopt(Curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+        curl_easy_setopt(Curl_, CURLOPT_XFERINFODATA, &Pace_);
         curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(Curl_, CURLOPT_SSL_VERIFYHOST, 2L);
         if (Secure_) {
@@ -171,6 +197,8 @@ private:
 
         if (state.Stopped)
             return HttpBodyEnd::Stopped;
+        if (Pace_.TooSlow)
+            return HttpBodyEnd::TooSlow;
         if (result == CURLE_OK)
             return state.AcceptOnce() ? HttpBodyEnd::Complete : HttpBodyEnd::Stopped;
         if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
@@ -183,6 +211,7 @@ private:
     TransportTimeouts Timeouts_;
     bool Secure_;
     std::string Origin_;
+    PaceState Pace_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xPlatformTime.h"
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +30,11 @@ void SetTimeout(HINTERNET handle, DWORD option, uint32_t seconds)
 {
     DWORD milliseconds = seconds * 1000;
     InternetSetOptionA(handle, option, &milliseconds, sizeof(milliseconds));
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 bool QueryNumber(HINTERNET request, DWORD query, DWORD& value)
@@ -74,21 +80,27 @@ public:
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
     {
         const char* acceptTypes[] = {"*/*", nullptr};
+        TransferPace pace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds());
         InternetHandle request(HttpOpenRequestA(Connection_.Get(), "GET", path.c_str(), "HTTP/1.1", nullptr,
                                                 acceptTypes, RequestFlags(), 0));
-        if (!request || !Send(request.Get(), extraHeader))
+        if (!request)
             return HttpBodyEnd::RequestFailed;
-        return ReceiveAnswer(request.Get(), sink);
+        if (!Send(request.Get(), extraHeader))
+            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink, pace);
     }
 
     HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
     {
         const char* acceptTypes[] = {"*/*", nullptr};
+        TransferPace pace(Timeouts_.MinimumBytesPerSecond, Timeouts_.SpeedWindowSeconds, SteadySeconds());
         InternetHandle request(HttpOpenRequestA(Connection_.Get(), "POST", path.c_str(), "HTTP/1.1", nullptr,
                                                 acceptTypes, RequestFlags(), 0));
-        if (!request || !Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
+        if (!request)
             return HttpBodyEnd::RequestFailed;
-        return ReceiveAnswer(request.Get(), sink);
+        if (!Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
+            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request.Get(), sink, pace);
     }
 
 private:
@@ -105,15 +117,16 @@ private:
 
     bool Send(HINTERNET request, const std::string& headers, const std::string& body = std::string())
     {
+        // A server silent for a whole speed window fails the minimum speed as a trickle does.
         SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, Timeouts_.ConnectSeconds);
-        SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.StallSeconds);
-        SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.StallSeconds);
+        SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, Timeouts_.SpeedWindowSeconds);
+        SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Timeouts_.SpeedWindowSeconds);
         return HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(), DWORD(headers.size()),
                                 body.empty() ? nullptr : const_cast<char*>(body.data()), DWORD(body.size())) != FALSE;
     }
 
-    // Hands the answer's status, Content-Range and body to the sink.
-    static HttpBodyEnd ReceiveAnswer(HINTERNET request, HttpBodySink& sink)
+    // Hands the answer's status, Content-Range and body to the sink, under the minimum speed.
+    static HttpBodyEnd ReceiveAnswer(HINTERNET request, HttpBodySink& sink, TransferPace& pace)
     {
         DWORD status = 0;
         QueryNumber(request, HTTP_QUERY_STATUS_CODE, status);
@@ -124,14 +137,22 @@ private:
         std::vector<uint8_t> piece(ReadPieceBytes);
         uint64_t total = 0;
         for (;;) {
+            // Waits for some data (at most the receive time-out), then reads only what is there,
+            // so a trickle cannot hold one read for days and the pace is looked at every time.
+            DWORD available = 0;
+            if (!InternetQueryDataAvailable(request, &available, 0, 0))
+                return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::ReadFailed;
             DWORD read = 0;
-            if (!InternetReadFile(request, piece.data(), ReadPieceBytes, &read))
+            if (available > 0 &&
+                !InternetReadFile(request, piece.data(), available < ReadPieceBytes ? available : ReadPieceBytes, &read))
                 return HttpBodyEnd::ReadFailed;
             if (read == 0)
                 break;
             total += read;
             if (!sink.Receive(piece.data(), read))
                 return HttpBodyEnd::Stopped;
+            if (!pace.Update(SteadySeconds(), total))
+                return HttpBodyEnd::TooSlow;
         }
         // WinINet reports a connection closed early as the end of the body.
         if (announced >= 0 && total < uint64_t(announced))

@@ -7,6 +7,8 @@
 #include <softpub.h>
 #include <wintrust.h>
 
+#include <utility>
+
 namespace {
 
 // One WinVerifyTrust verification whose provider state (the parsed signature and its signer) is
@@ -14,10 +16,10 @@ namespace {
 class TrustVerification
 {
 public:
-    explicit TrustVerification(const xString& systemPath)
+    explicit TrustVerification(xString systemPath) : Path_(std::move(systemPath))
     {
         File_.cbStruct = sizeof(File_);
-        File_.pcwszFilePath = Wide(systemPath);
+        File_.pcwszFilePath = Wide(Path_);
         Data_.cbStruct = sizeof(Data_);
         Data_.dwUIChoice = WTD_UI_NONE;
         Data_.fdwRevocationChecks = WTD_REVOKE_NONE;
@@ -48,6 +50,7 @@ public:
     }
 
 private:
+    xString Path_;  // the file information points into it until the closing call
     GUID Action_ = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     WINTRUST_FILE_INFO File_{};
     WINTRUST_DATA Data_{};

@@ -1,0 +1,314 @@
+"""The reliability suite as one table: how the server misbehaves, what the player's folder holds
+before the run, which program runs, and what must hold afterwards.
+
+Columns of a row (Case):
+  name     the test's name, and the first part of every URL of the case
+  serve    {file kind: fault} (kinds "sid", "crc", "pkg"; faults from faults.py); unlisted kinds
+           are served well from the published site
+  state    the launcher folder before the run: "fresh" (empty), "installed" (version 1.0
+           installed and its manifest stored), "damaged" (installed, three files damaged);
+           "-2.0" appended means version 2.0
+  run      Sync(...) (korvane-sync), Verify(...) (korvane-publish verify), or a loop
+  exit     the expected exit code
+  expect   checks on the files, the output, the server's log and the peak memory
+  setup    an extra step on the folder before the run (links, mounts, leftovers)
+  wine     False when the case cannot run under Wine
+"""
+import os
+import re
+
+from faults import (FailFirst, IgnoreRange, LyingHead, OtherBytes, Overlong, Redirect, Reset, Serve, Short,
+                    Silent, SilentAfterHead, SilentAfterHeaders, Status, Throttle, Trickle, WrongContentRange, Zeros)
+
+# Short windows for the cases about slow servers (the defaults would make each case take minutes).
+FAST_LIMITS = ["--min-speed", "1024/2"]
+
+# Peak memory allowed above the idle tool: the engine's budget (the site's LZMA dictionaries are
+# far smaller than a MiB, so none is added).
+BUDGET_MIB = 64
+
+
+class Case:
+    def __init__(self, name, serve=None, state="fresh", run=None, exit=0, expect=(), setup=None, wine=True,
+                 fault=""):
+        self.name = name
+        self.serve = serve or {}
+        self.state = state
+        self.run = run or Sync()
+        self.exit = exit
+        self.expect = list(expect)
+        self.setup = setup
+        self.wine = wine
+        self.fault = fault
+
+
+# --- what runs ---------------------------------------------------------------------------------
+class Sync:
+    def __init__(self, sid="501", extra=(), version=None):
+        self.sid = sid
+        self.extra = list(extra)
+        self.version = version
+
+    def arguments(self, ctx):
+        args = ["--server", ctx.url, "--sid", self.sid, "--dir", ctx.programs.host(ctx.folder)] + self.extra
+        if self.version:
+            args += ["--force-version", self.version]
+        return ctx.programs.sync, args
+
+
+class Verify:
+    def __init__(self, version="1.0", extra=()):
+        self.version = version
+        self.extra = list(extra)
+
+    def arguments(self, ctx):
+        return ctx.programs.publish, ["verify", "--server", ctx.url, "--version", self.version] + self.extra
+
+
+class KillLoop:
+    """`rounds` runs of `run`, each killed with SIGKILL after a random moment below `within`
+    seconds, then one run that must finish."""
+
+    def __init__(self, run, rounds=5, within=1.5):
+        self.run = run
+        self.rounds = rounds
+        self.within = within
+
+
+class TwoAtOnce:
+    """`trials` times: the folder is set to the case's state and two runs start together."""
+
+    def __init__(self, run, trials=4):
+        self.run = run
+        self.trials = trials
+
+
+# --- what must hold -------------------------------------------------------------------------
+class Installed:
+    """Every file of the version's client is in the client folder, byte for byte."""
+
+    def __init__(self, version="1.0", client="Publish"):
+        self.version = version
+        self.client = client
+
+    def check(self, ctx):
+        return ctx.compare_client(self.version, self.client)
+
+
+class Kept:
+    """The client folder is exactly as it was before the run (bad bytes were never put in place)."""
+
+    def check(self, ctx):
+        return ["client folder changed: " + line for line in ctx.client_changes()]
+
+
+class StoredManifest:
+    """The launcher folder still holds the good manifest of the version."""
+
+    def __init__(self, version="1.0"):
+        self.version = version
+
+    def check(self, ctx):
+        return ctx.compare_stored_manifest(self.version)
+
+
+class NoTemporaries:
+    def check(self, ctx):
+        return ["temporary file left: " + path for path in ctx.temporaries()]
+
+
+class Says:
+    def __init__(self, pattern):
+        self.pattern = pattern
+
+    def check(self, ctx):
+        return [] if re.search(self.pattern, ctx.output) else ["output lacks /%s/" % self.pattern]
+
+
+class Never:
+    def __init__(self, pattern):
+        self.pattern = pattern
+
+    def check(self, ctx):
+        return ["output has /%s/" % self.pattern] if re.search(self.pattern, ctx.output) else []
+
+
+class PeakMemory:
+    def __init__(self, budget_mib=BUDGET_MIB):
+        self.budget_mib = budget_mib
+
+    def check(self, ctx):
+        return ctx.check_memory(self.budget_mib)
+
+
+class Requests:
+    """At most `at_most` requests of `method` for the file kind, and at most `bytes_at_most` body
+    bytes sent for them."""
+
+    def __init__(self, kind, method="GET", at_most=None, bytes_at_most=None):
+        self.kind = kind
+        self.method = method
+        self.at_most = at_most
+        self.bytes_at_most = bytes_at_most
+
+    def check(self, ctx):
+        lines = [l for l in ctx.server_log() if l[0] == self.method and l[1] == self.kind]
+        problems = []
+        if self.at_most is not None and len(lines) > self.at_most:
+            problems.append("%d %s requests for %s (at most %d)" % (len(lines), self.method, self.kind, self.at_most))
+        sent = sum(int(l[4]) for l in lines)
+        if self.bytes_at_most is not None and sent > self.bytes_at_most:
+            problems.append("%d bytes of %s sent (at most %d)" % (sent, self.kind, self.bytes_at_most))
+        return problems
+
+
+class NothingOutside:
+    """No file appeared or changed outside the launcher folder."""
+
+    def check(self, ctx):
+        return ["written outside: " + line for line in ctx.outside_changes()]
+
+
+# --- the table ---------------------------------------------------------------------------------
+MANIFEST_LIMIT = 16 << 20
+
+CASES = [
+    # The well-behaved server: the baselines every other row differs from.
+    Case("good", expect=[Installed(), NoTemporaries(), Never("nothing fetched"), PeakMemory()]),
+    Case("good_current", state="installed", expect=[Installed(), Says("nothing fetched")]),
+    Case("good_damaged", state="damaged", expect=[Installed(), Says("ranged requests")]),
+    Case("good_update", state="installed", run=Sync(sid="502"), expect=[Installed("2.0"), NoTemporaries()]),
+    Case("verify_good", run=Verify(), expect=[Says("all .* entries match")]),
+
+    # 1. Two runs on one launcher folder.
+    Case("two_runs_fresh", run=TwoAtOnce(Sync()), fault="1",
+         expect=[Installed(), Installed(client="Publish0"), StoredManifest(), NoTemporaries()]),
+    Case("two_runs_update", state="installed", run=TwoAtOnce(Sync(sid="502"), trials=3), fault="1",
+         expect=[Installed("2.0"), Installed("2.0", client="Publish0"), StoredManifest("2.0"), NoTemporaries()]),
+
+    # 2. Manifests without a root element (or its attributes) are missing, and never stored.
+    Case("manifest_zeros_fresh", serve={"crc": Serve("hostile/zeros.crc")}, exit=4, fault="2",
+         expect=[Never("matches"), Never("nothing fetched"), NoTemporaries()]),
+    Case("manifest_noattrs_fresh", serve={"crc": Serve("hostile/noattrs.crc")}, exit=4, fault="2",
+         expect=[Never("matches"), Never("nothing fetched")]),
+    Case("manifest_zeros_kept", serve={"crc": Serve("hostile/zeros.crc")}, state="damaged", fault="2",
+         expect=[Installed(), StoredManifest()]),
+    Case("manifest_nul_kept", serve={"crc": Serve("hostile/nul.crc")}, state="damaged", fault="2",
+         expect=[Installed(), StoredManifest()]),
+    Case("manifest_junk_kept", serve={"crc": Serve("hostile/junk.crc")}, state="damaged", fault="2",
+         expect=[Installed(), StoredManifest()]),
+    Case("manifest_rawjunk_kept", serve={"crc": Serve("hostile/rawjunk.crc")}, state="damaged", fault="2",
+         expect=[Installed(), StoredManifest()]),
+    Case("manifest_noattrs_kept", serve={"crc": Serve("hostile/noattrs.crc")}, state="damaged", fault="2",
+         expect=[Installed(), StoredManifest()]),
+
+    # 3. Bytes that do not match the manifest never replace a file.
+    Case("republished_package", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, state="damaged", exit=1,
+         fault="3", expect=[Kept(), NoTemporaries()]),
+    Case("wrong_content_range", serve={"pkg": WrongContentRange()}, state="damaged", exit=1,
+         expect=[Kept(), NoTemporaries()]),
+
+    # 4. An entry never unpacks beyond its manifest size.
+    Case("entry_bomb", serve={"crc": Serve("hostile/bomb-entries.crc"), "pkg": Serve("hostile/bomb-entries.pkg")},
+         state="damaged", exit=1, fault="4", expect=[Kept(), PeakMemory(), NoTemporaries()]),
+
+    # 5 and 14. Manifests are bounded in declared, unpacked and downloaded size.
+    Case("manifest_declared_1g", serve={"crc": Serve("hostile/declared1g.crc")}, state="damaged", fault="5",
+         expect=[Installed(), StoredManifest(), PeakMemory()]),
+    Case("manifest_bomb", serve={"crc": Serve("hostile/bomb.crc")}, state="damaged", fault="5",
+         expect=[Installed(), StoredManifest(), PeakMemory()]),
+    Case("manifest_oversized", serve={"crc": Serve(Zeros(40 << 20))}, state="damaged", fault="14",
+         expect=[Installed(), StoredManifest(), PeakMemory(), NoTemporaries(),
+                 Requests("crc", bytes_at_most=MANIFEST_LIMIT)]),
+
+    # 6 and 7. verify reads bounded pieces and survives hostile manifests.
+    Case("verify_nested", serve={"crc": Serve("hostile/nested.crc")}, run=Verify(), exit=1, fault="6",
+         expect=[Says("nested too deeply")]),
+    Case("verify_head_1tib", serve={"crc": LyingHead(1 << 40)}, run=Verify(), exit=1, fault="7",
+         expect=[PeakMemory(), Says("larger than")]),
+    Case("verify_big_entry", serve={"crc": Serve("hostile/bigentry.crc"), "pkg": Serve(Zeros(256 << 20))},
+         run=Verify(), exit=1, fault="7", expect=[PeakMemory(), Says("CRC-32C")]),
+
+    # 8. Deadlines: a minimum speed over a window, and a bound on the run's retries.
+    Case("trickle_manifest", serve={"crc": Trickle()}, run=Sync(extra=FAST_LIMITS), exit=4, fault="8",
+         expect=[Says("too slow"), NoTemporaries()]),
+    Case("trickle_package", serve={"pkg": Trickle()}, run=Sync(extra=FAST_LIMITS), exit=6, fault="8",
+         expect=[Says("too slow"), NoTemporaries()]),
+    Case("trickle_ranges", serve={"pkg": Trickle()}, state="damaged", run=Sync(extra=FAST_LIMITS), exit=1,
+         fault="8", expect=[Kept(), Says("too slow")]),
+    Case("silent_after_headers", serve={"pkg": SilentAfterHeaders()}, run=Sync(extra=FAST_LIMITS), exit=6,
+         fault="8", expect=[NoTemporaries()]),
+    Case("verify_silent_after_head", serve={"crc": SilentAfterHead()}, run=Verify(extra=FAST_LIMITS), exit=1,
+         fault="8"),
+    Case("silent_server", serve={"sid": Silent(), "crc": Silent(), "pkg": Silent()}, run=Sync(extra=FAST_LIMITS),
+         exit=3, fault="8"),
+
+    # 9. "nothing fetched" only when a manifest was there and everything matched it.
+    Case("no_manifest", serve={"crc": Status(404)}, exit=4, fault="9", expect=[Never("nothing fetched")]),
+
+    # 10 and 11. Version texts: cut entries dropped, unsafe versions refused and shown escaped.
+    Case("version_line_over_limit", serve={"sid": Serve("hostile/sid-long.txt")}, fault="10",
+         expect=[Installed(), Says(r"version 1\.0\b")]),
+    Case("version_escape", serve={"sid": Serve("hostile/sid-escape.txt")}, exit=3, fault="11",
+         expect=[Never("\x1b"), Never("\x07"), Says(r"\\x1b")]),
+    Case("version_c1_control", serve={"sid": Serve("hostile/sid-c1.txt")}, exit=3, fault="11",
+         expect=[Never("\u009b")]),
+    Case("version_colon", serve={"sid": Serve("hostile/sid-colon.txt")}, exit=3, fault="11"),
+    Case("version_question", serve={"sid": Serve("hostile/sid-question.txt")}, exit=3, fault="11"),
+
+    # 12. Temporaries of a killed run are removed by the next run; a lying HEAD leaves none.
+    Case("leftover_temporaries", state="damaged", setup="leftovers", fault="12",
+         expect=[Installed(), NoTemporaries()]),
+    Case("killed_during_install", serve={"pkg": Throttle(3 << 20)}, run=KillLoop(Sync(sid="502")), fault="12",
+         expect=[Installed("2.0"), NoTemporaries()]),
+    Case("lying_head_manifest", serve={"crc": LyingHead(1 << 40)}, exit=4, fault="12",
+         expect=[NoTemporaries(), Says("larger than")]),
+    Case("lying_head_package", serve={"pkg": LyingHead(1 << 40)}, expect=[Installed(), NoTemporaries()]),
+
+    # 13. Writes never leave the client folder, whatever its subfolders are.
+    Case("linked_subfolder", state="damaged", setup="link-subfolder", exit=1, fault="13",
+         expect=[NothingOutside(), Says("link")]),
+    Case("linked_file", state="damaged", setup="link-file", fault="13", expect=[NothingOutside()]),
+
+    # Beyond the faults: what a player on a bad line needs.
+    Case("range_ignored_full", serve={"pkg": IgnoreRange()}, run=Sync(sid="502"), fault="beyond",
+         expect=[Installed("2.0"), NoTemporaries()]),
+    Case("range_ignored_partial", serve={"pkg": IgnoreRange()}, state="damaged-2.0", run=Sync(sid="502"),
+         fault="beyond", expect=[Installed("2.0")]),
+    Case("overlong_body", serve={"pkg": Overlong()}, state="damaged", fault="beyond", expect=[Installed()]),
+    Case("range_fails_once", serve={"pkg": FailFirst(1)}, state="damaged", fault="beyond", expect=[Installed()]),
+    Case("package_fails_once", serve={"pkg": FailFirst(1)}, fault="beyond", expect=[Installed()]),
+    Case("full_disk", setup="full-disk", run=Sync(sid="502"), exit=6, fault="beyond",
+         expect=[Says("disk space"), Requests("pkg", at_most=0), NoTemporaries()]),
+    Case("disk_fills_midway", setup="file-size-limit", run=Sync(sid="502"), exit=6, fault="beyond", wine=False,
+         expect=[Says("cannot write"), Requests("pkg", at_most=1), NoTemporaries()]),
+    Case("package_gives_up", serve={"pkg": Status(500)}, exit=6, fault="beyond",
+         expect=[Says("gave up|could not be fetched"), NoTemporaries()]),
+    Case("refused_entries", serve={"crc": Serve("hostile/unsafe.crc"), "pkg": Serve("hostile/unsafe.pkg")},
+         exit=1, fault="beyond", expect=[Installed(), NothingOutside(), Says("refused")]),
+    Case("readonly_launcher_folder", state="damaged", setup="read-only", exit=5, fault="beyond",
+         expect=[Kept(), Says("lock")]),
+    Case("readonly_subfolder", state="damaged", setup="read-only-subfolder", exit=1, fault="beyond",
+         expect=[Says("read-only|access denied"), Says("stale: Data/Maps/map04.bin")]),
+
+    # Held before and kept as they are.
+    Case("short_body", serve={"pkg": Short()}, state="damaged", exit=1, expect=[Kept(), NoTemporaries()]),
+    Case("reset_package", serve={"pkg": Reset()}, state="damaged", exit=1, expect=[Kept()]),
+    Case("redirected", serve={"sid": Redirect("good"), "crc": Redirect("good"), "pkg": Redirect("good")},
+         expect=[Installed()]),
+    Case("version_file_error", serve={"sid": Status(500)}, exit=3),
+    Case("verify_republished", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, run=Verify(), exit=1,
+         expect=[Says("problems")]),
+]
+
+CASES_BY_NAME = {case.name: case for case in CASES}
+SITE = ""
+
+
+def bind_site(site):
+    global SITE
+    SITE = site
+
+
+if __name__ == "__main__":
+    print("\n".join(case.name for case in CASES))

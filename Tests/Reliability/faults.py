@@ -1,0 +1,264 @@
+"""How the hostile server answers one kind of file: each class is one misbehaviour.
+
+An object's answer(exchange) sends the whole answer to one request through the Exchange of
+hostile_server.py and returns whether the connection may be kept for the next request.
+"""
+import select
+import time
+
+
+def wait_for_close(exchange, seconds=300):
+    """Holds the connection open, sending nothing, until the client gives up."""
+    sock = exchange.handler.request
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([sock], [], [], 1.0)
+        if ready:
+            try:
+                if not sock.recv(4096):
+                    return False
+            except OSError:
+                return False
+    return False
+
+
+def source_content(exchange, source):
+    """bytes, a site path (str), or Zeros(n)."""
+    from hostile_server import Content
+    if isinstance(source, bytes):
+        return Content(source)
+    if isinstance(source, Zeros):
+        return Content(size=source.size)
+    return Content(exchange.site_bytes(source))
+
+
+class Zeros:
+    """A made-up file of `size` zero bytes (never held in memory)."""
+
+    def __init__(self, size):
+        self.size = size
+
+
+class Serve:
+    """Serves other bytes under the file's name, correctly (HEAD, Range)."""
+
+    def __init__(self, source):
+        self.source = source
+
+    def answer(self, exchange):
+        return exchange.plain(source_content(exchange, self.source))
+
+
+class LyingHead:
+    """HEAD reports `size`; GET serves the real file."""
+
+    def __init__(self, size, source=None):
+        self.size = size
+        self.source = source
+
+    def answer(self, exchange):
+        content = exchange.content() if self.source is None else source_content(exchange, self.source)
+        return exchange.plain(content, head_size=self.size)
+
+
+class Trickle:
+    """A correct head, then `per_second` bytes a second."""
+
+    def __init__(self, per_second=1):
+        self.per_second = per_second
+
+    def answer(self, exchange):
+        content = exchange.content()
+        if exchange.request.method == "HEAD":
+            return exchange.plain(content)
+        wanted = exchange.request.range()
+        first = wanted[0] if wanted else 0
+        last = content.size - 1 if not wanted or wanted[1] is None else min(wanted[1], content.size - 1)
+        status, headers = (206, [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size))]) if wanted else (200, [])
+        exchange.status = status
+        exchange.handler.send(exchange.handler.head_bytes(status, headers + [("Content-Length", str(last - first + 1))]))
+        exchange.send_range(content, first, last + 1, pace=self.per_second)
+        return True
+
+
+class SilentAfterHeaders:
+    """GET: a correct head, then nothing at all."""
+
+    def answer(self, exchange):
+        content = exchange.content()
+        if exchange.request.method == "HEAD":
+            return exchange.plain(content)
+        exchange.status = 200
+        exchange.handler.send(exchange.handler.head_bytes(200, [("Content-Length", str(content.size))]))
+        return wait_for_close(exchange)
+
+
+class SilentAfterHead:
+    """HEAD is answered; a GET gets no answer at all."""
+
+    def answer(self, exchange):
+        if exchange.request.method == "HEAD":
+            return exchange.plain(exchange.content())
+        return wait_for_close(exchange)
+
+
+class Silent:
+    """No request is ever answered."""
+
+    def answer(self, exchange):
+        return wait_for_close(exchange)
+
+
+class IgnoreRange:
+    """Every GET gets 200 and the whole file, whatever Range asked for."""
+
+    def answer(self, exchange):
+        return exchange.plain(exchange.content(), honour_range=False)
+
+
+class WrongContentRange:
+    """206 for the asked length, but Content-Range and bytes start `shift` bytes later."""
+
+    def __init__(self, shift=1):
+        self.shift = shift
+
+    def answer(self, exchange):
+        content = exchange.content()
+        wanted = exchange.request.range()
+        if exchange.request.method == "HEAD" or not wanted:
+            return exchange.plain(content)
+        first = wanted[0] + self.shift
+        last = (content.size - 1 if wanted[1] is None else wanted[1]) + self.shift
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size + self.shift)),
+                   ("Content-Length", str(last - first + 1))]
+        padded = source_content(exchange, content.read(0, content.size) + bytes(self.shift))
+        return exchange.finish(206, headers, padded, first, last + 1)
+
+
+class OtherBytes:
+    """Answers ranges exactly as asked (206, the asked Content-Range) but with another file's
+    bytes at those offsets: a package re-published under the same name."""
+
+    def __init__(self, source):
+        self.source = source
+
+    def answer(self, exchange):
+        real = exchange.content()
+        other = source_content(exchange, self.source)
+        if exchange.request.method == "HEAD":
+            return exchange.plain(real)
+        wanted = exchange.request.range() or (0, None)
+        first = wanted[0]
+        last = real.size - 1 if wanted[1] is None else min(wanted[1], real.size - 1)
+        body = other.read(first, last + 1 - first)
+        body += bytes(last + 1 - first - len(body))
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, real.size)), ("Content-Length", str(len(body)))]
+        return exchange.finish(206, headers, body)
+
+
+class Short:
+    """Announces the whole answer, sends `fraction` of it and closes."""
+
+    def __init__(self, fraction=0.5):
+        self.fraction = fraction
+
+    def answer(self, exchange):
+        content = exchange.content()
+        if exchange.request.method == "HEAD":
+            return exchange.plain(content)
+        wanted = exchange.request.range() or (0, None)
+        first = wanted[0]
+        last = content.size - 1 if wanted[1] is None else min(wanted[1], content.size - 1)
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size)),
+                   ("Content-Length", str(last + 1 - first))]
+        exchange.status = 206
+        exchange.handler.send(exchange.handler.head_bytes(206, headers))
+        exchange.send_range(content, first, first + int((last + 1 - first) * self.fraction))
+        return False
+
+
+class Overlong:
+    """200 without a length, closing the connection: the whole file and `extra` junk bytes after
+    it, whatever range was asked."""
+
+    def __init__(self, extra=65536):
+        self.extra = extra
+
+    def answer(self, exchange):
+        content = exchange.content()
+        if exchange.request.method == "HEAD":
+            return exchange.plain(content)
+        exchange.status = 200
+        exchange.handler.send(exchange.handler.head_bytes(200, [("Connection", "close")]))
+        exchange.send_range(content, 0, content.size)
+        exchange.handler.send(b"\xA5" * self.extra)
+        exchange.sent += self.extra
+        return False
+
+
+class Reset:
+    """Resets the connection as soon as the request has arrived."""
+
+    def answer(self, exchange):
+        from hostile_server import reset_connection
+        reset_connection(exchange.handler.request)
+        return False
+
+
+class Status:
+    def __init__(self, code):
+        self.code = code
+
+    def answer(self, exchange):
+        return exchange.finish(self.code, [("Content-Length", "5")], b"error")
+
+
+class Redirect:
+    """302 to the same file of another case."""
+
+    def __init__(self, case):
+        self.case = case
+
+    def answer(self, exchange):
+        where = "/%s/%s" % (self.case, exchange.name)
+        return exchange.finish(302, [("Location", where), ("Content-Length", "0")], b"")
+
+
+class FailFirst:
+    """The first `count` GET requests of this kind get `fault`; the later ones are served well."""
+
+    def __init__(self, count, fault=None):
+        self.count = count
+        self.fault = fault or Reset()
+
+    def answer(self, exchange):
+        if exchange.request.method == "GET" and exchange.earlier_requests("GET") < self.count:
+            return self.fault.answer(exchange)
+        return exchange.plain(exchange.content())
+
+
+class Throttle:
+    """Serves correctly at about `per_second` bytes a second (slow enough to be interrupted)."""
+
+    def __init__(self, per_second):
+        self.per_second = per_second
+
+    def answer(self, exchange):
+        content = exchange.content()
+        wanted = exchange.request.range()
+        if exchange.request.method == "HEAD":
+            return exchange.plain(content)
+        first = wanted[0] if wanted else 0
+        last = content.size - 1 if not wanted or wanted[1] is None else min(wanted[1], content.size - 1)
+        status, headers = (206, [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size))]) if wanted else (200, [])
+        exchange.status = status
+        exchange.handler.send(exchange.handler.head_bytes(status, headers + [("Content-Length", str(last - first + 1))]))
+        step = max(1, self.per_second // 10)
+        position = first
+        while position <= last:
+            piece = content.read(position, min(step, last + 1 - position))
+            exchange.handler.send(piece)
+            exchange.sent += len(piece)
+            position += len(piece)
+            time.sleep(0.1)
+        return True

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""A resource server that misbehaves on purpose, byte by byte (standard library only).
+
+Every request names its case first: /<case>/<file>. The case's row in cases.py says how each
+kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package) is
+answered; files without a fault are served from the published site as a CDN would (HEAD, Range,
+keep-alive). Each request is appended to <log dir>/<case>.log as one line:
+  <method> <kind> <range or -> <status> <body bytes sent>
+which the driver reads to count requests. /_ping answers 200 (the start-up probe).
+
+usage: hostile_server.py --port P --site DIR --log DIR
+"""
+import argparse
+import os
+import socket
+import socketserver
+import struct
+import threading
+import time
+
+import cases as case_table
+
+HEAD_LIMIT = 16384
+CHUNK = 256 * 1024
+
+
+class Request:
+    def __init__(self, method, path, version, headers):
+        self.method = method
+        self.path = path
+        self.version = version
+        self.headers = headers
+
+    def range(self):
+        """(first, last or None) of a "bytes=first-[last]" header, else None."""
+        text = self.headers.get("range", "")
+        if not text.startswith("bytes=") or "," in text:
+            return None
+        first, _, last = text[6:].partition("-")
+        try:
+            return int(first), (int(last) if last else None)
+        except ValueError:
+            return None
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def setup(self):
+        self.request.settimeout(300)
+        self.pending = b""
+
+    def read_head(self):
+        while b"\r\n\r\n" not in self.pending:
+            if len(self.pending) > HEAD_LIMIT:
+                return None
+            try:
+                data = self.request.recv(4096)
+            except OSError:
+                return None
+            if not data:
+                return None
+            self.pending += data
+        head, _, self.pending = self.pending.partition(b"\r\n\r\n")
+        lines = head.decode("latin-1").split("\r\n")
+        parts = lines[0].split(" ")
+        if len(parts) != 3:
+            return None
+        headers = {}
+        for line in lines[1:]:
+            name, _, value = line.partition(":")
+            headers[name.strip().lower()] = value.strip()
+        return Request(parts[0], parts[1], parts[2], headers)
+
+    def handle(self):
+        while True:
+            request = self.read_head()
+            if request is None:
+                return
+            keep = self.serve(request)
+            if not keep or request.version == "HTTP/1.0" or request.headers.get("connection", "") == "close":
+                return
+
+    # --- answering -----------------------------------------------------------------------
+    def send(self, data):
+        self.request.sendall(data)
+
+    def head_bytes(self, status, headers):
+        reason = {200: "OK", 206: "Partial Content", 302: "Found", 404: "Not Found", 416: "Range Not Satisfiable",
+                  500: "Internal Server Error", 503: "Service Unavailable"}.get(status, "Status")
+        lines = ["HTTP/1.1 %d %s" % (status, reason)] + ["%s: %s" % pair for pair in headers]
+        return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+
+    def serve(self, request):
+        if request.path == "/_ping":
+            self.send(self.head_bytes(200, [("Content-Length", "2")]) + b"ok")
+            return True
+        pieces = request.path.lstrip("/").split("/", 1)
+        row = case_table.CASES_BY_NAME.get(pieces[0])
+        if row is None or len(pieces) != 2:
+            self.send(self.head_bytes(404, [("Content-Length", "0")]))
+            return True
+        exchange = Exchange(self, row, request, pieces[1])
+        keep = exchange.answer()
+        exchange.record()
+        return keep
+
+
+class Exchange:
+    """One request of one case: finds the file, applies the case's fault, logs what was sent."""
+
+    def __init__(self, handler, row, request, name):
+        self.handler = handler
+        self.row = row
+        self.request = request
+        self.name = name
+        self.kind = file_kind(name)
+        self.status = 0
+        self.sent = 0
+
+    # The driver's view of the server: the file's bytes and the number of earlier requests.
+    def site_bytes(self, relative=None):
+        path = os.path.join(SITE, relative or self.name)
+        with open(path, "rb") as handle:
+            return handle.read()
+
+    def earlier_requests(self, method="GET"):
+        path = os.path.join(LOG_DIR, self.row.name + ".log")
+        try:
+            with open(path) as handle:
+                return sum(1 for line in handle if line.startswith(method + " " + self.kind + " "))
+        except OSError:
+            return 0
+
+    def answer(self):
+        fault = self.row.serve.get(self.kind)
+        try:
+            if fault is None:
+                return self.plain(self.content())
+            return fault.answer(self)
+        except (BrokenPipeError, ConnectionResetError, socket.timeout, OSError):
+            return False
+
+    def content(self):
+        try:
+            return Content(self.site_bytes())
+        except OSError:
+            return None
+
+    def plain(self, content, head_size=None, honour_range=True):
+        """What a correct server sends for `content` (None: 404)."""
+        if content is None:
+            return self.finish(404, [("Content-Length", "0")], b"")
+        wanted = self.request.range() if honour_range else None
+        size = content.size
+        if wanted is None or self.request.method == "HEAD":
+            length = size if head_size is None else head_size
+            return self.finish(200, [("Content-Length", str(length))], content, 0, size)
+        first, last = wanted
+        last = size - 1 if last is None or last >= size else last
+        if first >= size:
+            return self.finish(416, [("Content-Range", "bytes */%d" % size), ("Content-Length", "0")], b"")
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, size)), ("Content-Length", str(last - first + 1))]
+        return self.finish(206, headers, content, first, last + 1)
+
+    def finish(self, status, headers, content, first=0, end=None):
+        """Sends the head and (unless HEAD) content[first:end]; True keeps the connection."""
+        self.status = status
+        self.handler.send(self.handler.head_bytes(status, headers))
+        if self.request.method == "HEAD":
+            return True
+        if isinstance(content, bytes):
+            content = Content(content)
+        end = content.size if end is None else end
+        self.send_range(content, first, end)
+        return True
+
+    def send_range(self, content, first, end, pace=None):
+        position = first
+        while position < end:
+            piece = content.read(position, min(CHUNK if pace is None else pace, end - position))
+            self.handler.send(piece)
+            self.sent += len(piece)
+            position += len(piece)
+            if pace is not None:
+                time.sleep(1)
+
+    def record(self):
+        wanted = self.request.headers.get("range", "-") or "-"
+        line = "%s %s %s %d %d\n" % (self.request.method, self.kind, wanted.replace(" ", ""), self.status, self.sent)
+        with LOG_LOCK, open(os.path.join(LOG_DIR, self.row.name + ".log"), "a") as handle:
+            handle.write(line)
+
+
+class Content:
+    """Bytes to serve: real ones, or `size` zero bytes made up on the fly (files of gigabytes)."""
+
+    def __init__(self, data=None, size=None):
+        self.data = data
+        self.size = len(data) if data is not None else size
+
+    def read(self, position, count):
+        if self.data is not None:
+            return self.data[position:position + count]
+        return bytes(min(count, self.size - position))
+
+
+def file_kind(name):
+    if name.endswith(".crc"):
+        return "crc"
+    if name.endswith(".pkg"):
+        return "pkg"
+    if name == "ClientVersionSID.txt":
+        return "sid"
+    return "other"
+
+
+def reset_connection(sock):
+    """Ends the connection with a TCP reset instead of an orderly close."""
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sock.close()
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+
+SITE = ""
+LOG_DIR = ""
+LOG_LOCK = threading.Lock()
+
+
+def main():
+    global SITE, LOG_DIR
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--log", required=True)
+    args = parser.parse_args()
+    SITE = args.site
+    LOG_DIR = args.log
+    os.makedirs(LOG_DIR, exist_ok=True)
+    case_table.bind_site(SITE)
+    Server(("127.0.0.1", args.port), Handler).serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""Runs one row of the reliability table (cases.py) against the running hostile server.
+
+usage: run_case.py CASE --work DIR --site DIR --log DIR --port P --sync PROG --publish PROG
+                   [--emulator CMD] [--sanitized]
+Exit 0 when every expectation held, 1 otherwise, 77 when the case cannot run here (a mount
+needs root, or the case does not run under Wine).
+"""
+import argparse
+import hashlib
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+import cases as case_table
+from programs import Programs, finish, kill_group
+
+SKIP = 77
+RUN_TIMEOUT = 90  # seconds: a run still going by then hangs, which is itself a failure
+DAMAGED = ["Data/文本/對話03.txt", "Data/Maps/map04.bin", "Config/設定.ini"]
+
+
+def digest(path):
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
+
+
+def walk_files(root, skip=lambda relative: False):
+    """relative path -> digest of every file below root (links are listed, never followed)."""
+    found = {}
+    for folder, folders, files in os.walk(root):
+        for name in files + [f for f in folders if os.path.islink(os.path.join(folder, f))]:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if skip(relative):
+                continue
+            found[relative] = "link:" + os.readlink(path) if os.path.islink(path) else digest(path)
+    return found
+
+
+def differences(before, after):
+    lines = []
+    for name in sorted(set(before) | set(after)):
+        if name not in after:
+            lines.append("removed " + name)
+        elif name not in before:
+            lines.append("added " + name)
+        elif before[name] != after[name]:
+            lines.append("changed " + name)
+    return lines
+
+
+class Context:
+    def __init__(self, case, args):
+        self.case = case
+        self.args = args
+        self.programs = Programs(args.sync, args.publish, args.emulator)
+        self.root = os.path.join(args.work, case.name)
+        self.folder = os.path.join(self.root, "launcher")
+        self.outside = os.path.join(self.root, "outside")
+        self.url = "http://127.0.0.1:%d/%s/" % (args.port, case.name)
+        self.site = args.site
+        self.output = ""
+        self.peak_kib = 0
+        self.mounts = []
+        self.file_size_limit = None
+
+    # --- the folder before the run ----------------------------------------------------------
+    def reset(self):
+        self.unmount()
+        shutil.rmtree(self.root, ignore_errors=True)
+        os.makedirs(self.folder)
+        os.makedirs(self.outside)
+        with open(os.path.join(self.outside, "keep.txt"), "w") as handle:
+            handle.write("outside the launcher folder\n")
+        state = self.case.state
+        version = "2.0" if state.endswith("-2.0") else "1.0"
+        if state.startswith("installed") or state.startswith("damaged"):
+            self.install(version, "Publish")
+        if state.startswith("damaged"):
+            for name in DAMAGED:
+                path = os.path.join(self.folder, "Publish", name)
+                size = os.path.getsize(path)
+                with open(path, "r+b") as handle:
+                    handle.write(bytes((0x5A,)) * min(size, 64))
+        if self.case.setup:
+            self.apply_setup(self.case.setup)
+        self.client_before = self.client_files()
+        self.outside_before = self.outside_files()
+
+    def install(self, version, client):
+        shutil.copytree(os.path.join(self.site, "source", version), os.path.join(self.folder, client))
+        shutil.copy(os.path.join(self.site, "Startup%s.crc" % version), self.folder)
+
+    def apply_setup(self, setup):
+        publish = os.path.join(self.folder, "Publish")
+        if setup == "leftovers":
+            for path in ["Publish/Data/Maps/map00.bin.ktmp", "Publish/Config/設定.ini.ktmp", "Startup1.0.pkg.td",
+                         "Startup1.0.crc.td", "Startup1.0.pkg_3.td"]:
+                with open(os.path.join(self.folder, path), "wb") as handle:
+                    handle.write(b"left by a killed run")
+        elif setup == "link-subfolder":
+            shutil.move(os.path.join(publish, "Data/Maps"), os.path.join(self.outside, "Maps"))
+            os.symlink(os.path.join(self.outside, "Maps"), os.path.join(publish, "Data/Maps"))
+        elif setup == "link-file":
+            shutil.move(os.path.join(publish, "Config/設定.ini"), os.path.join(self.outside, "設定.ini"))
+            os.symlink(os.path.join(self.outside, "設定.ini"), os.path.join(publish, "Config/設定.ini"))
+        elif setup == "full-disk":
+            self.mount(["-t", "tmpfs", "-o", "size=4m", "tmpfs", self.folder])
+        elif setup == "read-only":
+            staged = self.folder + ".staged"
+            shutil.move(self.folder, staged)
+            os.makedirs(self.folder)
+            self.mount(["-t", "tmpfs", "-o", "size=64m", "tmpfs", self.folder])
+            for name in os.listdir(staged):
+                shutil.move(os.path.join(staged, name), self.folder)
+            os.rmdir(staged)
+            self.remount_read_only(self.folder)
+        elif setup == "read-only-subfolder":
+            maps = os.path.join(publish, "Data/Maps")
+            self.mount(["--bind", maps, maps])
+            self.remount_read_only(maps, bind=True)
+        elif setup == "file-size-limit":
+            self.file_size_limit = 4 << 20
+        else:
+            raise ValueError("unknown setup " + setup)
+
+    def mount(self, arguments):
+        if os.geteuid() != 0:
+            raise Skip("mounting needs root")
+        result = subprocess.run(["mount"] + arguments, capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Skip("mount failed: " + result.stderr.strip())
+        self.mounts.append(arguments[-1])
+
+    def remount_read_only(self, path, bind=False):
+        options = "remount,bind,ro" if bind else "remount,ro"
+        result = subprocess.run(["mount", "-o", options, path], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Skip("read-only remount failed: " + result.stderr.strip())
+
+    def unmount(self):
+        for path in reversed(self.mounts):
+            subprocess.run(["umount", "-l", path], capture_output=True)
+        self.mounts = []
+        # A run killed by CTest's time limit may have left its mounts behind.
+        if os.path.isdir(self.root):
+            with open("/proc/mounts") as handle:
+                leftover = [line.split()[1] for line in handle if line.split()[1].startswith(self.root + "/")]
+            for path in sorted(leftover, reverse=True):
+                subprocess.run(["umount", "-l", path], capture_output=True)
+
+    # --- running -------------------------------------------------------------------------------
+    def environment(self):
+        env = dict(os.environ)
+        if self.args.sanitized:
+            # Freed blocks held back by AddressSanitizer would count as the engine's memory.
+            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1:detect_leaks=0").lstrip(":")
+        return env
+
+    def start(self, run, tag):
+        program, arguments = run.arguments(self)
+        os.environ.update(self.environment())
+        output_path = os.path.join(self.root, "output-%s.txt" % tag)
+        process = self.programs.start(program, arguments, output_path, self.file_size_limit)
+        process.output_path = output_path
+        return process
+
+    def finish(self, process, timeout=RUN_TIMEOUT):
+        code, peak = finish(process, timeout)
+        self.peak_kib = max(self.peak_kib, peak)
+        with open(process.output_path, "rb") as handle:
+            text = handle.read().decode("utf-8", errors="replace")
+        self.output += text
+        return code
+
+    def clear_server_log(self):
+        try:
+            os.remove(os.path.join(self.args.log, self.case.name + ".log"))
+        except FileNotFoundError:
+            pass
+
+    # --- what the checks read --------------------------------------------------------------------
+    def client_files(self, client="Publish"):
+        root = os.path.join(self.folder, client)
+        return walk_files(root, skip=lambda r: r == "PackageLock.ins") if os.path.isdir(root) else {}
+
+    def outside_files(self):
+        def skip(relative):
+            parts = relative.split(os.sep)
+            if parts[0] != "launcher":
+                return parts[0].startswith("output-")
+            name = parts[1] if len(parts) > 1 else ""
+            return name.startswith("Publish") or name.startswith("Startup") or name.endswith(".ins")
+        return walk_files(self.root, skip)
+
+    def compare_client(self, version, client):
+        source = os.path.join(self.site, "source", version)
+        problems = []
+        for name in sorted(walk_files(source)):
+            path = os.path.join(self.folder, client, name)
+            if not os.path.isfile(path):
+                problems.append("%s/%s is missing" % (client, name))
+            elif digest(path) != digest(os.path.join(source, name)):
+                problems.append("%s/%s differs from version %s" % (client, name, version))
+        return problems[:8]
+
+    def compare_stored_manifest(self, version):
+        name = "Startup%s.crc" % version
+        path = os.path.join(self.folder, name)
+        if not os.path.isfile(path):
+            return ["the stored manifest %s is gone" % name]
+        if digest(path) != digest(os.path.join(self.site, name)):
+            return ["the stored manifest %s was replaced" % name]
+        return []
+
+    def client_changes(self):
+        return differences(self.client_before, self.client_files())
+
+    def outside_changes(self):
+        return differences(self.outside_before, self.outside_files())
+
+    def temporaries(self):
+        found = []
+        for folder, _, files in os.walk(self.root):
+            for name in files:
+                if name.endswith(".ktmp") or name.endswith(".td"):
+                    found.append(os.path.relpath(os.path.join(folder, name), self.root))
+        return found
+
+    def server_log(self):
+        try:
+            with open(os.path.join(self.args.log, self.case.name + ".log")) as handle:
+                return [line.split() for line in handle if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def check_memory(self, budget_mib):
+        if self.programs.windows:
+            return []  # Wine's own footprint would be counted too
+        limit = self.idle_kib() + budget_mib * 1024 * (1.5 if self.args.sanitized else 1)
+        if self.peak_kib > limit:
+            return ["peak memory %d KiB, above the %d KiB allowed (idle %d KiB + %d MiB)" %
+                    (self.peak_kib, limit, self.idle_kib(), budget_mib)]
+        return []
+
+    def idle_kib(self):
+        if not hasattr(self, "_idle"):
+            empty = os.path.join(self.root, "idle")
+            os.makedirs(empty, exist_ok=True)
+            os.environ.update(self.environment())
+            process = self.programs.start(self.programs.sync, ["--local", "--force-version", "1.0", "--dir", empty],
+                                          os.path.join(self.root, "output-idle.txt"))
+            _, self._idle = finish(process, RUN_TIMEOUT)
+        return self._idle
+
+
+class Skip(Exception):
+    pass
+
+
+def run_once(ctx, run):
+    process = ctx.start(run, "run")
+    code = ctx.finish(process)
+    if code != ctx.case.exit:
+        return ["exit code %s, expected %d" % ("none: killed after %d s" % RUN_TIMEOUT if code is None else code,
+                                               ctx.case.exit)]
+    return []
+
+
+def run_kill_loop(ctx, loop):
+    rng = random.Random(ctx.case.name)
+    for round_number in range(loop.rounds):
+        process = ctx.start(loop.run, "killed-%d" % round_number)
+        time.sleep(rng.uniform(0.1, loop.within))
+        kill_group(process)
+        ctx.finish(process)
+    ctx.output = ""
+    return run_once(ctx, loop.run)
+
+
+def run_two_at_once(ctx, pair):
+    problems = []
+    for trial in range(pair.trials):
+        if trial:
+            ctx.reset()
+            ctx.clear_server_log()
+        first = ctx.start(pair.run, "first-%d" % trial)
+        second = ctx.start(pair.run, "second-%d" % trial)
+        codes = [ctx.finish(first), ctx.finish(second)]
+        if codes != [ctx.case.exit] * 2:
+            problems.append("trial %d: exit codes %s, expected %d for both" % (trial, codes, ctx.case.exit))
+        problems += ["trial %d: %s" % (trial, p) for check in ctx.case.expect for p in check.check(ctx)]
+        if problems:
+            break
+    return problems
+
+
+def run_case(ctx):
+    ctx.reset()
+    ctx.clear_server_log()
+    run = ctx.case.run
+    if isinstance(run, case_table.TwoAtOnce):
+        return run_two_at_once(ctx, run)
+    if isinstance(run, case_table.KillLoop):
+        problems = run_kill_loop(ctx, run)
+    else:
+        problems = run_once(ctx, run)
+    for check in ctx.case.expect:
+        problems += check.check(ctx)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--sync", required=True)
+    parser.add_argument("--publish", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--sanitized", action="store_true")
+    args = parser.parse_args()
+    args.work, args.site, args.log = (os.path.abspath(p) for p in (args.work, args.site, args.log))
+    case = case_table.CASES_BY_NAME[args.case]
+    ctx = Context(case, args)
+    if ctx.programs.windows and not case.wine:
+        print("skipped: the case does not run under Wine")
+        return SKIP
+    try:
+        problems = run_case(ctx)
+    except Skip as reason:
+        print("skipped:", reason)
+        return SKIP
+    finally:
+        ctx.unmount()
+    print("case %s (fault %s): %s" % (case.name, case.fault or "-", "held" if not problems else "FAILED"))
+    for problem in problems:
+        print("  " + problem)
+    if problems or os.environ.get("KORVANE_RELIABILITY_VERBOSE"):
+        print("--- output of the run(s) ---")
+        print(ctx.output[-6000:])
+        print("--- server log ---")
+        for line in ctx.server_log()[-40:]:
+            print("  " + " ".join(line))
+    if not ctx.programs.windows:
+        print("peak memory: %d KiB" % ctx.peak_kib)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
