@@ -5,18 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace fixture {
-
-ByteVector Bytes(const std::string& text)
-{
-    ByteVector out;
-    out.Resize(text.size());
-    if (!text.empty())
-        std::memcpy(out.Data(), text.data(), text.size());
-    return out;
-}
 
 bool SameBytes(const ByteVector& a, const uint8_t* b, size_t length)
 {

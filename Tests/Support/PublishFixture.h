@@ -1,13 +1,13 @@
 #pragma once
 // The publisher's fixtures: a sample game client held in memory (Traditional Chinese names, an
 // executable, incompressible, empty and tiny files) and what the publishing library builds of it.
+#include "Support/TestFiles.h"
 #include "Tools/Publishing/PackageBuilder.h"
 
 #include <string>
 
 namespace fixture {
 
-ByteVector Bytes(const std::string& text);
 bool SameBytes(const ByteVector& a, const uint8_t* b, size_t length);
 
 AlignedVector<MemoryFile> SampleClientFiles();

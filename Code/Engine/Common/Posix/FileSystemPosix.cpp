@@ -134,7 +134,7 @@ private:
     uint32_t Count_ = 0;
 };
 
-class SyncWriteFile final : public FileHandle
+class SyncWriteFile final : public PositionedWriter
 {
 public:
     static constexpr int64_t PieceSize = 1048576;
@@ -165,11 +165,6 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override { return WriteFrom(-1, source, count); }
-    bool WriteAt(uint64_t offset, const void* source, int64_t count) override
-    {
-        return WriteFrom(int64_t(offset), source, count);
-    }
     bool Close() override
     {
         File_.Reset();
@@ -186,7 +181,7 @@ public:
 private:
     // At the position (offset -1) or at `offset` (pwrite). A write that takes no byte means a
     // full disk.
-    bool WriteFrom(int64_t offset, const void* source, int64_t count)
+    bool WriteFrom(int64_t offset, const void* source, int64_t count) override
     {
         const uint8_t* in = static_cast<const uint8_t*>(source);
         while (count > 0) {

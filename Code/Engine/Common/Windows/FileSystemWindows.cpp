@@ -90,7 +90,7 @@ private:
     bool Pending_ = false;
 };
 
-class SyncWriteFile final : public FileHandle
+class SyncWriteFile final : public PositionedWriter
 {
 public:
     static constexpr int64_t PieceSize = 1048576;
@@ -119,11 +119,6 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override { return WriteFrom(-1, source, count); }
-    bool WriteAt(uint64_t offset, const void* source, int64_t count) override
-    {
-        return WriteFrom(int64_t(offset), source, count);
-    }
     bool Close() override
     {
         File_.Reset();
@@ -146,7 +141,7 @@ public:
 private:
     // At the position (offset -1) or at `offset`: the offset in an OVERLAPPED on this synchronous
     // handle, so no shared file pointer moves.
-    bool WriteFrom(int64_t offset, const void* source, int64_t count)
+    bool WriteFrom(int64_t offset, const void* source, int64_t count) override
     {
         const uint8_t* in = static_cast<const uint8_t*>(source);
         while (count > 0) {
