@@ -79,6 +79,22 @@ install_font() {
   fi
 }
 
+# Wine's desktop process comes up with the first program that needs one and goes a little after
+# the last one ends. A program started while it comes up can wait a minute for it, and the desktop
+# keeps the output pipe of the program that started it open, so a caller reading that output waits
+# for the desktop to end. One started here, with no output, stays for the session instead.
+keep_desktop() {
+  local pidfile="$WINEPREFIX.desktop.pid" pid
+  if [ -f "$pidfile" ]; then
+    pid=$(cat "$pidfile")
+    if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q explorer; then
+      return 0
+    fi
+  fi
+  setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  echo $! > "$pidfile"
+}
+
 adopt_old_pidfile
 case "${1:-}" in
   start)
@@ -105,9 +121,11 @@ case "${1:-}" in
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
     timeout 300 wine cmd /c exit >/dev/null 2>&1 || true
+    keep_desktop
     ;;
   stop)
     wineserver -k >/dev/null 2>&1 || true
+    rm -f "$WINEPREFIX.desktop.pid"
     stop_our_xvfb
     ;;
   *) echo "usage: $0 start|stop" >&2; exit 2 ;;

@@ -257,6 +257,8 @@ class SkinnedLauncher(unittest.TestCase):
 
         # The bar grows while nginx trickles the package.
         launcher.wait_for_line("Download Version: " + version)
+        loading = probe.rect(loading.hwnd)  # where it stands now, after any move
+        self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
         first = screens.capture("loading_window_start.png")
         widths, shots = [], []

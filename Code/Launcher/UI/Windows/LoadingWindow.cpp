@@ -80,8 +80,8 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
         KLOG("Loading abandoned; back to the main frame");
         Hide();
         if (GMainFrame != nullptr) {
-            GMainFrame->Show();
             GMainFrame->CenterOnMonitor();
+            GMainFrame->Show();
         }
         return true;
     }

@@ -89,8 +89,8 @@ void MainFrameWindow::Tick(float seconds)
         profile.SetGameArgs(profile.AutoLoginUrlParam);
         Hide();
         if (GLoadingWindow != nullptr) {
-            GLoadingWindow->Show();
             GLoadingWindow->CenterOnMonitor();
+            GLoadingWindow->Show();
         }
     }
     xString requested;

@@ -54,16 +54,16 @@ void UiLauncherWindows::CreateMainWindows()
     LoadingWindow* loading = new LoadingWindow();
     loading->Create(xString(u"SplashScreen"));
     GMainFrame->Create(xString(u"MainFrame"));
+    GMainFrame->CenterOnMonitor();  // placed before it shows: no flash at the screen's corner
     GMainFrame->Show();
-    GMainFrame->CenterOnMonitor();
 }
 
 void UiLauncherWindows::CreateUpdateSplash()
 {
     LoadingWindow* loading = new LoadingWindow();
     loading->Create(xString(u"SplashScreen"));
-    loading->Show();
     loading->CenterOnMonitor();
+    loading->Show();
 }
 
 void UiLauncherWindows::RunFrame(float seconds)
