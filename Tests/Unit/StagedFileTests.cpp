@@ -1,11 +1,14 @@
-// A staged file reaches its destination only on Commit: the downloader's ".td" files, the client
-// files the package download writes and the publisher's files all rely on that.
+// A staged file reaches its destination only on Commit: the downloader's ".td" files, the packages
+// it fetches in parts and the publisher's files all rely on that.
 #include "Engine/Common/StagedFile.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace fixture;
 
@@ -56,6 +59,15 @@ TEST_F(StagedFileTest, AnUnfinishedFileIsDeletedOrKeptAsAskedAndTheDestinationSt
         kept.Abandon();
     }
     EXPECT_EQ(ReadText(Temporary_), "half");
+    {
+        // A partial file on a full disk, or one whose content was refused, goes whatever the rule.
+        StagedFile refused(StagedFile::Leftover::Keep);
+        ASSERT_TRUE(refused.Create(Destination_, Temporary_, ShareNone));
+        ASSERT_TRUE(WriteAll(refused, "refused"));
+        refused.Discard();
+        EXPECT_FALSE(refused.Commit());
+    }
+    EXPECT_FALSE(Exists(Temporary_));
     EXPECT_EQ(ReadText(Destination_), "the old file");
 }
 
@@ -99,6 +111,41 @@ TEST_F(StagedFileTest, SetLengthSizesTheFileAndKeepsThePosition)
     std::unique_ptr<FileHandle> reader(GetFileSystem().OpenRead(path, false));
     ASSERT_TRUE(reader);
     EXPECT_FALSE(reader->SetLength(1)) << "a reader cannot change the file";
+}
+
+// The parts of a package are fetched on several threads into one file: each positioned write lands
+// at its own offset whatever the others do, and the plain writes' position is not moved by them.
+TEST_F(StagedFileTest, PositionedWritesFromSeveralThreadsLandInPlace)
+{
+    const xString path = Folder_ / "部分.bin";
+    constexpr int kParts = 8;
+    constexpr int64_t kPartSize = 300000;
+    std::unique_ptr<FileHandle> writer(GetFileSystem().OpenWrite(path, false, ShareRead));
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->SetLength(uint64_t(kParts * kPartSize)));
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int part = 0; part < kParts; ++part)
+        threads.emplace_back([&, part] {
+            const std::string block(1000, char('a' + part));
+            for (int64_t at = 0; at < kPartSize; at += int64_t(block.size()))
+                if (!writer->WriteAt(uint64_t(part * kPartSize + at), block.data(), int64_t(block.size())))
+                    ++failed;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(writer->LastError(), 0);
+    EXPECT_EQ(writer->Tell(), 0) << "positioned writes leave the position alone";
+    writer->Close();
+    std::string expected;
+    for (int part = 0; part < kParts; ++part)
+        expected += std::string(size_t(kPartSize), char('a' + part));
+    EXPECT_TRUE(ReadText(path) == expected);
+
+    // A failed write leaves the system's reason for the caller's message.
+    EXPECT_FALSE(writer->WriteAt(0, "x", 1));
+    EXPECT_NE(writer->LastError(), 0);
 }
 
 }  // namespace
