@@ -43,8 +43,9 @@ public:
     virtual int64_t Size();                              // via Tell/SeekFromEnd/Seek
     // Makes the file `length` bytes long (new bytes are zero); the position stays. Writers only.
     virtual bool SetLength(uint64_t length);
-    // Writes at `offset` without using the position, so parts of one file written on several
-    // threads never move each other's place (platform writers). True only when count bytes went.
+    // Writes at `offset` whatever the position (which Windows moves, POSIX not), so parts of one
+    // file written on several threads never land in each other's place (platform writers). True
+    // only when count bytes went.
     virtual bool WriteAt(uint64_t offset, const void* source, int64_t count);
     // The system's error number (errno, GetLastError) of the last failed write or SetLength of a
     // writer; 0 while none failed.
