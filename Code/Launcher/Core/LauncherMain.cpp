@@ -4,6 +4,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/CommandLine.h"
+#include "Launcher/Core/FramePacing.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherWindows.h"
@@ -14,6 +15,7 @@
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
 
 namespace
@@ -47,19 +49,36 @@ void WriteDesktopShortcut()
         PinToTaskbar();
 }
 
-// Runs one frame function forever, passing the time since the previous frame.
+// The hardware survey loads graphics drivers on its thread, holding the loader's lock meanwhile;
+// started after the first frame, it never holds up the first window.
+void StartHardwareSurveyAfterFirstFrame(bool& started)
+{
+    if (started)
+        return;
+    started = true;
+    StartHardwareSurvey();
+}
+
+// Runs one frame function forever, passing the time since the previous frame. Between frames it
+// sleeps its own pace while the windows are busy, and otherwise waits for input (FramePacing.h).
 template <typename FrameFunction>
-[[noreturn]] void RunLoop(uint32_t sleepMilliseconds, FrameFunction frame)
+[[noreturn]] void RunLoop(const LauncherWindows& windows, uint32_t sleepMilliseconds, FrameFunction frame)
 {
     double previous = GetSeconds();
+    double lastMessage = previous;
     for (;;)
     {
         const double now = GetSeconds();
         const float delta = float(now - previous);
         previous = now;
-        PumpWaitingMessages();
+        if (PumpWaitingMessages())
+            lastMessage = now;
         frame(delta);
-        SleepMilliseconds(sleepMilliseconds);
+        const uint32_t wait = FrameWaitMilliseconds(sleepMilliseconds, windows.IsBusy(), now - lastMessage);
+        if (wait == sleepMilliseconds)
+            SleepMilliseconds(wait);
+        else
+            WaitForMessageOrTimeout(wait);
     }
 }
 }
@@ -92,7 +111,11 @@ void LauncherMain(void* instance, LauncherWindows& windows)
 
     windows.CreateApplication(instance);
     windows.CreateMainWindows();
-    RunLoop(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); });
+    bool surveyStarted = false;
+    RunLoop(windows, FrameSleepMilliseconds, [&windows, &surveyStarted](float delta) {
+        windows.RunFrame(delta);
+        StartHardwareSurveyAfterFirstFrame(surveyStarted);
+    });
 }
 
 void RunSplashLoop(void* instance, LauncherWindows& windows)
@@ -101,7 +124,11 @@ void RunSplashLoop(void* instance, LauncherWindows& windows)
     LoadResourcePack();
     windows.CreateApplication(instance);
     windows.CreateUpdateSplash();
-    RunLoop(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); });
+    bool surveyStarted = false;
+    RunLoop(windows, SplashSleepMilliseconds, [&windows, &surveyStarted](float delta) {
+        windows.RunSplashFrame(delta);
+        StartHardwareSurveyAfterFirstFrame(surveyStarted);
+    });
 }
 
 void ExitLauncher()

@@ -11,8 +11,11 @@ void SetProcessDpiAwarenessIfAvailable();
 void InitializeComForThread();
 // The process command line as the system gives it (UTF-16).
 xString GetProcessCommandLine();
-// Removes, translates and dispatches every waiting message of this thread without waiting.
-void PumpWaitingMessages();
+// Removes, translates and dispatches every waiting message of this thread without waiting;
+// true when there was one.
+bool PumpWaitingMessages();
+// Waits up to the given time, ending as soon as a message or input arrives for this thread.
+void WaitForMessageOrTimeout(uint32_t milliseconds);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 // Writes a shell link at linkPath pointing to targetPath (both "/" or system form), replacing any

@@ -19,6 +19,9 @@ public:
     virtual void RunFrame(float seconds) = 0;
     // The same for the update splash: the loading window's tick.
     virtual void RunSplashFrame(float seconds) = 0;
+    // True while something on screen moves or waits on time (the loading window, a hosted game):
+    // the frame loop then keeps its own pace instead of waiting for input.
+    virtual bool IsBusy() const = 0;
     // The game profile's OpenGameWindow: does nothing while there is no main frame.
     virtual void OpenGameWindow() = 0;
 };

@@ -9,7 +9,6 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
-#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
@@ -62,5 +61,7 @@ void QueueLauncherActivationRecord()
 void InstallPlatformStartupSteps()
 {
     PlatformReadMacAddressHook = [] { GetMacAddressText(); };
-    PlatformStartHardwareSurveyHook = [] { StartHardwareSurvey(); };
+    // The hardware survey is not a platform start-up step of the launcher: it loads the graphics
+    // drivers, which holds the loader's lock for a second or more, so LauncherMain starts it once
+    // the first window is on the screen (StartHardwareSurveyAfterFirstFrame).
 }

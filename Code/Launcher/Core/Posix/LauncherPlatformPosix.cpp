@@ -2,12 +2,22 @@
 // services are no-ops there.
 #include "Launcher/Core/LauncherPlatform.h"
 
+#include "Engine/Common/xPlatformTime.h"
+
 #include <cstdlib>
 
 void SetProcessDpiAwarenessIfAvailable() {}
 void InitializeComForThread() {}
 xString GetProcessCommandLine() { return xString(); }
-void PumpWaitingMessages() {}
+bool PumpWaitingMessages()
+{
+    return false;
+}
+
+void WaitForMessageOrTimeout(uint32_t milliseconds)
+{
+    SleepMilliseconds(milliseconds);
+}
 
 void TerminateCurrentProcess()
 {

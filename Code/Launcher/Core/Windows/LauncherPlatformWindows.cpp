@@ -51,14 +51,22 @@ xString GetProcessCommandLine()
     return FromWide(GetCommandLineW());
 }
 
-void PumpWaitingMessages()
+bool PumpWaitingMessages()
 {
+    bool any = false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
+        any = true;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    return any;
+}
+
+void WaitForMessageOrTimeout(uint32_t milliseconds)
+{
+    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 void TerminateCurrentProcess()

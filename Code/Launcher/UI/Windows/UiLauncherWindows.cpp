@@ -80,6 +80,11 @@ void UiLauncherWindows::RunSplashFrame(float seconds)
         GLoadingWindow->Tick(seconds);
 }
 
+bool UiLauncherWindows::IsBusy() const
+{
+    return GLoadingWindow != nullptr && GLoadingWindow->IsShown();
+}
+
 void UiLauncherWindows::OpenGameWindow()
 {
     if (GMainFrame == nullptr)

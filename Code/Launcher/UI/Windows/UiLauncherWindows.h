@@ -11,5 +11,6 @@ public:
     void CreateUpdateSplash() override;
     void RunFrame(float seconds) override;
     void RunSplashFrame(float seconds) override;
+    bool IsBusy() const override;
     void OpenGameWindow() override;
 };
