@@ -1,12 +1,12 @@
 // korvane-publish font: the compressed font the launcher downloads and checks.
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Tools/Common/ToolConsole.h"
+#include "Tools/Common/ToolFiles.h"
+#include "Tools/Publish/PublishCommands.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/PackageBuilder.h"
-#include "Tools/Publish/OutputFile.h"
-#include "Tools/Publish/PublishCommands.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,24 +21,16 @@ const char kHelp[] =
     "  --out FILE.fnt  the file to publish (for example simhei.fnt)\n";
 
 const OptionSpec kOptions[] = {
-    {"source", true, false},
-    {"out", true, false},
+    RequiredValue("source"),
+    RequiredValue("out"),
 };
 
-}  // namespace
-
-int RunFontCommand(const xNarrowStringList& arguments)
+int RunFont(const ToolOptions& args)
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
-    xNarrowString sourceText, outText, error;
-    if (!args.Require("source", sourceText, error) || !args.Require("out", outText, error))
-        return ReportError(ExitUsage, error);
-
+    const xNarrowString sourceText = args.Get("source"), outText = args.Get("out");
+    xNarrowString error;
     ByteVector font;
-    if (!ReadSourceFile(PathFromUtf8(sourceText), kLzma86MaxUnpackSize, font, error))
+    if (!ReadWholeFile(Utf8ToUtf16(sourceText), kLzma86MaxUnpackSize, font, error))
         return ReportError(ExitFailure, error + " (the launcher unpacks at most 1 GiB)");
     if (font.IsEmpty())
         return ReportError(ExitFailure, sourceText + " is empty");
@@ -50,14 +42,19 @@ int RunFontCommand(const xNarrowStringList& arguments)
     if (!Lzma86Unpack(packed.Data(), packed.Size(), check) || check.Size() != font.Size() ||
         std::memcmp(check.Data(), font.Data(), font.Size()) != 0)
         return ReportError(ExitFailure, "the compressed font does not unpack to the font");
-    if (!WriteFileAtomically(PathFromUtf8(outText), packed.Data(), packed.Size(), error))
+    if (!WritePublishedFile(Utf8ToUtf16(outText), packed.Data(), packed.Size(), error))
         return ReportError(ExitFailure, error);
 
     uint32_t crc = Crc32c(font.Data(), font.Size(), 0);
-    std::printf("%s: %u bytes from %u\n", outText.CStr(), unsigned(packed.Size()), unsigned(font.Size()));
-    std::printf("font CRC-32C: 0x%08X (%u)\n", crc, crc);
-    std::printf("the launcher's expected font checksum must be 0x%08X; its progress bar counts 4307402 bytes for the "
-                "font download\n",
-                crc);
+    PrintTool(ToolStream::Out, "%s: %u bytes from %u\n", outText.CStr(), unsigned(packed.Size()), unsigned(font.Size()));
+    PrintTool(ToolStream::Out, "font CRC-32C: 0x%08X (%u)\n", crc, crc);
+    PrintTool(ToolStream::Out,
+              "the launcher's expected font checksum must be 0x%08X; its progress bar counts 4307402 bytes for the "
+              "font download\n",
+              crc);
     return ExitOk;
 }
+
+}  // namespace
+
+const PublishCommand FontCommand = {"font", kHelp, kOptions, std::size(kOptions), RunFont};

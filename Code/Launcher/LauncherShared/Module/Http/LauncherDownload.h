@@ -58,6 +58,15 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
 FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                   std::atomic<uint64_t>* received);
 
+// What a HEAD request tells about a remote file (no log line): its HTTP status (0 when no answer
+// came) and its Content-Length (-1 when absent).
+struct RemoteFileInfo
+{
+    int Status = 0;
+    int64_t Size = -1;
+};
+RemoteFileInfo QueryRemoteFile(const xNarrowString& url);
+
 // Limits of every request: connecting, and the minimum speed (TransferPace): under
 // MinimumBytesPerSecond over a window of SpeedWindowSeconds, waiting for headers included, ends
 // the request as too slow.

@@ -1,11 +1,21 @@
-#include "Tools/Publish/PublishArgs.h"
+#include "Tools/Common/ToolOptions.h"
 
-#include <cstdlib>
+namespace {
 
-bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const OptionSpec* specs, size_t specCount,
+const OptionSpec* FindSpec(const xNarrowString& name, const OptionSpec* specs, size_t specCount)
+{
+    for (size_t k = 0; k < specCount; ++k)
+        if (name == xNarrowString(specs[k].Name))
+            return &specs[k];
+    return nullptr;
+}
+
+}  // namespace
+
+bool ToolOptions::Parse(const xNarrowStringList& arguments, const OptionSpec* specs, size_t specCount,
                         xNarrowString& error)
 {
-    for (size_t i = first; i < arguments.Size(); ++i) {
+    for (size_t i = 0; i < arguments.Size(); ++i) {
         const xNarrowString& argument = arguments[i];
         if (argument == xNarrowString("--help") || argument == xNarrowString("-h")) {
             Help_ = true;
@@ -24,10 +34,7 @@ bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const 
             name = name.Substring(0, equals);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (size_t k = 0; k < specCount; ++k)
-            if (name == xNarrowString(specs[k].Name))
-                spec = &specs[k];
+        const OptionSpec* spec = FindSpec(name, specs, specCount);
         if (!spec) {
             error = xNarrowString("unknown option --") + name;
             return false;
@@ -51,7 +58,18 @@ bool CommandArgs::Parse(const xNarrowStringList& arguments, size_t first, const 
     return true;
 }
 
-bool CommandArgs::Has(const char* name) const
+bool ToolOptions::HasRequired(const OptionSpec* specs, size_t specCount, xNarrowString& error) const
+{
+    for (size_t k = 0; k < specCount; ++k) {
+        if (specs[k].Required && Get(specs[k].Name).IsEmpty()) {
+            error = xNarrowString("--") + specs[k].Name + " is required";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ToolOptions::Has(const char* name) const
 {
     for (const Value& value : Values_)
         if (value.Name == xNarrowString(name))
@@ -59,7 +77,7 @@ bool CommandArgs::Has(const char* name) const
     return false;
 }
 
-xNarrowString CommandArgs::Get(const char* name) const
+xNarrowString ToolOptions::Get(const char* name) const
 {
     xNarrowString result;
     for (const Value& value : Values_)
@@ -68,7 +86,7 @@ xNarrowString CommandArgs::Get(const char* name) const
     return result;
 }
 
-xNarrowStringList CommandArgs::GetAll(const char* name) const
+xNarrowStringList ToolOptions::GetAll(const char* name) const
 {
     xNarrowStringList result;
     for (const Value& value : Values_)
@@ -77,22 +95,17 @@ xNarrowStringList CommandArgs::GetAll(const char* name) const
     return result;
 }
 
-bool CommandArgs::Require(const char* name, xNarrowString& value, xNarrowString& error) const
+bool ParseNumber(const xNarrowString& text, uint64_t low, uint64_t high, uint64_t& number)
 {
-    value = Get(name);
-    if (value.IsEmpty()) {
-        error = xNarrowString("--") + name + " is required";
+    if (text.IsEmpty())
         return false;
+    uint64_t value = 0;
+    for (const char* p = text.Begin(); p != text.End(); ++p) {
+        if (*p < '0' || *p > '9' || value > (UINT64_MAX - uint64_t(*p - '0')) / 10)
+            return false;
+        value = value * 10 + uint64_t(*p - '0');
     }
-    return true;
-}
-
-bool ParseNumber(const xNarrowString& text, unsigned long low, unsigned long high, unsigned long& number)
-{
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.CStr(), &end, 10);
-    if (text.IsEmpty() || *end != '\0' || value < low || value > high || text[0] == '-' || text[0] == '+' ||
-        text[0] == ' ')
+    if (value < low || value > high)
         return false;
     number = value;
     return true;
