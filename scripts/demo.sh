@@ -5,7 +5,13 @@
 #     and start nginx on it;
 #  2. bring a fresh client folder up to date with korvane-sync (the launcher's update engine),
 #     damage a few files and let it repair them, then switch the server to the second version;
-#  3. start Korvane.exe under a virtual display and Wine against the same server and show its log.
+#  3. start Korvane.exe (as an installed launcher) under a virtual display and Wine against the
+#     same server: it downloads the client (screenshot of the loading window), starts the signed
+#     sample game inside its frame (screenshot), closes it through the frame's close button and
+#     shows the main frame again (screenshot); then its log;
+#  4. start the installer file from a downloads folder: it installs itself, logs in with the key
+#     in its name at the service stand-ins and downloads the client; a second start is refused;
+#  5. publish a newer signed launcher: the next start updates itself to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +25,7 @@ bash scripts/install-deps.sh
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
 cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync >/dev/null
 cmake --preset windows -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target Korvane Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target Korvane KorvaneNext Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
 publish=$root/build/release/Code/Tools/korvane-publish
 sync=$root/build/release/Code/Tools/korvane-sync
 
@@ -69,17 +75,61 @@ source scripts/wine-defaults.sh
 # The launcher starts the sample game only when its signature chains to a trusted root: trust the
 # build's test CA in the demo's Wine prefix.
 wine "$root/build/windows/Tests/Windows/korvane-trust-test-ca.exe" add "$root/build/windows/test-signing/test-ca.crt"
-mkdir -p "$demo/launcher"
-cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/"
-(cd "$demo/launcher" && timeout 30 wine Korvane.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
-sleep 20
-import -window root "$demo/screenshot.png" 2>/dev/null || true
+# A launcher outside its install location installs itself: run it from there (the product code's
+# name in the data folder), as an installed launcher.
+appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+rm -rf "$appdata/Mirefell" "$demo/launcher" "$appdata/OrrLauncher.txt"
+mkdir -p "$appdata/Mirefell/tolvarTW"
+ln -s "$appdata/Mirefell/tolvarTW" "$demo/launcher"  # started from its real path, not the link
+cp "$root/build/windows/bin/Korvane.exe" "$demo/launcher/vrel.exe"
+# The launcher's log: beside it, or in the application-data folder when it runs outside it.
+launcher_log() {
+  find "$demo/launcher/" "$WINEPREFIX/drive_c/users" -name '*Launcher.txt' -newer "$demo/launcher/vrel.exe" \
+    2>/dev/null | head -n 1
+}
+# Waits up to $2 seconds for a log line containing $1.
+wait_for_line() {
+  local log
+  for ((i = 0; i < $2 * 2; ++i)); do
+    log=$(launcher_log)
+    [ -n "$log" ] && grep -qF "$1" "$log" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+(cd "$appdata/Mirefell/tolvarTW" && wine vrel.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
+
+say "The loading window, then the game inside the launcher's frame"
+if wait_for_line "downloading http://127.0.0.1:$port/Startup" 120; then
+  sleep 2
+  import -window root "$demo/loading_window.png"
+  echo "Screenshot of the loading window during the download: $demo/loading_window.png"
+fi
+if wait_for_line "Game started (stage 1014)" 240 && wait_for_line "The game reports ready" 60; then
+  sleep 3
+  import -window root "$demo/game_host.png"
+  echo "Screenshot of the game in its host frame: $demo/game_host.png"
+  # The host's close button (top right of the maximised frame) asks the game to close; the game
+  # ends and the main frame comes back.
+  xdotool mousemove 1900 16 click 1
+  if wait_for_line "The game run ended; back to the main frame" 60; then
+    sleep 3
+    import -window root "$demo/main_frame.png"
+    echo "The game closed through the host; the main frame again: $demo/main_frame.png"
+  else
+    echo "The game did not end within a minute"
+  fi
+else
+  echo "The game did not start; see the log below"
+  import -window root "$demo/screenshot.png" 2>/dev/null || true
+fi
 wineserver -k >/dev/null 2>&1 || true
-log=$(find "$WINEPREFIX/drive_c/users" -name OrrLauncher.txt 2>/dev/null | head -n 1)
-[ -n "$log" ] || log=$(find "$demo/launcher" -name 'Launcher.txt' | head -n 1)
+log=$(launcher_log)
 echo "Launcher log ($log):"
 sed 's/^/  /' "$log" | tail -n 40
 installed=$(find "$demo/launcher/Publish" -type f ! -name PackageLock.ins 2>/dev/null | wc -l)
 echo "Korvane.exe installed $installed client files into $demo/launcher/Publish/"
-[ -f "$demo/screenshot.png" ] && echo "Screenshot of the virtual display: $demo/screenshot.png"
+
+source scripts/demo-install-update.sh
+demo_install_and_update
 say "Demo finished"

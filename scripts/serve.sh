@@ -27,6 +27,8 @@ http {
   server {
     listen 127.0.0.1:$port;
     root $folder;
+    # The launcher's own updates trickle, so the demo can show the update window.
+    location /launcher/ { limit_rate 600k; }
   }
 }
 CONF

@@ -35,10 +35,10 @@ manifest="$served/Startup$version.crc"
 rm -rf "$appdata/Mirefell"
 run_dir="$appdata/Mirefell/tolvarTW"
 log="$run_dir/Launcher.txt"
-mkdir -p "$run_dir" && cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+mkdir -p "$run_dir" && cp "$exe" "$run_dir/vrel.exe" || fail "cannot copy the launcher"
 records_before=$(records /BoxActiveRec | wc -l)
 
-"$wine_run" "$run_dir/Korvane.exe" "autologinkey=$key" >"$work/wine.out" 2>&1 &
+"$wine_run" "$run_dir/vrel.exe" "autologinkey=$key" >"$work/wine.out" 2>&1 &
 pid=$!
 complete=0
 for ((i = 0; i < limit * 2; ++i)); do
@@ -81,7 +81,7 @@ grep -Eq "${prefix}POST: $(quote "$stats_url")/BoxActiveRec\\?uid=77&promotecode
   "$work/log.txt" || fail "no POST line with the masked token"
 
 # A plain start: the frame loop runs, no record is posted.
-"$wine_run" "$run_dir/Korvane.exe" >"$work/wine-plain.out" 2>&1 &
+"$wine_run" "$run_dir/vrel.exe" >"$work/wine-plain.out" 2>&1 &
 pid=$!
 # Its log starts anew; then it runs a few seconds more, long enough for a record to arrive.
 for ((i = 0; i < limit * 2; ++i)); do

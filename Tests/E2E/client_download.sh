@@ -34,9 +34,9 @@ rm -rf "$appdata/Mirefell"
 run_dir="$appdata/Mirefell/tolvarTW"
 client="$run_dir/Publish"
 log="$run_dir/Launcher.txt"
-mkdir -p "$run_dir" && cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+mkdir -p "$run_dir" && cp "$exe" "$run_dir/vrel.exe" || fail "cannot copy the launcher"
 
-"$wine_run" "$run_dir/Korvane.exe" "forcearg=sid=501&uid=7" >"$work/wine.out" 2>&1 &
+"$wine_run" "$run_dir/vrel.exe" "forcearg=sid=501&uid=7" >"$work/wine.out" 2>&1 &
 pid=$!
 complete=0
 for ((i = 0; i < limit * 2; ++i)); do
@@ -50,7 +50,7 @@ done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 # Ending Wine's loader does not always end the Windows process (and its windows) behind it.
-wine taskkill /F /IM Korvane.exe >/dev/null 2>&1
+wine taskkill /F /IM vrel.exe >/dev/null 2>&1
 [ -f "$log" ] && tr -d '\r' <"$log" >"$work/log.txt"
 echo "--- $log"; cat "$work/log.txt" 2>/dev/null
 if [ $complete != 1 ]; then

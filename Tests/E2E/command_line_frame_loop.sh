@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Starts Korvane.exe under Wine with command-line switches, lets it run in its frame loop for a
-# few seconds, checks it is still alive, ends it, and checks the lines of its log.
-#   outside:   run from a folder outside the data folder; the log is OrrLauncher.txt in the
-#              application-data folder
-#   installed: run from the data folder (application data + "Mirefell/tolvarTW/"); the log is
-#              Launcher.txt beside the launcher
+# Starts Korvane.exe under Wine with command-line switches and checks the lines of its log.
+#   outside:   run as Korvane.exe from a folder outside the data folder; the log is OrrLauncher.txt
+#              in the application-data folder. It applies the switches, installs itself as vrel.exe
+#              in the data folder, starts that copy (no key in its name: no arguments) and ends.
+#   installed: run from the install location (application data + "Mirefell/tolvarTW/vrel.exe"),
+#              it stays in its frame loop until ended; the log is Launcher.txt beside it
 # Usage: command_line_frame_loop.sh <Korvane.exe> <work folder> <wine-run.sh> outside|installed
 set -uo pipefail
 exe=$1 work=$2 wine_run=$3 mode=${4:-outside}
@@ -19,26 +19,32 @@ rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
 if [ "$mode" = installed ]; then
   rm -rf "$appdata/Mirefell"
   run_dir="$appdata/Mirefell/tolvarTW"
+  run_exe="$run_dir/vrel.exe"
   log="$run_dir/Launcher.txt"
   stray_log="$appdata/OrrLauncher.txt"
 else
   # A folder with Traditional Chinese in its name, outside the launcher's data folder.
   run_dir="$work/下載 資料"
+  run_exe="$run_dir/Korvane.exe"
   log="$appdata/OrrLauncher.txt"
   stray_log="$run_dir/Launcher.txt"
+  rm -rf "$appdata/Mirefell"
 fi
 mkdir -p "$run_dir" || fail "cannot make $run_dir"
-cp "$exe" "$run_dir/Korvane.exe" || fail "cannot copy the launcher"
+cp "$exe" "$run_exe" || fail "cannot copy the launcher"
 rm -f "$log" "$stray_log"
 
 secret="Secret12345678"
-"$wine_run" "$run_dir/Korvane.exe" localmode forceversion=1.2.3 "forcearg=sid=5&uid=7" \
+"$wine_run" "$run_exe" localmode forceversion=1.2.3 "forcearg=sid=5&uid=7" \
   "autologinkey=$secret" >"$work/wine.out" 2>&1 &
 pid=$!
 sleep 5
 # On a loaded machine Wine may take longer to start it: give the log time to reach the last
 # switch, checking all the while that the launcher stays in its frame loop.
 for _ in $(seq 60); do
+  if [ "$mode" = outside ] && grep -q 'Log:      Installed' "$log" 2>/dev/null; then
+    break
+  fi
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"; status=$?
     cat "$work/wine.out" >&2
@@ -50,7 +56,18 @@ done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 # Ending Wine's loader does not always end the Windows process (and its windows) behind it.
+if [ "$mode" = outside ]; then
+  # The installer ends by itself; the copy it started writes its own log beside itself.
+  installed_log="$appdata/Mirefell/tolvarTW/Launcher.txt"
+  for _ in $(seq 60); do
+    [ -f "$installed_log" ] && break
+    sleep 0.5
+  done
+  [ -f "$appdata/Mirefell/tolvarTW/vrel.exe" ] || fail "the launcher did not install itself"
+  [ -f "$installed_log" ] || fail "the installed copy did not start"
+fi
 wine taskkill /F /IM Korvane.exe >/dev/null 2>&1
+wine taskkill /F /IM vrel.exe >/dev/null 2>&1
 
 [ -f "$log" ] || fail "no log at $log"
 tr -d '\r' <"$log" >"$work/log.txt"
@@ -70,5 +87,6 @@ expect_line 'AutoLoginUrlParam: '
 order=$(grep -Eo 'LocalMode On|ForceVersion=|ForceArg:|autologinkey=' "$work/log.txt" | tr '\n' ' ')
 [ "$order" = "LocalMode On ForceVersion= ForceArg: autologinkey= " ] || fail "switches logged out of order: $order"
 [ ! -e "$stray_log" ] || fail "a log was also written to $stray_log"
-[ "$mode" != installed ] || rm -rf "$appdata/Mirefell"
+[ "$mode" = installed ] || expect_line 'Installed'
+rm -rf "$appdata/Mirefell"
 echo PASS

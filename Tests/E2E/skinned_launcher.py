@@ -21,6 +21,7 @@ import unittest
 import probe
 import screens
 from probe import Rect
+from wine_prefix import application_data, wine_output
 
 KORVANE, PUBLISH, WORK, SERVED = sys.argv[1:5]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,19 +38,6 @@ LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)
 SERVER_ID = "501"
 
 
-def wine_output(*args):
-    env = dict(os.environ, WINEDEBUG="-all")
-    return subprocess.run([WINE_RUN, *args], capture_output=True, env=env, timeout=120).stdout.decode(
-        "utf-8", "replace").strip()
-
-
-def application_data():
-    folder = wine_output("cmd", "/c", "echo", "%APPDATA%")
-    return subprocess.run(["bash", "-c", 'source "$1" && winepath -u "$2"', "_",
-                           os.path.join(HERE, "..", "..", "scripts", "wine-defaults.sh"), folder],
-                          capture_output=True, timeout=120).stdout.decode().strip().rstrip("/")
-
-
 def publish(*args):
     done = subprocess.run([WINE_RUN, PUBLISH, *args], capture_output=True, timeout=300)
     if done.returncode != 0:
@@ -63,13 +51,17 @@ def visible_skinned_windows(pid):
 
 
 class Launcher:
-    """One run of Korvane.exe from its data folder (its log is Launcher.txt beside it)."""
+    """One run of Korvane.exe from its install location in the data folder (its log is Launcher.txt beside it)."""
 
-    def __init__(self, name, *args):
+    def __init__(self, name, *args, files=None):
+        """files: {name: bytes} written beside the launcher before it starts."""
         self.folder = os.path.join(application_data(), "Mirefell", "tolvarTW")
         shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
         os.makedirs(self.folder)
-        self.exe = os.path.join(self.folder, "Korvane.exe")
+        for file_name, data in (files or {}).items():
+            with open(os.path.join(self.folder, file_name), "wb") as f:
+                f.write(data)
+        self.exe = os.path.join(self.folder, "vrel.exe")  # the install location
         shutil.copy(KORVANE, self.exe)
         self.log_path = os.path.join(self.folder, "Launcher.txt")
         # Wine's desktop process starts with the first program that needs it; a probe started
@@ -128,7 +120,7 @@ class Launcher:
         if self.process.poll() is None:
             # Ending Wine's loader does not always end the Windows process behind it; the launcher
             # tests run one at a time in this checkout's own prefix.
-            wine_output("taskkill", "/F", "/IM", "Korvane.exe")
+            wine_output("taskkill", "/F", "/IM", "vrel.exe")
             self.process.kill()
             self.process.wait(timeout=30)
         if os.path.exists(self.log_path):
@@ -280,11 +272,12 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the status text draws")
 
+        # Complete: the loading window gives way to the game's frame. This client's game is an
+        # unsigned stand-in, so the player is told that it was refused.
         launcher.wait_for_line("OpenGameWindow", timeout=120)
-        time.sleep(0.5)
-        ready = screens.capture("loading_window_ready.png")
-        self.assertGreater(differing(pixels_of(middle, loading, STATUS_BOX), pixels_of(ready, loading, STATUS_BOX)), 30,
-                           "the text changes when the client is complete")
+        box = probe.msgbox(answer="ok", title="Korvane", timeout=60)
+        self.assertIn("簽章", box.text)
+        self.assertFalse(probe.rect(loading.hwnd).visible)
         check = subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "check", manifest,
                                 os.path.join(launcher.folder, "Publish")], capture_output=True)
         self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode())

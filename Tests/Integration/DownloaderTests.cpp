@@ -108,6 +108,31 @@ TEST_F(DownloaderTest, EveryRequestNamesTheAgent)
     EXPECT_EQ(AsText(DownloadTextAll(Stub("/agent"))), "OrrDownload");
 }
 
+// The publisher's verify command asks sizes this way: status and length, no log line.
+TEST_F(DownloaderTest, HeadRequestTellsStatusAndLengthWithTheAgentName)
+{
+    struct Case
+    {
+        xNarrowString Url;
+        int Status;
+        int64_t Size;
+    } const cases[] = {
+        {Nginx("blob.bin"), 200, int64_t(BlobSize)},
+        {Stub("/needagent/blob.bin"), 200, int64_t(StubSize)},  // refused to other agents
+        {Stub("/nolength/blob.bin"), 200, -1},
+        {Nginx("missing.bin"), 404, -2},  // -2: whatever the error page's length is
+        {xNarrowString("http://127.0.0.1:1/nothing-listens.bin"), 0, -1},
+    };
+    for (const Case& c : cases) {
+        RemoteFileInfo info = QueryRemoteFile(c.Url);
+        EXPECT_EQ(info.Status, c.Status) << c.Url.CStr();
+        if (c.Size != -2) {
+            EXPECT_EQ(info.Size, c.Size) << c.Url.CStr();
+        }
+    }
+    EXPECT_TRUE(LogLines().empty());
+}
+
 TEST_F(DownloaderTest, HttpsChecksTheServerCertificate)
 {
     // The TLS stub's certificate is self-signed: a client that checks it ends the connection

@@ -69,6 +69,8 @@ http {
     location / { }
     # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
     location ~ \\.slow\\.pkg\$ { limit_rate 150k; }
+    # The launcher's own updates trickle too, so the update splash can be watched.
+    location /launcher/ { limit_rate 600k; }
   }
 }
 CONF

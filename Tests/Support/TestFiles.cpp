@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,15 @@ std::vector<std::string> ListFolder(const xString& folder)
         names.push_back(it->path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ByteVector Bytes(const std::string& text)
+{
+    ByteVector out;
+    out.Resize(text.size());
+    if (!text.empty())
+        std::memcpy(out.Data(), text.data(), text.size());
+    return out;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)

@@ -44,6 +44,9 @@ void RemoveTree(const xString& path);
 // The names (UTF-8) of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> ListFolder(const xString& folder);
 
+// The bytes of a text.
+ByteVector Bytes(const std::string& text);
+
 // The text cut at each "\n" (a closing "\r" removed); no empty last line.
 std::vector<std::string> SplitLines(const std::string& text);
 

@@ -3,6 +3,7 @@
 // publisher accepts comes through the launcher's reading and refusal untouched.
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Support/TestFiles.h"
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
 
@@ -12,13 +13,7 @@
 
 namespace {
 
-ByteVector Bytes(const char* text)
-{
-    ByteVector bytes;
-    for (const char* p = text; *p; ++p)
-        bytes.PushBack(uint8_t(*p));
-    return bytes;
-}
+using fixture::Bytes;
 
 TEST(PublishNameRules, RefusesEveryNameTheLauncherRefusesAndNamesTheFile)
 {

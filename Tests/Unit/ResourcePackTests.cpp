@@ -3,6 +3,7 @@
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePackFormat.h"
+#include "Support/TestFiles.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/ResourcePackWriter.h"
 
@@ -14,14 +15,7 @@
 
 namespace {
 
-ByteVector Bytes(const std::string& text)
-{
-    ByteVector bytes;
-    bytes.Resize(text.size());
-    if (!text.empty())
-        std::memcpy(bytes.Data(), text.data(), text.size());
-    return bytes;
-}
+using fixture::Bytes;
 
 std::string Text(const ByteVector& bytes)
 {

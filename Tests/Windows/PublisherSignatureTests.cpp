@@ -1,8 +1,8 @@
 // The publisher signature check against real Authenticode signatures and the Windows trust API
 // (under Wine in CI): copies of the sample game signed at build time by the test signers, with
 // the test CA trusted in the prefix by the korvane_test_ca fixture.
-#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 #include "Engine/Common/FileSystem.h"
+#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 #include "Support/BuildTreePath.h"
 #include "Support/PackageFixture.h"
 
@@ -20,15 +20,6 @@ const xString kSignedGame = BuildTreePath(KORVANE_SAMPLE_GAME);
 const xString kUnsignedGame = BuildTreePath(KORVANE_TEST_SIGNING_DIR "/Tolvar.unsigned.exe");
 const xString kFixtures = BuildTreePath(KORVANE_SIGNATURE_FIXTURES) + u"/";
 
-std::vector<char> ReadAll(const xString& path)
-{
-    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
-    std::vector<char> bytes(file ? size_t(file->Size()) : 0);
-    if (file && !bytes.empty())
-        file->Read(bytes.data(), int64_t(bytes.size()));
-    return bytes;
-}
-
 struct SignatureCase
 {
     const char* what;
@@ -41,7 +32,7 @@ TEST(SignedGameTest, OnlyAnUnchangedFileOfThePinnedTrustedPublisherIsAccepted)
 {
     TempFolder folder("signature");
     // The signed game with one byte of its code changed after signing.
-    std::vector<char> bytes = ReadAll(kSignedGame);
+    std::string bytes = fixture::ReadText(kSignedGame);
     ASSERT_GT(bytes.size(), 0x2000u);
     bytes[0x1000] = char(bytes[0x1000] ^ 0x5A);
     ASSERT_TRUE(fixture::WriteBytes(folder / "altered.exe", bytes.data(), bytes.size()));

@@ -78,15 +78,6 @@ const GameMessage* FindMessage(UINT message)
     return nullptr;
 }
 
-std::string ReadUtf8(const xString& path)
-{
-    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
-    std::string text(file ? size_t(file->Size()) : 0, '\0');
-    if (file && !text.empty())
-        file->Read(&text[0], int64_t(text.size()));
-    return text;
-}
-
 // The game copied into a client-like folder (Traditional Chinese in its path) and started as the
 // launcher starts it.
 class SampleGameTest : public ::testing::Test
@@ -142,7 +133,7 @@ TEST_F(SampleGameTest, ReportsItsWindowAndReadinessToTheContainerCoversItAndEnds
     ASSERT_TRUE(PumpUntil([] { return FindMessage(kGameReadyMessage) != nullptr; }, kStartLimitMs));
 
     // What it received, as UTF-8, beside itself.
-    EXPECT_EQ(ReadUtf8(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(handle).CStr()) + " sid=501,uid=玩家");
+    EXPECT_EQ(fixture::ReadText(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(handle).CStr()) + " sid=501,uid=玩家");
 
     // 1214 first, with the game's own window; then 1216, no parameters.
     ASSERT_EQ(ReceivedMessages.size(), 2u);
@@ -205,7 +196,7 @@ TEST_F(SampleGameTest, IgnoresCloseRequestsWhenSwitchedToByAFileOrTheEnvironment
         EXPECT_FALSE(Exited(2000));
         EXPECT_EQ(FindMessage(kGameEndedMessage), nullptr);
         EXPECT_TRUE(IsWindow(game));
-        EXPECT_EQ(ReadUtf8(Beside("Tolvar.log.txt")),
+        EXPECT_EQ(fixture::ReadText(Beside("Tolvar.log.txt")),
                   "started in a container\r\nclose request ignored\r\nclose request ignored\r\n");
 
         TerminateProcess(Process_.Get(), 0);
@@ -258,7 +249,7 @@ TEST_F(SampleGameTest, WithoutALiveContainerItShowsAWindowOfItsOwn)
         HWND own = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (own = FindOwnWindow(ProcessId_)) != nullptr; }, kStartLimitMs));
         EXPECT_EQ(GetWindow(own, GW_OWNER), nullptr);
-        EXPECT_EQ(ReadUtf8(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(arguments).CStr()));
+        EXPECT_EQ(fixture::ReadText(Beside("Tolvar.args.txt")), std::string(Utf16ToUtf8(arguments).CStr()));
         ASSERT_TRUE(PostMessageW(own, WM_CLOSE, 0, 0));
         EXPECT_TRUE(Exited(10000));
         EXPECT_TRUE(ReceivedMessages.empty());

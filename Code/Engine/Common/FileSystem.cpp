@@ -97,6 +97,16 @@ void FindEntriesFor(xStringList& out, const xString& patternPath, bool files, bo
 
 }  // namespace
 
+bool FileHandle::SetLength(uint64_t)
+{
+    return false;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* source, int64_t count)
+{
+    return Seek(offset) && Write(source, count);
+}
+
 int64_t FileHandle::Size()
 {
     int64_t position = Tell();

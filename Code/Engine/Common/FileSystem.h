@@ -24,6 +24,9 @@
 #ifdef RemoveDirectory
 #undef RemoveDirectory
 #endif
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
 
 using xDateTime = int64_t;  // calendar ticks (DateToTicks); 0 for a missing file
 
@@ -38,6 +41,18 @@ public:
     virtual bool Write(const void* source, int64_t count) = 0; // true only when count bytes went
     virtual bool Close() = 0;                            // true; later calls do nothing
     virtual int64_t Size();                              // via Tell/SeekFromEnd/Seek
+    // Makes the file `length` bytes long (new bytes are zero); the position stays. Writers only.
+    virtual bool SetLength(uint64_t length);
+    // Writes at `offset` whatever the position (which Windows moves, POSIX not), so parts of one
+    // file written on several threads never land in each other's place (platform writers). True
+    // only when count bytes went.
+    virtual bool WriteAt(uint64_t offset, const void* source, int64_t count);
+    // The system's error number (errno, GetLastError) of the last failed write or SetLength of a
+    // writer; 0 while none failed.
+    int LastError() const { return LastError_; }
+
+protected:
+    int LastError_ = 0;
 };
 
 struct FileInfo
@@ -49,6 +64,7 @@ struct FileInfo
     bool Exists = false;
     bool IsFolder = false;
     bool IsReadOnly = false;
+    bool IsSpecial = false;  // POSIX: neither a file nor a folder (a pipe, socket or device)
 };
 
 // Share modes for OpenWrite (the Win32 FILE_SHARE_* bits; POSIX ignores them).
@@ -94,6 +110,9 @@ public:
     virtual xString ToSystemFilePath(const xString& path);
     virtual xString ToSystemDirectoryPath(const xString& path);
     virtual ~FileSystem() = default;
+    // Flushes `source` to disk and moves it over `destination` in one step, so a reader sees
+    // either the old file or the new one.
+    virtual bool ReplaceFile(const xString& destination, const xString& source);
 };
 
 class LauncherFileSystem : public FileSystem
@@ -107,6 +126,9 @@ public:
 // The process's one file system object (GEngineContext->FileSystem once start-up ran); created
 // on first use so tools and tests can call the helpers without a launcher start-up.
 FileSystem& GetFileSystem();
+
+// The system's text for the last failed file operation of this thread ("error 5", "No space left").
+xNarrowString LastFileErrorText();
 
 bool MoveReplacing(const xString& destination, const xString& source);
 bool CopyFileChecked(const xString& destination, const xString& source);

@@ -1,5 +1,6 @@
 #pragma once
 // What the portable part of the file system layer needs from each platform's file.
+#include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xString.h"
 
 #include <cstdint>
@@ -24,3 +25,18 @@ xString QueryAppDataFolder();
 // The name of the last component of `systemPath` as stored on disk (first match when several
 // differ only in letter case); empty when nothing matches.
 xString QueryStoredName(const xString& systemPath);
+
+// The platform writers' base: plain and positioned writes are one loop, at the position (offset
+// -1) or at a given offset.
+class PositionedWriter : public FileHandle
+{
+public:
+    bool Write(const void* source, int64_t count) override { return WriteFrom(-1, source, count); }
+    bool WriteAt(uint64_t offset, const void* source, int64_t count) override
+    {
+        return WriteFrom(int64_t(offset), source, count);
+    }
+
+protected:
+    virtual bool WriteFrom(int64_t offset, const void* source, int64_t count) = 0;
+};

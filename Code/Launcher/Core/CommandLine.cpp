@@ -1,5 +1,6 @@
 #include "Launcher/Core/CommandLine.h"
 
+#include "Engine/Common/FileSystem.h"
 #include "Engine/Common/SecretMask.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
@@ -224,9 +225,9 @@ CommandLineActions LauncherCommandLineActions()
     actions.QueueActivationRecord = &QueueLauncherActivationRecord;
     // Run by the windows once the loading window shows it (PendingSelection.h).
     actions.SelectClientVersion = &RequestClientVersionSelection;
-    actions.CheckLauncherUpdate = &CheckLauncherUpdate;
-    actions.RunUpdatingMode = &RunUpdatingMode;
-    actions.RunUpdatedMode = &RunUpdatedMode;
+    actions.CheckLauncherUpdate = [] { return CheckLauncherUpdate(LauncherUpdateSettingsForProfile()); };
+    actions.RunUpdatingMode = [] { return RunUpdatingMode(PlatformLauncherUpdateSystem(), LauncherVersionText); };
+    actions.RunUpdatedMode = [] { RunUpdatedMode(PlatformLauncherUpdateSystem(), LauncherVersionText); };
     actions.ReportEvent = &ReportEvent;
     actions.GetSeconds = &GetSeconds;
     actions.ExitLauncher = [] { ExitLauncher(); };

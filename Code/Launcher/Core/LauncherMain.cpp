@@ -4,6 +4,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/CommandLine.h"
+#include "Launcher/Core/FramePacing.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherWindows.h"
@@ -13,7 +14,8 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
-#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
 namespace
 {
@@ -36,30 +38,59 @@ void ReadAndReportLauncherVersion()
     ReportEvent(xNarrowString("205,LauncherVersion=") + Utf16ToUtf8(LauncherVersionText));
 }
 
-// The desktop shortcut is rewritten at every start; failures are ignored.
-void WriteDesktopShortcut()
+// The hardware survey loads graphics drivers on its thread, holding the loader's lock meanwhile;
+// started after the first frame (of the splash or the main frame), it never holds up a window.
+bool SurveyStarted = false;
+void StartHardwareSurveyAfterFirstFrame()
 {
-    const xString& linkPath = GetDesktopLinkPath();
-    if (!linkPath.IsEmpty())
-        WriteShellLink(linkPath, ModulePath());
-    if (!ClientInstall)
-        PinToTaskbar();
+    if (SurveyStarted)
+        return;
+    SurveyStarted = true;
+    StartHardwareSurvey();
 }
 
-// Runs one frame function forever, passing the time since the previous frame.
-template <typename FrameFunction>
-[[noreturn]] void RunLoop(uint32_t sleepMilliseconds, FrameFunction frame)
+// Runs one frame function, passing the time since the previous frame, until done() says so.
+// Between frames it sleeps its own pace while the windows are busy, and otherwise waits for input
+// (FramePacing.h).
+template <typename FrameFunction, typename DoneFunction>
+void RunLoopUntil(const LauncherWindows& windows, uint32_t sleepMilliseconds, FrameFunction frame, DoneFunction done)
 {
     double previous = GetSeconds();
-    for (;;)
+    double lastMessage = previous;
+    while (!done())
     {
         const double now = GetSeconds();
         const float delta = float(now - previous);
         previous = now;
-        PumpWaitingMessages();
+        if (PumpWaitingMessages())
+            lastMessage = now;
         frame(delta);
-        SleepMilliseconds(sleepMilliseconds);
+        const uint32_t wait = FrameWaitMilliseconds(sleepMilliseconds, windows.IsBusy(), now - lastMessage);
+        if (wait == sleepMilliseconds)
+            SleepMilliseconds(wait);
+        else
+            WaitForMessageOrTimeout(wait);
     }
+}
+
+// After a given-up update the normal start follows the splash loop, which made both already.
+bool ApplicationCreated = false;
+bool ResourcePackLoaded = false;
+
+void CreateApplicationOnce(void* instance, LauncherWindows& windows)
+{
+    if (ApplicationCreated)
+        return;
+    ApplicationCreated = true;
+    windows.CreateApplication(instance);
+}
+
+void LoadResourcePackOnce()
+{
+    if (ResourcePackLoaded)
+        return;
+    ResourcePackLoaded = true;
+    LoadResourcePack();
 }
 }
 
@@ -76,31 +107,47 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     ReadAndReportLauncherVersion();
     ParseLauncherCommandLine();
     if (profile.IsInstallEnabled())
-        InstallClient();
+        InstallLauncherClient();
     GetPublishFolder();  // chooses and locks the client folder
     if (UpdatePending)
-        RunSplashLoop(instance, windows);
+        RunSplashLoop(instance, windows);  // returns only when the update was given up
 
     const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
     if (desktopShortcut)
         WriteDesktopShortcut();
     StartLauncherFontInstall();
-    LoadResourcePack();
+    LoadResourcePackOnce();
     if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
-        CreateHomePageShortcut();
+        CreateProfileHomePageShortcut();
 
-    windows.CreateApplication(instance);
+    CreateApplicationOnce(instance, windows);
     windows.CreateMainWindows();
-    RunLoop(FrameSleepMilliseconds, [&windows](float delta) { windows.RunFrame(delta); });
+    RunLoopUntil(
+        windows, FrameSleepMilliseconds,
+        [&windows](float delta) {
+            windows.RunFrame(delta);
+            StartHardwareSurveyAfterFirstFrame();
+        },
+        [] { return false; });
+    ExitLauncher();  // not reached: the frame loop has no end of its own
 }
 
 void RunSplashLoop(void* instance, LauncherWindows& windows)
 {
     SetCurrentLauncherWindows(&windows);
-    LoadResourcePack();
-    windows.CreateApplication(instance);
+    LoadResourcePackOnce();
+    CreateApplicationOnce(instance, windows);
     windows.CreateUpdateSplash();
-    RunLoop(SplashSleepMilliseconds, [&windows](float delta) { windows.RunSplashFrame(delta); });
+    RunLoopUntil(
+        windows, SplashSleepMilliseconds,
+        [&windows](float delta) {
+            windows.RunSplashFrame(delta);
+            StartHardwareSurveyAfterFirstFrame();
+        },
+        [] { return CurrentLauncherUpdateState() == LauncherUpdateState::GivenUp; });
+    // A failed update must not keep the player out: the normal start goes on.
+    UpdatePending = false;
+    windows.EndUpdateSplash();
 }
 
 void ExitLauncher()

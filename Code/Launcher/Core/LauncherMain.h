@@ -8,5 +8,6 @@ class LauncherWindows;
 [[noreturn]] void LauncherMain(void* instance, LauncherWindows& windows);
 // Closes the client-folder lock and terminates the process with exit code 0.
 [[noreturn]] void ExitLauncher();
-// The update-splash mode; never returns.
-[[noreturn]] void RunSplashLoop(void* instance, LauncherWindows& windows);
+// The update-splash mode: runs until the update thread ends the process, and returns (with the
+// splash put away and UpdatePending cleared) only when the update was given up.
+void RunSplashLoop(void* instance, LauncherWindows& windows);

@@ -11,13 +11,16 @@ void SetProcessDpiAwarenessIfAvailable();
 void InitializeComForThread();
 // The process command line as the system gives it (UTF-16).
 xString GetProcessCommandLine();
-// Removes, translates and dispatches every waiting message of this thread without waiting.
-void PumpWaitingMessages();
+// Removes, translates and dispatches every waiting message of this thread without waiting; true
+// when there was one. Keys for the registered modeless dialog (Tab, Return, Escape) go to that
+// dialog.
+bool PumpWaitingMessages();
+// Waits up to the given time, ending as soon as a message or input arrives for this thread.
+void WaitForMessageOrTimeout(uint32_t milliseconds);
+// The one modeless dialog whose keys the pump hands to it (null: none).
+void SetModelessDialog(void* dialog);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
-// Writes a shell link at linkPath pointing to targetPath (both "/" or system form), replacing any
-// file there. False when any step fails.
-bool WriteShellLink(const xString& linkPath, const xString& targetPath);
 
 // Opens an address in the user's default browser, maximised. Goes through the current opener
 // so tests can capture the address instead.

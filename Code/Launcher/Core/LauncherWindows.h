@@ -14,11 +14,16 @@ public:
     virtual void CreateMainWindows() = 0;
     // The update splash: builds the loading window from "SplashScreen" and shows it centred.
     virtual void CreateUpdateSplash() = 0;
+    // Puts the update splash away after a failed update, before the normal windows are built.
+    virtual void EndUpdateSplash() = 0;
     // One frame's work after the message queue was drained: input polling, then the main
     // frame's tick with the seconds since the last frame.
     virtual void RunFrame(float seconds) = 0;
     // The same for the update splash: the loading window's tick.
     virtual void RunSplashFrame(float seconds) = 0;
+    // True while something on screen moves or waits on time (the loading window, a hosted game):
+    // the frame loop then keeps its own pace instead of waiting for input.
+    virtual bool IsBusy() const = 0;
     // The game profile's OpenGameWindow: does nothing while there is no main frame.
     virtual void OpenGameWindow() = 0;
 };

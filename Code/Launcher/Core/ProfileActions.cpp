@@ -5,13 +5,16 @@
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
+#include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Services/AutoLogin.h"
 #include "Launcher/LauncherShared/Module/Services/EventReporting.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
-#include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
+#include "Launcher/LauncherShared/Module/Services/DesktopShell.h"
+#include "Launcher/LauncherShared/Module/Services/Installation.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
@@ -74,5 +77,40 @@ void StartLauncherFontInstall()
 void InstallPlatformStartupSteps()
 {
     PlatformReadMacAddressHook = [] { GetMacAddressText(); };
-    PlatformStartHardwareSurveyHook = [] { StartHardwareSurvey(); };
+    // The hardware survey is not a platform start-up step of the launcher: it loads the graphics
+    // drivers, which holds the loader's lock for a second or more, so LauncherMain starts it once
+    // the first window is on the screen (StartHardwareSurveyAfterFirstFrame).
+}
+
+void InstallLauncherClient()
+{
+    GameProfile& profile = Profile();
+    InstallSettings settings;
+    settings.DataFolder = profile.GetDataFolder();
+    settings.ProductCode = profile.GetProductCode();
+    settings.ProductTitle = profile.GetProductTitle();
+    InstallClient(settings, [] { ExitLauncher(); });
+}
+
+LauncherUpdateSettings LauncherUpdateSettingsForProfile()
+{
+    LauncherUpdateSettings settings;
+    settings.UpdateBaseUrl = Profile().GetLauncherUpdateUrl();
+    settings.Publisher = ConfiguredPublisher();
+    settings.Exit = [] { ExitLauncher(); };
+    return settings;
+}
+
+void WriteDesktopShortcut()
+{
+    const xString& linkPath = GetDesktopLinkPath(Profile().GetShortcutName());
+    if (!linkPath.IsEmpty())
+        WriteShellLinkFile(linkPath, ModulePath(), xString(), xString());
+    if (!ClientInstall)
+        PinToTaskbar(Profile().GetShortcutName());
+}
+
+void CreateProfileHomePageShortcut()
+{
+    CreateHomePageShortcut(Profile().GetHomePageShortcutName(), Profile().GetHomePageUrl());
 }

@@ -3,6 +3,7 @@
 // launcher's profile settings, deployment settings, run flags and event sink filled in.
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
 // Version selection for the profile's server id and resource address, with the forced version
 // of the command line.
@@ -21,5 +22,15 @@ void QueueLauncherActivationRecord();
 // Start-up's font check: the profile's resource address, the launcher's folder, the system's
 // Fonts folder and the deployment's expected font checksum.
 void StartLauncherFontInstall();
+// The installation step with this profile's data folder, product code and title; may end the
+// process.
+void InstallLauncherClient();
+// The launcher update's settings: the profile's update address, the pinned publisher, the exit.
+LauncherUpdateSettings LauncherUpdateSettingsForProfile();
+// The desktop shortcut to this launcher, rewritten at every start, and (unless clientinstall)
+// its taskbar pin; failures are ignored.
+void WriteDesktopShortcut();
+// The desktop link to the home page, unless it exists.
+void CreateProfileHomePageShortcut();
 // Makes platform start-up read the MAC address and start the hardware survey thread.
 void InstallPlatformStartupSteps();

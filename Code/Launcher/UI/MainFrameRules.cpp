@@ -20,3 +20,8 @@ int32_t TrayIconIdFrom(int32_t randomValue)
 {
     return randomValue != 0 ? randomValue : 1;
 }
+
+bool TrayClickTogglesGame(uint32_t mouseMessage)
+{
+    return mouseMessage == 0x0201 /* WM_LBUTTONDOWN */ || mouseMessage == 0x0203 /* WM_LBUTTONDBLCLK */;
+}

@@ -27,3 +27,7 @@ ExitQuestion MakeExitQuestion(const xString& productTitle);
 
 // The tray icon's identifier from a pseudo-random value; never 0, which marks "no icon".
 int32_t TrayIconIdFrom(int32_t randomValue);
+
+// Whether a tray icon callback (its lParam: the mouse message) shows or hides the game window:
+// a left press or double click; nothing else (the icon has no menu).
+bool TrayClickTogglesGame(uint32_t mouseMessage);

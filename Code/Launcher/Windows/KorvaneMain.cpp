@@ -1,14 +1,14 @@
-// The operating system's entry point hands the module instance and the UI layer's windows to
-// LauncherMain.
+// The operating system's entry point hands the module instance and the launcher's windows (the
+// skinned windows with game hosting) to LauncherMain.
 #include "Launcher/Core/LauncherMain.h"
-#include "Launcher/UI/Windows/UiLauncherWindows.h"
+#include "Launcher/Game/Windows/GameHosting.h"
 
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     // Lives until the process is terminated: LauncherMain never returns.
-    static UiLauncherWindows windows;
+    static GameLauncherWindows windows;
     LauncherMain(instance, windows);
     return 0;
 }

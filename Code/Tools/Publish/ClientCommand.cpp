@@ -1,18 +1,14 @@
 // korvane-publish client: the package and manifest of one client version.
-#include "Tools/Publish/OutputFile.h"
+#include "Tools/Common/ProgressText.h"
+#include "Tools/Common/ToolFiles.h"
 #include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
 #include "Tools/Publish/SourceFolder.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/ManifestWriter.h"
 #include "Tools/Publishing/PackageBuilder.h"
-#include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
 
 namespace {
 
@@ -31,77 +27,44 @@ const char kHelp[] =
     "  --level N      LZMA effort from 0 (fastest) to 9 (smallest, the default)\n";
 
 const OptionSpec kOptions[] = {
-    {"source", true, false}, {"version", true, false}, {"out", true, false},
-    {"xx", false, false},    {"jobs", true, false},   {"store", false, false},
-    {"level", true, false},
+    RequiredValue("source"), RequiredValue("version"), RequiredValue("out"), Flag("xx"),
+    OptionalValue("jobs"),   Flag("store"),            OptionalValue("level"),
 };
 
 // Folders below this size get no progress output besides the summary.
 constexpr uint64_t kLargeFolder = 64ull << 20;
 
-class ProgressReporter
+class Stopwatch
 {
 public:
-    explicit ProgressReporter(uint64_t totalBytes)
-        : Large_(totalBytes >= kLargeFolder), Bar_(Large_ && IsTerminal(stderr)),
-          Start_(std::chrono::steady_clock::now())
-    {
-    }
-
-    void Update(uint64_t done, uint64_t total, uint32_t doneFiles, uint32_t totalFiles)
-    {
-        if (!Large_)
-            return;
-        double elapsed = Elapsed();
-        if (Bar_) {
-            if (done != total && elapsed - LastDraw_ < 0.1)
-                return;
-            LastDraw_ = elapsed;
-            std::fprintf(stderr, "\r%s  %u/%u files ", FormatProgressBar(done, total, elapsed).CStr(), doneFiles,
-                         totalFiles);
-            if (done == total)
-                std::fputc('\n', stderr);
-            std::fflush(stderr);
-            return;
-        }
-        unsigned tenth = total ? unsigned(done * 10 / total) : 10;
-        if (tenth > LastTenth_) {
-            LastTenth_ = tenth;
-            std::fprintf(stderr, "%3u%%  %u/%u files  %s of %s\n", tenth * 10, doneFiles, totalFiles,
-                         FormatByteSize(done).CStr(), FormatByteSize(total).CStr());
-        }
-    }
-
     double Elapsed() const
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start_).count();
     }
 
 private:
-    bool Large_;
-    bool Bar_;
-    std::chrono::steady_clock::time_point Start_;
-    double LastDraw_ = -1.0;
-    unsigned LastTenth_ = 0;
+    std::chrono::steady_clock::time_point Start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-int RunClientCommand(const xNarrowStringList& arguments)
+// The package streams into its published file.
+class PublishedPackageSink : public PackageSink
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
-    xNarrowString sourceText, version, outText, error;
-    if (!args.Require("source", sourceText, error) || !args.Require("version", version, error) ||
-        !args.Require("out", outText, error))
-        return ReportError(ExitUsage, error);
+public:
+    explicit PublishedPackageSink(PublishedFile& file) : File_(file) {}
+    bool Write(const uint8_t* data, size_t length) override { return File_.Write(data, length); }
+
+private:
+    PublishedFile& File_;
+};
+
+int RunClient(const ToolOptions& args)
+{
+    xNarrowString version = args.Get("version"), error;
     if (!IsUsableClientVersion(version, error))
         return ReportError(ExitUsage, error);
     PackageOptions options;
     options.WithXxHash = args.Has("xx");
-    unsigned long number = 0;
+    uint64_t number = 0;
     if (args.Has("jobs")) {
         if (!ParseNumber(args.Get("jobs"), 1, 256, number))
             return ReportError(ExitUsage, "--jobs needs a number from 1 to 256");
@@ -116,19 +79,18 @@ int RunClientCommand(const xNarrowStringList& arguments)
         options.Encoding.Level = int(number);
     }
 
-    std::filesystem::path source = PathFromUtf8(sourceText);
-    std::filesystem::path out = PathFromUtf8(outText);
+    const xString source = Utf8ToUtf16(args.Get("source"));
+    const xString outFolder = Utf8ToUtf16(args.Get("out"));
+    const xString out = ToDirectoryPath(outFolder);
     AlignedVector<SourceFile> listed;
     if (!ListSourceFolder(source, listed, error))
         return ReportError(ExitFailure, error);
     if (listed.IsEmpty())
-        return ReportError(ExitFailure, sourceText + " holds no files");
+        return ReportError(ExitFailure, args.Get("source") + " holds no files");
     if (IsSameOrInside(out, source))
         return ReportError(ExitUsage, "--out must not lie inside --source (the package would pack itself)");
-    std::error_code code;
-    std::filesystem::create_directories(out, code);
-    if (!std::filesystem::is_directory(out, code))
-        return ReportError(ExitFailure, xNarrowString("cannot create the folder ") + outText);
+    if (!CreateFolder(outFolder, error))
+        return ReportError(ExitFailure, error);
 
     AlignedVector<PackageSource> sources;
     uint64_t totalBytes = 0;
@@ -136,37 +98,41 @@ int RunClientCommand(const xNarrowStringList& arguments)
         PackageSource packageSource;
         packageSource.Name = file.Name;
         packageSource.Size = file.Size;
-        std::filesystem::path path = file.Path;
+        xString path = file.Path;
         packageSource.Read = [path](ByteVector& bytes, xNarrowString& readError) {
-            return ReadSourceFile(path, kMaxPackageFileSize, bytes, readError);
+            return ReadWholeFile(path, kMaxPackageFileSize, bytes, readError);
         };
         totalBytes += file.Size;
         sources.PushBack(std::move(packageSource));
     }
 
-    ProgressReporter progress(totalBytes);
-    options.Progress = [&progress](uint64_t done, uint64_t total, uint32_t doneFiles, uint32_t totalFiles) {
-        progress.Update(done, total, doneFiles, totalFiles);
+    Stopwatch clock;
+    const bool large = totalBytes >= kLargeFolder;
+    ProgressDisplay progress(ToolStream::Error, IsTerminal(ToolStream::Error));
+    options.Progress = [&](uint64_t done, uint64_t total, uint32_t doneFiles, uint32_t totalFiles) {
+        if (large)
+            progress.Update({"", done, total, clock.Elapsed(), xNarrowString::Printf("%u/%u files", doneFiles, totalFiles)});
     };
 
     xNarrowString base = xNarrowString("Startup") + version;
-    std::filesystem::path packagePath = out / PathFromUtf8(base + ".pkg");
-    std::filesystem::path manifestPath = out / PathFromUtf8(base + ".crc");
-    OutputFile package;
-    if (!package.Open(packagePath, error))
+    PublishedFile package;
+    if (!package.Open(out + Utf8ToUtf16(base + ".pkg"), error))
         return ReportError(ExitFailure, error);
     PackageManifest summary;
-    if (!BuildPackage(sources, options, package, summary, error))
+    PublishedPackageSink sink(package);
+    bool built = BuildPackage(sources, options, sink, summary, error);
+    progress.Finish();
+    if (!built)
         return ReportError(ExitFailure, error);
 
     ByteVector manifest;
     if (!PackManifest(summary, manifest, error))
         return ReportError(ExitFailure, error);
-    OutputFile manifestFile;
-    if (!manifestFile.Open(manifestPath, error))
+    PublishedFile manifestFile;
+    if (!manifestFile.Open(out + Utf8ToUtf16(base + ".crc"), error))
         return ReportError(ExitFailure, error);
     if (!manifestFile.Write(manifest.Data(), manifest.Size()))
-        return ReportError(ExitFailure, xNarrowString("cannot write ") + PathToUtf8(manifestPath));
+        return ReportError(ExitFailure, xNarrowString("cannot write ") + Utf16ToUtf8(manifestFile.Destination()));
     // The package first: a manifest must never name bytes that are not yet published.
     if (!package.Commit(error) || !manifestFile.Commit(error))
         return ReportError(ExitFailure, error);
@@ -175,14 +141,20 @@ int RunClientCommand(const xNarrowStringList& arguments)
     for (const PackageEntry& entry : summary.Entries)
         compressedCount += entry.Compressed ? 1 : 0;
     const ManifestHeader& header = summary.Header;
-    std::printf("%s.pkg: %u files (%u compressed), %s -> %u bytes, crc32c=%u", base.CStr(),
-                unsigned(summary.Entries.Size()), compressedCount, FormatByteSize(totalBytes).CStr(), header.TotalSize,
-                header.PackageCrc);
+    xNarrowString report = xNarrowString::Printf(
+        "%s.pkg: %u files (%u compressed), %s -> %u bytes, crc32c=%u", base.CStr(), unsigned(summary.Entries.Size()),
+        compressedCount, FormatByteSize(totalBytes).CStr(), header.TotalSize, header.PackageCrc);
     if (header.HasHash)
-        std::printf(", xx=%u", header.PackageHash);
-    std::printf("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), progress.Elapsed());
+        report.AppendFormat(", xx=%u", header.PackageHash);
+    report.AppendFormat("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), clock.Elapsed());
+    WriteToolText(ToolStream::Out, report);
     if (header.TotalSize > 0x7FFFFFFFu)
-        std::fprintf(stderr, "korvane-publish: warning: the package is larger than 2 GiB; the launcher sums entry sizes "
-                             "as signed 32-bit numbers, so its choice between a full and a partial download fails\n");
+        WriteToolText(ToolStream::Error,
+                      "korvane-publish: warning: the package is larger than 2 GiB; the launcher sums entry sizes as "
+                      "signed 32-bit numbers, so its choice between a full and a partial download fails\n");
     return ExitOk;
 }
+
+}  // namespace
+
+const PublishCommand ClientCommand = {"client", kHelp, kOptions, std::size(kOptions), RunClient};

@@ -1,8 +1,7 @@
 #pragma once
-// The subcommands of korvane-publish; each takes the arguments after its name and returns the
-// process exit code.
-#include "Engine/Common/xString.h"
-#include "Tools/Publish/PublishArgs.h"
+// The commands of korvane-publish: each names its options and help text and runs on the parsed
+// options, returning the process exit code.
+#include "Tools/Common/ToolOptions.h"
 
 enum PublishExitCode : int
 {
@@ -11,15 +10,24 @@ enum PublishExitCode : int
     ExitUsage = 2,    // bad command line
 };
 
-int RunClientCommand(const xNarrowStringList& arguments);
-int RunVersionsCommand(const xNarrowStringList& arguments);
-int RunFontCommand(const xNarrowStringList& arguments);
-int RunRespackCommand(const xNarrowStringList& arguments);
-int RunVerifyCommand(const xNarrowStringList& arguments);
+struct PublishCommand
+{
+    const char* Name;
+    const char* Help;
+    const OptionSpec* Options;
+    size_t OptionCount;
+    int (*Run)(const ToolOptions& options);
+};
+
+extern const PublishCommand ClientCommand;
+extern const PublishCommand VersionsCommand;
+extern const PublishCommand FontCommand;
+extern const PublishCommand RespackCommand;
+extern const PublishCommand VerifyCommand;
+
+// "font FONT.ttf OUT-FOLDER" as "--source FONT.ttf --out OUT-FOLDER/simhei.fnt"; other
+// arguments as they are.
+xNarrowStringList FontOptionsFromPositional(const xNarrowStringList& arguments);
 
 // "korvane-publish: error: <message>" on standard error; returns `code`.
 int ReportError(int code, const xNarrowString& message);
-// Parses the options; prints `help` and returns true with `exitCode` set when help was asked
-// for or the command line is wrong.
-bool ParseOrExit(CommandArgs& args, const xNarrowStringList& arguments, const OptionSpec* specs, size_t specCount,
-                 const char* help, int& exitCode);

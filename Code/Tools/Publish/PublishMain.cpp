@@ -1,9 +1,6 @@
 // korvane-publish: builds what the resource server publishes for the launcher.
-#include "Tools/Publish/PublishArgs.h"
+#include "Tools/Common/ToolConsole.h"
 #include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -19,58 +16,55 @@ const char kUsage[] =
     "\n"
     "Run \"korvane-publish <command> --help\" for the options of a command.\n";
 
+const PublishCommand* const kCommands[] = {&ClientCommand, &VersionsCommand, &FontCommand, &RespackCommand,
+                                           &VerifyCommand};
+
+// Parses the command's options, answers --help, and runs the command on a complete command line.
+int RunCommand(const PublishCommand& command, const xNarrowStringList& arguments)
+{
+    ToolOptions options;
+    xNarrowString error;
+    if (!options.Parse(arguments, command.Options, command.OptionCount, error)) {
+        ReportError(ExitUsage, error);
+        WriteToolText(ToolStream::Error, command.Help);
+        return ExitUsage;
+    }
+    if (options.WantsHelp()) {
+        WriteToolText(ToolStream::Out, command.Help);
+        return ExitOk;
+    }
+    if (!options.HasRequired(command.Options, command.OptionCount, error))
+        return ReportError(ExitUsage, error);
+    return command.Run(options);
+}
+
 }  // namespace
 
 int ReportError(int code, const xNarrowString& message)
 {
-    std::fprintf(stderr, "korvane-publish: error: %s\n", message.CStr());
+    WriteToolText(ToolStream::Error, "korvane-publish: error: " + message + "\n");
     return code;
-}
-
-bool ParseOrExit(CommandArgs& args, const xNarrowStringList& arguments, const OptionSpec* specs, size_t specCount,
-                 const char* help, int& exitCode)
-{
-    xNarrowString error;
-    if (!args.Parse(arguments, 0, specs, specCount, error)) {
-        exitCode = ReportError(ExitUsage, error);
-        std::fputs(help, stderr);
-        return true;
-    }
-    if (args.WantsHelp()) {
-        std::fputs(help, stdout);
-        exitCode = ExitOk;
-        return true;
-    }
-    return false;
 }
 
 int main(int argc, char** argv)
 {
-    PrepareConsole();
-    xNarrowStringList all = GetUtf8Arguments(argc, argv);
-    if (all.Size() < 2) {
-        std::fputs(kUsage, stderr);
+    xNarrowStringList all = GetToolArguments(argc, argv);
+    if (all.IsEmpty()) {
+        WriteToolText(ToolStream::Error, kUsage);
         return ExitUsage;
     }
-    xNarrowString command = all[1];
-    xNarrowStringList rest;
-    for (size_t i = 2; i < all.Size(); ++i)
-        rest.PushBack(all[i]);
-    if (command == xNarrowString("--help") || command == xNarrowString("-h") || command == xNarrowString("help")) {
-        std::fputs(kUsage, stdout);
+    const xNarrowString name = all[0];
+    if (name == xNarrowString("--help") || name == xNarrowString("-h") || name == xNarrowString("help")) {
+        WriteToolText(ToolStream::Out, kUsage);
         return ExitOk;
     }
-    if (command == xNarrowString("client"))
-        return RunClientCommand(rest);
-    if (command == xNarrowString("versions"))
-        return RunVersionsCommand(rest);
-    if (command == xNarrowString("font"))
-        return RunFontCommand(rest);
-    if (command == xNarrowString("respack"))
-        return RunRespackCommand(rest);
-    if (command == xNarrowString("verify"))
-        return RunVerifyCommand(rest);
-    ReportError(ExitUsage, xNarrowString("unknown command \"") + command + "\"");
-    std::fputs(kUsage, stderr);
+    xNarrowStringList rest;
+    for (size_t i = 1; i < all.Size(); ++i)
+        rest.PushBack(all[i]);
+    for (const PublishCommand* command : kCommands)
+        if (name == xNarrowString(command->Name))
+            return RunCommand(*command, command == &FontCommand ? FontOptionsFromPositional(rest) : rest);
+    ReportError(ExitUsage, xNarrowString("unknown command \"") + name + "\"");
+    WriteToolText(ToolStream::Error, kUsage);
     return ExitUsage;
 }

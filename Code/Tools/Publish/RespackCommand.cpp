@@ -1,11 +1,10 @@
 // korvane-publish respack: the resource pack built into the launcher executable.
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
-#include "Tools/Publishing/ResourcePackWriter.h"
-#include "Tools/Publish/OutputFile.h"
+#include "Tools/Common/ToolConsole.h"
+#include "Tools/Common/ToolFiles.h"
 #include "Tools/Publish/PublishCommands.h"
 #include "Tools/Publish/SourceFolder.h"
-
-#include <cstdio>
+#include "Tools/Publishing/ResourcePackWriter.h"
 
 namespace {
 
@@ -19,24 +18,16 @@ const char kHelp[] =
     "  --out FILE     the compressed pack\n";
 
 const OptionSpec kOptions[] = {
-    {"source", true, false},
-    {"out", true, false},
+    RequiredValue("source"),
+    RequiredValue("out"),
 };
 
-}  // namespace
-
-int RunRespackCommand(const xNarrowStringList& arguments)
+int RunRespack(const ToolOptions& args)
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
-    xNarrowString sourceText, outText, error;
-    if (!args.Require("source", sourceText, error) || !args.Require("out", outText, error))
-        return ReportError(ExitUsage, error);
-
+    const xNarrowString sourceText = args.Get("source"), outText = args.Get("out");
+    xNarrowString error;
     AlignedVector<SourceFile> listed;
-    if (!ListSourceFolder(PathFromUtf8(sourceText), listed, error))
+    if (!ListSourceFolder(Utf8ToUtf16(sourceText), listed, error))
         return ReportError(ExitFailure, error);
     if (listed.IsEmpty())
         return ReportError(ExitFailure, sourceText + " holds no files");
@@ -44,15 +35,19 @@ int RunRespackCommand(const xNarrowStringList& arguments)
     for (const SourceFile& source : listed) {
         ResourcePackFile file;
         file.Name = Utf8ToUtf16(source.Name);
-        if (!ReadSourceFile(source.Path, kLzma86MaxUnpackSize, file.Bytes, error))
+        if (!ReadWholeFile(source.Path, kLzma86MaxUnpackSize, file.Bytes, error))
             return ReportError(ExitFailure, error);
         files.PushBack(std::move(file));
     }
     ByteVector pack;
     if (!BuildResourcePack(files, pack, error))
         return ReportError(ExitFailure, error);
-    if (!WriteFileAtomically(PathFromUtf8(outText), pack.Data(), pack.Size(), error))
+    if (!WritePublishedFile(Utf8ToUtf16(outText), pack.Data(), pack.Size(), error))
         return ReportError(ExitFailure, error);
-    std::printf("%s: %u files, %u bytes\n", outText.CStr(), unsigned(files.Size()), unsigned(pack.Size()));
+    PrintTool(ToolStream::Out, "%s: %u files, %u bytes\n", outText.CStr(), unsigned(files.Size()), unsigned(pack.Size()));
     return ExitOk;
 }
+
+}  // namespace
+
+const PublishCommand RespackCommand = {"respack", kHelp, kOptions, std::size(kOptions), RunRespack};

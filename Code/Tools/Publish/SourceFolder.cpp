@@ -1,59 +1,47 @@
 #include "Tools/Publish/SourceFolder.h"
 
-#include "Tools/Publish/OutputFile.h"
+#include "Engine/Common/FileSystem.h"
 
-#include <system_error>
+namespace {
 
-bool ListSourceFolder(const std::filesystem::path& root, AlignedVector<SourceFile>& files, xNarrowString& error)
+bool ListBelow(const xString& folder, uint32_t rootLength, AlignedVector<SourceFile>& files, xNarrowString& error)
 {
-    std::error_code code;
-    if (!std::filesystem::is_directory(root, code)) {
-        error = PathToUtf8(root) + " is not a folder";
-        return false;
-    }
-    std::filesystem::recursive_directory_iterator it(root, code), end;
-    if (code) {
-        error = xNarrowString("cannot read ") + PathToUtf8(root) + ": " + code.message().c_str();
-        return false;
-    }
-    for (; it != end; it.increment(code)) {
-        if (code)
-            break;
-        const std::filesystem::directory_entry& entry = *it;
-        if (entry.is_directory(code))
-            continue;
-        std::filesystem::path relative = entry.path().lexically_relative(root);
-        if (!entry.is_regular_file(code)) {
-            error = PathToUtf8(entry.path()) + " is neither a file nor a folder";
-            return false;
+    xStringList subfolders;
+    bool special = false;
+    bool listed = GetFileSystem().EnumerateDirectoryWithInfo(folder, [&](const xString& path, const FileInfo& info) {
+        if (special)
+            return;
+        if (info.IsFolder) {
+            subfolders.PushBack(path);
+        } else if (info.IsSpecial) {
+            error = Utf16ToUtf8(path) + " is neither a file nor a folder";
+            special = true;
+        } else {
+            files.PushBack(SourceFile{Utf16ToUtf8(path.Substring(rootLength)), path, info.Size});
         }
-        SourceFile file;
-        std::string name = relative.generic_u8string();
-        file.Name = xNarrowString(name.data(), name.data() + name.size());
-        file.Path = entry.path();
-        file.Size = entry.file_size(code);
-        if (code)
-            break;
-        files.PushBack(std::move(file));
-    }
-    if (code) {
-        error = xNarrowString("cannot read ") + PathToUtf8(root) + ": " + code.message().c_str();
+    });
+    if (special)
+        return false;
+    if (!listed) {
+        error = xNarrowString("cannot read ") + Utf16ToUtf8(folder);
         return false;
     }
+    for (const xString& subfolder : subfolders)
+        if (!ListBelow(subfolder, rootLength, files, error))
+            return false;
     return true;
 }
 
-bool IsSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
+}  // namespace
+
+bool ListSourceFolder(const xString& root, AlignedVector<SourceFile>& files, xNarrowString& error)
 {
-    std::error_code code;
-    std::filesystem::path a = std::filesystem::weakly_canonical(std::filesystem::absolute(inner, code), code);
-    std::filesystem::path b = std::filesystem::weakly_canonical(std::filesystem::absolute(outer, code), code);
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (bi->empty())
-            continue;  // trailing separator
-        if (ai == a.end() || *ai != *bi)
-            return false;
+    FileSystem& fs = GetFileSystem();
+    if (root.IsEmpty() || !fs.DirectoryExists(root)) {
+        error = Utf16ToUtf8(root) + " is not a folder";
+        return false;
     }
-    return true;
+    // Entries come back as the folder's normalised form followed by their names.
+    const xString folder = Utf8ToUtf16(fs.ToNarrowDirectoryPath(root));
+    return ListBelow(folder, folder.Length(), files, error);
 }

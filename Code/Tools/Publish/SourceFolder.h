@@ -5,17 +5,14 @@
 #include "Engine/Common/xString.h"
 
 #include <cstdint>
-#include <filesystem>
 
 struct SourceFile
 {
     xNarrowString Name;
-    std::filesystem::path Path;
+    xString Path;
     uint64_t Size = 0;
 };
 
-// False with a message when the folder cannot be read; entries that are neither files nor
-// folders (sockets, devices) are an error too, since they cannot be published.
-bool ListSourceFolder(const std::filesystem::path& root, AlignedVector<SourceFile>& files, xNarrowString& error);
-// True when `inner` is `outer` or lies below it (both taken as absolute, normalised paths).
-bool IsSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+// False with a message when the folder or one below it cannot be read; entries that are neither
+// files nor folders (pipes, sockets, devices) are an error too, since they cannot be published.
+bool ListSourceFolder(const xString& root, AlignedVector<SourceFile>& files, xNarrowString& error);

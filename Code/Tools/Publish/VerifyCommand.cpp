@@ -1,14 +1,13 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Tools/Common/ProgressText.h"
+#include "Tools/Common/ToolConsole.h"
 #include "Tools/Publish/PublishCommands.h"
-#include "Tools/Publish/PublishPlatform.h"
 #include "Tools/Publishing/PackageVerifier.h"
-#include "Tools/Publishing/ProgressText.h"
 #include "Tools/Publishing/VersionFiles.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
@@ -25,10 +24,10 @@ const char kHelp[] =
     "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n";
 
 const OptionSpec kOptions[] = {
-    {"server", true, false},
-    {"version", true, false},
-    {"min-speed", true, false},
-    {"max-manifest", true, false},
+    RequiredValue("server"),
+    RequiredValue("version"),
+    OptionalValue("min-speed"),
+    OptionalValue("max-manifest"),
 };
 
 // Exactly `length` bytes from `start`, or false.
@@ -41,17 +40,9 @@ bool FetchRange(const xNarrowString& url, uint64_t start, uint64_t length, ByteV
     return DownloadRangeToBuffer(url, start, length, out, &received) == FetchResult::Complete && out.Size() == length;
 }
 
-}  // namespace
-
-int RunVerifyCommand(const xNarrowStringList& arguments)
+int RunVerify(const ToolOptions& args)
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
-    xNarrowString base, version, error;
-    if (!args.Require("server", base, error) || !args.Require("version", version, error))
-        return ReportError(ExitUsage, error);
+    xNarrowString base = args.Get("server"), version = args.Get("version"), error;
     if (!base.StartsWith(xNarrowString("http://")))
         return ReportError(ExitUsage, "--server must be an http:// address (the launcher fetches over plain HTTP)");
     if (!IsUsableClientVersion(version, error))
@@ -66,8 +57,8 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
     }
     uint64_t manifestLimit = kDefaultManifestLimit;
     if (args.Has("max-manifest")) {
-        unsigned long limit = 0;
-        if (!ParseNumber(args.Get("max-manifest"), 1, 0xFFFFFFFFul, limit))
+        uint64_t limit = 0;
+        if (!ParseNumber(args.Get("max-manifest"), 1, 0xFFFFFFFFu, limit))
             return ReportError(ExitUsage, "--max-manifest needs a number of bytes");
         manifestLimit = limit;
     }
@@ -77,7 +68,7 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
     RemoteFileInfo manifestInfo = QueryRemoteFile(manifestUrl);
     if (manifestInfo.Status != 200 || manifestInfo.Size < 0)
         return ReportError(ExitFailure,
-                           manifestUrl + xNarrowString::Printf(": not available (HTTP status %u%s)", manifestInfo.Status,
+                           manifestUrl + xNarrowString::Printf(": not available (HTTP status %d%s)", manifestInfo.Status,
                                                                manifestInfo.Size < 0 ? ", no length" : ""));
     // The size the server claims is not believed before it is bounded.
     if (uint64_t(manifestInfo.Size) > manifestLimit)
@@ -95,7 +86,7 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
     int64_t packageSize = packageInfo.Status == 200 ? packageInfo.Size : -1;
     if (packageInfo.Status != 200)
-        std::fprintf(stderr, "%s: HTTP status %u\n", packageUrl.CStr(), packageInfo.Status);
+        PrintTool(ToolStream::Error, "%s: HTTP status %d\n", packageUrl.CStr(), packageInfo.Status);
 
     xNarrowStringList problems;
     bool ok = VerifyPublishedPackage(
@@ -105,13 +96,17 @@ int RunVerifyCommand(const xNarrowStringList& arguments)
         },
         problems);
     for (const xNarrowString& problem : problems)
-        std::printf("problem: %s\n", problem.CStr());
+        PrintTool(ToolStream::Out, "problem: %s\n", problem.CStr());
     if (!ok) {
-        std::printf("%s: %u problems in %u entries\n", packageUrl.CStr(), unsigned(problems.Size()),
-                    unsigned(manifest.Entries.Size()));
+        PrintTool(ToolStream::Out, "%s: %u problems in %u entries\n", packageUrl.CStr(), unsigned(problems.Size()),
+                  unsigned(manifest.Entries.Size()));
         return ExitFailure;
     }
-    std::printf("%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(), unsigned(manifest.Entries.Size()),
-                FormatByteSize(manifest.Header.TotalSize).CStr());
+    PrintTool(ToolStream::Out, "%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(),
+              unsigned(manifest.Entries.Size()), FormatByteSize(manifest.Header.TotalSize).CStr());
     return ExitOk;
 }
+
+}  // namespace
+
+const PublishCommand VerifyCommand = {"verify", kHelp, kOptions, std::size(kOptions), RunVerify};

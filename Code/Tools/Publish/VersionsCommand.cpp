@@ -1,10 +1,8 @@
 // korvane-publish versions: the version texts of the resource server.
-#include "Tools/Publishing/VersionFiles.h"
-#include "Tools/Publish/OutputFile.h"
+#include "Tools/Common/ToolConsole.h"
+#include "Tools/Common/ToolFiles.h"
 #include "Tools/Publish/PublishCommands.h"
-
-#include <cstdio>
-#include <system_error>
+#include "Tools/Publishing/VersionFiles.h"
 
 namespace {
 
@@ -20,24 +18,24 @@ const char kHelp[] =
     "  --launcher-version N    newest launcher: a number such as 1000002, or 1.0.0.2\n";
 
 const OptionSpec kOptions[] = {
-    {"out", true, false},
-    {"default", true, false},
-    {"server", true, true},
-    {"launcher-version", true, false},
+    RequiredValue("out"),
+    RequiredValue("default"),
+    RepeatableValue("server"),
+    OptionalValue("launcher-version"),
 };
 
-}  // namespace
-
-int RunVersionsCommand(const xNarrowStringList& arguments)
+// Publishes one version text in the folder and prints it.
+bool PublishText(const xString& folder, const char* name, const xNarrowString& text, xNarrowString& error)
 {
-    CommandArgs args;
-    int exitCode = ExitOk;
-    if (ParseOrExit(args, arguments, kOptions, sizeof(kOptions) / sizeof(kOptions[0]), kHelp, exitCode))
-        return exitCode;
-    xNarrowString outText, defaultVersion, error;
-    if (!args.Require("out", outText, error) || !args.Require("default", defaultVersion, error))
-        return ReportError(ExitUsage, error);
+    if (!WritePublishedFile(folder + Utf8ToUtf16(name), text.Begin(), text.Length(), error))
+        return false;
+    PrintTool(ToolStream::Out, "%s: %s", name, text.CStr());
+    return true;
+}
 
+int RunVersions(const ToolOptions& args)
+{
+    xNarrowString error;
     AlignedVector<ServerVersion> servers;
     for (const xNarrowString& pair : args.GetAll("server")) {
         xNarrowStringList parts;
@@ -47,7 +45,7 @@ int RunVersionsCommand(const xNarrowStringList& arguments)
         servers.PushBack(ServerVersion{parts[0], parts[1]});
     }
     xNarrowString versionText;
-    if (!BuildClientVersionFile(defaultVersion, servers, versionText, error))
+    if (!BuildClientVersionFile(args.Get("default"), servers, versionText, error))
         return ReportError(ExitUsage, error);
     xNarrowString launcherText;
     if (args.Has("launcher-version")) {
@@ -57,20 +55,15 @@ int RunVersionsCommand(const xNarrowStringList& arguments)
         launcherText = BuildLauncherVersionFile(number);
     }
 
-    std::filesystem::path out = PathFromUtf8(outText);
-    std::error_code code;
-    std::filesystem::create_directories(out, code);
-    if (!std::filesystem::is_directory(out, code))
-        return ReportError(ExitFailure, xNarrowString("cannot create the folder ") + outText);
-    if (!WriteFileAtomically(out / "ClientVersionSID.txt", reinterpret_cast<const uint8_t*>(versionText.Begin()),
-                             versionText.Length(), error))
+    const xString outFolder = Utf8ToUtf16(args.Get("out"));
+    const xString out = ToDirectoryPath(outFolder);
+    if (!CreateFolder(outFolder, error) || !PublishText(out, "ClientVersionSID.txt", versionText, error) ||
+        (!launcherText.IsEmpty() && !PublishText(out, "LauncherVersion.txt", launcherText, error)))
         return ReportError(ExitFailure, error);
-    std::printf("ClientVersionSID.txt: %s", versionText.CStr());
-    if (!launcherText.IsEmpty()) {
-        if (!WriteFileAtomically(out / "LauncherVersion.txt", reinterpret_cast<const uint8_t*>(launcherText.Begin()),
-                                 launcherText.Length(), error))
-            return ReportError(ExitFailure, error);
-        std::printf("LauncherVersion.txt: %s", launcherText.CStr());
-    }
     return ExitOk;
 }
+
+}  // namespace
+
+const PublishCommand VersionsCommand = {"versions", kHelp, kOptions, std::size(kOptions),
+                                        RunVersions};

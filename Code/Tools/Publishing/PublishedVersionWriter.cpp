@@ -1,18 +1,16 @@
 #include "Tools/Publishing/PublishedVersionWriter.h"
 
-#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
 #include "Tools/Publishing/ManifestWriter.h"
-
-#include <memory>
 
 namespace {
 
+// Published as the publisher tool publishes: complete or not at all.
 bool WriteWhole(const xString& path, const ByteVector& bytes, xNarrowString& error)
 {
-    std::unique_ptr<FileHandle> file(GetFileSystem().OpenWrite(path, false, ShareNone));
-    bool ok = file && file->Write(bytes.Data(), int64_t(bytes.Size()));
-    if (file)
-        file->Close();
+    StagedFile file;
+    bool ok = file.Create(path, path + u".partial", ShareNone) && file.File()->Write(bytes.Data(), int64_t(bytes.Size())) &&
+              file.Commit(StagedFile::Placing::Durable);
     if (!ok)
         error = xNarrowString("cannot write ") + Utf16ToUtf8(path);
     return ok;

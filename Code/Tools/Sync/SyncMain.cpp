@@ -14,11 +14,10 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
-#include "SyncProgress.h"
+#include "Tools/Common/ProgressText.h"
 #include "Tools/Common/ToolConsole.h"
-
-#include <filesystem>
-#include <string>
+#include "Tools/Common/ToolFiles.h"
+#include "Tools/Common/ToolOptions.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ struct Options
     PackageIo Io = DefaultPackageIo();
 };
 
-void Say(const xNarrowString& text) { WriteToolText(false, text + "\n"); }
-void Complain(const xNarrowString& text) { WriteToolText(true, "korvane-sync: " + text + "\n"); }
+void Say(const xNarrowString& text) { WriteToolText(ToolStream::Out, text + "\n"); }
+void Complain(const xNarrowString& text) { WriteToolText(ToolStream::Error, "korvane-sync: " + text + "\n"); }
 
 const char kUsage[] =
     "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]\n"
@@ -57,74 +56,46 @@ const char kUsage[] =
     "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
     "6 the download gave up (server, disk space or disk writes).\n";
 
-// A whole decimal number of at most `digits` digits.
-bool ParseCount(const xString& text, uint32_t digits, uint64_t& value)
-{
-    xNarrowString narrow = Utf16ToUtf8(text);
-    if (narrow.IsEmpty() || narrow.Length() > digits)
-        return false;
-    value = 0;
-    for (const char* p = narrow.Begin(); p != narrow.End(); ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + uint64_t(*p - '0');
-    }
-    return true;
-}
+// A repeated option keeps its last value.
+const OptionSpec kOptions[] = {
+    RepeatableValue("server"),        RepeatableValue("sid"),          RepeatableValue("dir"),
+    RepeatableValue("force-version"), OptionSpec{"local", false, true, false},
+    RepeatableValue("min-speed"),     RepeatableValue("max-manifest"), RepeatableValue("retries"),
+};
 
-bool ParseOptions(const xStringList& arguments, Options& options)
+bool TakeOptions(const ToolOptions& parsed, Options& options)
 {
-    bool haveServer = false, haveDir = false;
-    for (size_t i = 0; i < arguments.Size(); ++i) {
-        xNarrowString name = Utf16ToUtf8(arguments[i]);
-        auto value = [&](xString& out) {
-            if (i + 1 >= arguments.Size())
-                return false;
-            out = arguments[++i];
-            return true;
-        };
-        xString text;
-        if (name == xNarrowString("--local")) {
-            options.Local = true;
-        } else if (name == xNarrowString("--server") && value(text)) {
-            options.Server = Utf16ToUtf8(text);
-            if (!options.Server.EndsWith(xNarrowString("/")))
-                options.Server += "/";
-            haveServer = true;
-        } else if (name == xNarrowString("--sid") && value(text)) {
-            options.Sid = Utf16ToUtf8(text);
-        } else if (name == xNarrowString("--dir") && value(text)) {
-            options.Dir = text;
-            haveDir = true;
-        } else if (name == xNarrowString("--force-version") && value(text)) {
-            options.ForceVersion = text;
-        } else if (name == xNarrowString("--min-speed") && value(text)) {
-            DownloadTimeouts timeouts = GetDownloadTimeouts();
-            if (!ParseSpeedRule(Utf16ToUtf8(text), timeouts)) {
-                Complain("--min-speed needs BYTES/SECONDS, for example 1024/30");
-                return false;
-            }
-            SetDownloadTimeouts(timeouts);
-        } else if (name == xNarrowString("--max-manifest") && value(text)) {
-            uint64_t bytes = 0;
-            if (!ParseCount(text, 10, bytes) || bytes == 0) {
-                Complain("--max-manifest needs a number of bytes");
-                return false;
-            }
-            options.Io.ManifestLimit = bytes;
-        } else if (name == xNarrowString("--retries") && value(text)) {
-            uint64_t retries = 0;
-            if (!ParseCount(text, 3, retries)) {
-                Complain("--retries needs a number from 0 to 999");
-                return false;
-            }
-            options.Io.MaxRetries = uint32_t(retries);
-        } else {
-            Complain("unknown or incomplete option " + name);
+    options.Local = parsed.Has("local");
+    options.Server = parsed.Get("server");
+    if (!options.Server.IsEmpty() && !options.Server.EndsWith(xNarrowString("/")))
+        options.Server += "/";
+    options.Sid = parsed.Get("sid");
+    options.Dir = Utf8ToUtf16(parsed.Get("dir"));
+    options.ForceVersion = Utf8ToUtf16(parsed.Get("force-version"));
+    if (parsed.Has("min-speed")) {
+        DownloadTimeouts timeouts = GetDownloadTimeouts();
+        if (!ParseSpeedRule(parsed.Get("min-speed"), timeouts)) {
+            Complain("--min-speed needs BYTES/SECONDS, for example 1024/30");
             return false;
         }
+        SetDownloadTimeouts(timeouts);
     }
-    if (!haveDir || (!haveServer && !options.Local)) {
+    uint64_t number = 0;
+    if (parsed.Has("max-manifest")) {
+        if (!ParseNumber(parsed.Get("max-manifest"), 1, 9999999999ull, number)) {
+            Complain("--max-manifest needs a number of bytes");
+            return false;
+        }
+        options.Io.ManifestLimit = number;
+    }
+    if (parsed.Has("retries")) {
+        if (!ParseNumber(parsed.Get("retries"), 0, 999, number)) {
+            Complain("--retries needs a number from 0 to 999");
+            return false;
+        }
+        options.Io.MaxRetries = uint32_t(number);
+    }
+    if (!parsed.Has("dir") || (!parsed.Has("server") && !options.Local)) {
         Complain("--dir and --server are required");
         return false;
     }
@@ -133,15 +104,6 @@ bool ParseOptions(const xStringList& arguments, Options& options)
         return false;
     }
     return true;
-}
-
-xString AbsoluteFolder(const xString& dir)
-{
-    std::filesystem::path path(std::u16string(dir.Begin(), dir.End()));
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    std::u16string text = (error ? path : absolute).generic_u16string();
-    return ToDirectoryPath(xString(text.c_str()));
 }
 
 bool TerminalPause(uint32_t milliseconds)
@@ -172,20 +134,24 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
         Complain("cannot start the download thread");
         return ExitGaveUp;
     }
-    ProgressDisplay display(IsOutputTerminal());
-    double started = GetSeconds();
-    // Short sleeps so the tool ends soon after the thread; the display is redrawn every 100 ms.
+    ProgressDisplay display(ToolStream::Out, IsTerminal(ToolStream::Out));
+    const double started = GetSeconds();
+    // Bytes are shown while files are fetched; the other states show their name alone.
+    auto sample = [started] {
+        const DownloadState state = DownloadStatus.State.load();
+        const int64_t total = DownloadStatus.TotalBytes.load();
+        const bool measured = state == DownloadState::Downloading && total > 0;
+        return ProgressSample{DownloadStateName(state), measured ? DownloadStatus.ReceivedBytes.load() : 0,
+                              measured ? uint64_t(total) : 0, GetSeconds() - started, xNarrowString()};
+    };
+    // Short sleeps so the tool ends soon after the thread; the display is updated every 100 ms.
     for (uint32_t tick = 0; IsDownloadThreadRunning(); ++tick) {
-        if (tick % 10 == 0) {
-            ProgressSample sample{DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(),
-                                  DownloadStatus.TotalBytes.load(), GetSeconds() - started};
-            display.Update(sample);
-        }
+        if (tick % 10 == 0)
+            display.Update(sample());
         SleepMilliseconds(10);
     }
     StopDownloadThread();  // joins the finished thread
-    display.Update({DownloadStatus.State.load(), DownloadStatus.ReceivedBytes.load(), DownloadStatus.TotalBytes.load(),
-                    GetSeconds() - started});
+    display.Update(sample());
     display.Finish();
     if (DownloadStatus.FullDownloadDone.load()) {
         // The fetch alone is what a plain HTTP client does with the package; checking, verifying
@@ -258,7 +224,7 @@ int Verify(const PackageJob& job, uint64_t manifestLimit)
 
 int Run(const Options& options)
 {
-    SetPackageLauncherFolder(AbsoluteFolder(options.Dir));
+    SetPackageLauncherFolder(ToDirectoryPath(AbsolutePath(options.Dir)));
     MakeDirectory(PackageLauncherFolder(), true);
 
     xString version;
@@ -302,16 +268,20 @@ int Run(const Options& options)
 int main(int argc, char** argv)
 {
     InitializeClock();  // the tool skips the platform start-up; without it every time reads 0
+    ToolOptions parsed;
     Options options;
-    xStringList arguments = GetToolArguments(argc, argv);
-    for (const xString& argument : arguments) {
-        if (argument == xString(u"--help") || argument == xString(u"-h")) {
-            WriteToolText(false, kUsage);
-            return 0;
-        }
+    xNarrowString error;
+    if (!parsed.Parse(GetToolArguments(argc, argv), kOptions, std::size(kOptions), error)) {
+        Complain(error);
+        WriteToolText(ToolStream::Error, kUsage);
+        return ExitUsage;
     }
-    if (!ParseOptions(arguments, options)) {
-        WriteToolText(true, kUsage);
+    if (parsed.WantsHelp()) {
+        WriteToolText(ToolStream::Out, kUsage);
+        return 0;
+    }
+    if (!TakeOptions(parsed, options)) {
+        WriteToolText(ToolStream::Error, kUsage);
         return ExitUsage;
     }
     int code = Run(options);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -85,6 +86,7 @@ FileInfo ToFileInfo(const struct stat& status)
     info.Exists = true;
     info.IsFolder = S_ISDIR(status.st_mode);
     info.IsReadOnly = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    info.IsSpecial = !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
     info.Modified = ToDateTime(status.st_mtim);
     info.Created = ToDateTime(status.st_ctim);  // POSIX keeps no creation time; the change time stands in
     info.Accessed = ToDateTime(status.st_atim);
@@ -132,7 +134,7 @@ private:
     uint32_t Count_ = 0;
 };
 
-class SyncWriteFile final : public FileHandle
+class SyncWriteFile final : public PositionedWriter
 {
 public:
     static constexpr int64_t PieceSize = 1048576;
@@ -163,28 +165,44 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override
-    {
-        const uint8_t* in = static_cast<const uint8_t*>(source);
-        while (count > 0) {
-            size_t piece = size_t(count < PieceSize ? count : PieceSize);
-            ssize_t done = File_.IsValid() ? write(File_.Get(), in, piece) : -1;
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done != ssize_t(piece))
-                return false;
-            in += piece;
-            count -= int64_t(piece);
-        }
-        return count == 0;
-    }
     bool Close() override
     {
         File_.Reset();
         return true;
     }
+    bool SetLength(uint64_t length) override
+    {
+        if (File_.IsValid() && ftruncate(File_.Get(), off_t(length)) == 0)
+            return true;
+        LastError_ = File_.IsValid() ? errno : EBADF;
+        return false;
+    }
 
 private:
+    // At the position (offset -1) or at `offset` (pwrite). A write that takes no byte means a
+    // full disk.
+    bool WriteFrom(int64_t offset, const void* source, int64_t count) override
+    {
+        const uint8_t* in = static_cast<const uint8_t*>(source);
+        while (count > 0) {
+            size_t piece = size_t(count < PieceSize ? count : PieceSize);
+            ssize_t done = !File_.IsValid() ? -1
+                           : offset < 0     ? write(File_.Get(), in, piece)
+                                            : pwrite(File_.Get(), in, piece, off_t(offset));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                LastError_ = !File_.IsValid() ? EBADF : done < 0 ? errno : ENOSPC;
+                return false;
+            }
+            in += done;
+            count -= int64_t(done);
+            if (offset >= 0)
+                offset += done;
+        }
+        return true;
+    }
+
     OwnedDescriptor File_;
 };
 
@@ -246,6 +264,21 @@ bool FileSystem::MoveFile(const xString& destination, const xString& source)
     if (errno != EXDEV || S_ISDIR(status.st_mode))
         return false;
     return CopyFile(destination, source) && DeleteFile(source);
+}
+
+bool FileSystem::ReplaceFile(const xString& destination, const xString& source)
+{
+    xNarrowString from = NativePath(source);
+    OwnedDescriptor fd(open(from.CStr(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid() || fsync(fd.Get()) != 0)
+        return false;
+    fd.Reset();
+    return rename(from.CStr(), NativePath(destination).CStr()) == 0;
+}
+
+xNarrowString LastFileErrorText()
+{
+    return xNarrowString(std::strerror(errno));
 }
 
 bool FileSystem::SetReadOnly(const xString& path, bool readOnly)
@@ -316,8 +349,10 @@ bool FileSystem::EnumerateDirectoryWithInfo(const xString& path, const InfoVisit
         FileInfo info = ToFileInfo(status);
         if (S_ISLNK(status.st_mode)) {
             struct stat target;
+            bool resolved = stat(full.CStr(), &target) == 0;
             info.IsFolder = false;
-            info.Size = stat(full.CStr(), &target) == 0 && !S_ISDIR(target.st_mode) ? uint64_t(target.st_size) : 0;
+            info.IsSpecial = resolved && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+            info.Size = resolved && !S_ISDIR(target.st_mode) ? uint64_t(target.st_size) : 0;
         }
         visitor(prefix + name, info);
     }

@@ -90,7 +90,7 @@ private:
     bool Pending_ = false;
 };
 
-class SyncWriteFile final : public FileHandle
+class SyncWriteFile final : public PositionedWriter
 {
 public:
     static constexpr int64_t PieceSize = 1048576;
@@ -119,26 +119,54 @@ public:
         }
         return count == 0;
     }
-    bool Write(const void* source, int64_t count) override
-    {
-        const uint8_t* in = static_cast<const uint8_t*>(source);
-        while (count > 0) {
-            DWORD piece = DWORD(count < PieceSize ? count : PieceSize);
-            DWORD done = 0;
-            if (!File_.IsValid() || !WriteFile(File_.Get(), in, piece, &done, nullptr) || done != piece)
-                return false;
-            in += piece;
-            count -= piece;
-        }
-        return count == 0;
-    }
     bool Close() override
     {
         File_.Reset();
         return true;
     }
+    bool SetLength(uint64_t length) override
+    {
+        LARGE_INTEGER position = {};
+        LARGE_INTEGER zero = {};
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(length);
+        if (File_.IsValid() && SetFilePointerEx(File_.Get(), zero, &position, FILE_CURRENT) &&
+            SetFilePointerEx(File_.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get()) &&
+            SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN))
+            return true;
+        LastError_ = int(File_.IsValid() ? GetLastError() : ERROR_INVALID_HANDLE);
+        return false;
+    }
 
 private:
+    // At the position (offset -1) or at `offset`: the offset in an OVERLAPPED on this synchronous
+    // handle, so no shared file pointer moves.
+    bool WriteFrom(int64_t offset, const void* source, int64_t count) override
+    {
+        const uint8_t* in = static_cast<const uint8_t*>(source);
+        while (count > 0) {
+            DWORD piece = DWORD(count < PieceSize ? count : PieceSize);
+            OVERLAPPED at = {};
+            at.Offset = DWORD(uint64_t(offset));
+            at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+            DWORD done = 0;
+            if (!File_.IsValid()) {
+                LastError_ = ERROR_INVALID_HANDLE;
+                return false;
+            }
+            if (!WriteFile(File_.Get(), in, piece, &done, offset < 0 ? nullptr : &at) || done != piece) {
+                // A write that took fewer bytes without an error means a full disk.
+                LastError_ = done != piece && GetLastError() == 0 ? ERROR_DISK_FULL : int(GetLastError());
+                return false;
+            }
+            in += piece;
+            count -= piece;
+            if (offset >= 0)
+                offset += piece;
+        }
+        return true;
+    }
+
     bool MovePointer(int64_t distance, DWORD method)
     {
         LARGE_INTEGER move;
@@ -191,6 +219,17 @@ bool FileSystem::DeleteFile(const xString& path)
 bool FileSystem::MoveFile(const xString& destination, const xString& source)
 {
     return MoveFileW(Wide(ToSystemFilePath(source)), Wide(ToSystemFilePath(destination))) != FALSE;
+}
+
+bool FileSystem::ReplaceFile(const xString& destination, const xString& source)
+{
+    return MoveFileExW(Wide(ToSystemFilePath(source)), Wide(ToSystemFilePath(destination)),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+xNarrowString LastFileErrorText()
+{
+    return xNarrowString::Printf("error %lu", static_cast<unsigned long>(GetLastError()));
 }
 
 bool FileSystem::SetReadOnly(const xString& path, bool readOnly)

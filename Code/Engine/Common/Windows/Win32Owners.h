@@ -231,40 +231,45 @@ public:
     VARIANT Value;
 };
 
-// COM for this thread (single-threaded apartment); uninitialised on scope exit when it succeeded.
-class ComStartup
+// A library start-up of this thread, undone on scope exit when it succeeded (a nested start-up
+// that reports S_FALSE counts too and is undone as well).
+class ThreadStartup
 {
 public:
-    ComStartup() : Result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComStartup()
-    {
-        if (SUCCEEDED(Result_))
-            CoUninitialize();
-    }
-    ComStartup(const ComStartup&) = delete;
-    ComStartup& operator=(const ComStartup&) = delete;
+    ThreadStartup(const ThreadStartup&) = delete;
+    ThreadStartup& operator=(const ThreadStartup&) = delete;
     bool Succeeded() const { return SUCCEEDED(Result_); }
+
+protected:
+    explicit ThreadStartup(HRESULT result) : Result_(result) {}
+    ~ThreadStartup() = default;
 
 private:
     HRESULT Result_;
 };
 
-// OLE for this thread (needed by the browser control's container and drag and drop).
-class OleStartup
+// COM for this thread (single-threaded apartment).
+class ComStartup : public ThreadStartup
 {
 public:
-    OleStartup() : Result_(OleInitialize(nullptr)) {}
+    ComStartup() : ThreadStartup(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComStartup()
+    {
+        if (Succeeded())
+            CoUninitialize();
+    }
+};
+
+// OLE for this thread (needed by the browser control's container and drag and drop).
+class OleStartup : public ThreadStartup
+{
+public:
+    OleStartup() : ThreadStartup(OleInitialize(nullptr)) {}
     ~OleStartup()
     {
-        if (SUCCEEDED(Result_))
+        if (Succeeded())
             OleUninitialize();
     }
-    OleStartup(const OleStartup&) = delete;
-    OleStartup& operator=(const OleStartup&) = delete;
-    bool Succeeded() const { return SUCCEEDED(Result_); }
-
-private:
-    HRESULT Result_;
 };
 
 // GDI+ start-up token; declared here without <gdiplus.h> so that files that do not draw need not

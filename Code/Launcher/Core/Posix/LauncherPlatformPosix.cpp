@@ -2,21 +2,28 @@
 // services are no-ops there.
 #include "Launcher/Core/LauncherPlatform.h"
 
+#include "Engine/Common/xPlatformTime.h"
+
 #include <cstdlib>
 
 void SetProcessDpiAwarenessIfAvailable() {}
 void InitializeComForThread() {}
 xString GetProcessCommandLine() { return xString(); }
-void PumpWaitingMessages() {}
+bool PumpWaitingMessages()
+{
+    return false;
+}
+
+void WaitForMessageOrTimeout(uint32_t milliseconds)
+{
+    SleepMilliseconds(milliseconds);
+}
+
+void SetModelessDialog(void*) {}
 
 void TerminateCurrentProcess()
 {
     std::_Exit(0);
-}
-
-bool WriteShellLink(const xString&, const xString&)
-{
-    return false;
 }
 
 void OpenUrlWithSystemBrowser(const xString&) {}

@@ -3,16 +3,9 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 namespace
 {
-xString ToBackslashes(const xString& path)
-{
-    return path.ReplaceAll(xString(u"/"), xString(u"\\"));
-}
-
 template <typename Function>
 Function LoadedModuleProc(HMODULE module, const char* name)
 {
@@ -52,14 +45,34 @@ xString GetProcessCommandLine()
     return FromWide(GetCommandLineW());
 }
 
-void PumpWaitingMessages()
+namespace
 {
+HWND ModelessDialog = nullptr;
+}
+
+void SetModelessDialog(void* dialog)
+{
+    ModelessDialog = static_cast<HWND>(dialog);
+}
+
+bool PumpWaitingMessages()
+{
+    bool any = false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
+        any = true;
+        if (ModelessDialog != nullptr && IsWindow(ModelessDialog) && IsDialogMessageW(ModelessDialog, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    return any;
+}
+
+void WaitForMessageOrTimeout(uint32_t milliseconds)
+{
+    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 void TerminateCurrentProcess()
@@ -67,21 +80,6 @@ void TerminateCurrentProcess()
     TerminateProcess(GetCurrentProcess(), 0);
     // TerminateProcess on the current process does not return; this keeps the promise if it did.
     ExitProcess(0);
-}
-
-bool WriteShellLink(const xString& linkPath, const xString& targetPath)
-{
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.ReceiveVoid())))
-        return false;
-    const xString target = ToBackslashes(targetPath);
-    if (FAILED(link->SetPath(Wide(target))))
-        return false;
-    ComPtr<IPersistFile> file = link.As<IPersistFile>();
-    if (!file)
-        return false;
-    const xString path = ToBackslashes(linkPath);
-    return SUCCEEDED(file->Save(Wide(path), TRUE));
 }
 
 void OpenUrlWithSystemBrowser(const xString& url)

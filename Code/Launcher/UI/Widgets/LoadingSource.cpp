@@ -2,6 +2,7 @@
 
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
 namespace {
@@ -29,9 +30,8 @@ bool ProcessUpdatePending()
 
 void ProcessUpdateProgress(uint64_t& received, uint64_t& total)
 {
-    // The launcher update publishes its byte counters when it downloads; none yet.
-    received = 0;
-    total = 0;
+    received = UpdateBytesReceived.load();
+    total = UpdateBytesTotal.load();
 }
 
 }  // namespace

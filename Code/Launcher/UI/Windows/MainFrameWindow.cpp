@@ -8,6 +8,7 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/MainFrameRules.h"
 #include "Launcher/UI/WebBridgeRules.h"
+#include "Launcher/UI/Windows/GameHostHooks.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
@@ -68,11 +69,12 @@ void MainFrameWindow::OnWebInvoke(const xStringList& list)
     }
 }
 
-bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM)
+bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM lParam)
 {
-    // The tray icon has no menu; a left click brings back a hidden game window once game hosting
-    // exists. Until then nothing is hosted, so its callbacks change nothing.
-    (void)message;
+    // The tray icon has no menu; a left click hides or shows the game window while one is hosted.
+    if (message == kTrayCallbackMessage && TrayClickTogglesGame(uint32_t(lParam)))
+        if (const auto toggle = GetGameHostHooks().ToggleGameWindow)
+            toggle();
     return false;
 }
 
@@ -101,7 +103,8 @@ void MainFrameWindow::Tick(float seconds)
     TickHover(seconds);
     if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
         GLoadingWindow->Tick(seconds);
-    // The game window host is ticked here once game hosting exists.
+    if (const auto tickGameHost = GetGameHostHooks().Tick)
+        tickGameHost(seconds);
     if (FirstTick) {
         FirstTick = false;
         GameProfile& profile = Profile();

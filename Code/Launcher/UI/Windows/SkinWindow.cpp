@@ -36,6 +36,8 @@ void Unregister(const xAppWindow* window)
 // One accumulator shared by every window's hover polling.
 float HoverTimer = 0.0f;
 
+}  // namespace
+
 xRect WorkAreaNear(HWND handle)
 {
     MONITORINFO info = {};
@@ -43,8 +45,6 @@ xRect WorkAreaNear(HWND handle)
     GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &info);
     return xRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
-
-}  // namespace
 
 SkinWindow* FindSkinWindow(const xAppWindow* window)
 {

@@ -100,5 +100,7 @@ private:
     void DrawButtons(Gdiplus::Graphics& graphics);
 };
 
+// The work area of the monitor nearest to the window.
+xRect WorkAreaNear(HWND handle);
 // The skinned window registered for a native window, or null.
 SkinWindow* FindSkinWindow(const xAppWindow* window);

@@ -68,6 +68,13 @@ void UiLauncherWindows::CreateUpdateSplash()
     loading->Show();
 }
 
+void UiLauncherWindows::EndUpdateSplash()
+{
+    // The main windows build a loading window of their own; this one only leaves the screen.
+    if (GLoadingWindow != nullptr)
+        GLoadingWindow->Hide();
+}
+
 void UiLauncherWindows::RunFrame(float seconds)
 {
     PollInput();
@@ -82,15 +89,21 @@ void UiLauncherWindows::RunSplashFrame(float seconds)
         GLoadingWindow->Tick(seconds);
 }
 
+bool UiLauncherWindows::IsBusy() const
+{
+    return GLoadingWindow != nullptr && GLoadingWindow->IsShown();
+}
+
 void UiLauncherWindows::OpenGameWindow()
 {
     if (GMainFrame == nullptr)
         return;
-    // The game window host and the game start come with game hosting; until then the loading
-    // window's call (made on every tick once the client is ready) is noted once.
+    // The game window host and the game start belong to the game layer, whose windows replace
+    // this one (Korvane.exe uses them); without it the loading window's call, made on every tick
+    // once the client is ready, is noted once.
     static bool noted = false;
     if (!noted) {
         noted = true;
-        KLOG("OpenGameWindow: the game window host is not built yet");
+        KLOG("OpenGameWindow: no game hosting in these windows");
     }
 }

@@ -9,7 +9,9 @@ public:
     void CreateApplication(void* instance) override;
     void CreateMainWindows() override;
     void CreateUpdateSplash() override;
+    void EndUpdateSplash() override;
     void RunFrame(float seconds) override;
     void RunSplashFrame(float seconds) override;
+    bool IsBusy() const override;
     void OpenGameWindow() override;
 };

@@ -3,22 +3,22 @@
 #include <cstdio>
 #include <unistd.h>
 
-xStringList GetToolArguments(int argc, char** argv)
+xNarrowStringList GetToolArguments(int argc, char** argv)
 {
-    xStringList arguments;
+    xNarrowStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.PushBack(Utf8ToUtf16(xNarrowString(argv[i])));
+        arguments.PushBack(xNarrowString(argv[i]));
     return arguments;
 }
 
-bool IsOutputTerminal()
+bool IsTerminal(ToolStream stream)
 {
-    return isatty(STDOUT_FILENO) == 1;
+    return isatty(stream == ToolStream::Error ? STDERR_FILENO : STDOUT_FILENO) == 1;
 }
 
-void WriteToolText(bool toError, const xNarrowString& text)
+void WriteToolText(ToolStream stream, const xNarrowString& text)
 {
-    FILE* stream = toError ? stderr : stdout;
-    fwrite(text.Begin(), 1, text.Length(), stream);
-    fflush(stream);
+    FILE* file = stream == ToolStream::Error ? stderr : stdout;
+    fwrite(text.Begin(), 1, text.Length(), file);
+    fflush(file);
 }

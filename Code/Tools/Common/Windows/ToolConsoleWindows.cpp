@@ -1,41 +1,52 @@
 #include "Tools/Common/ToolConsole.h"
 
-#include <windows.h>
+#include "Engine/Common/Windows/Win32Owners.h"
+
 #include <shellapi.h>
 
 #include <cstdio>
 
-xStringList GetToolArguments(int, char**)
+namespace {
+
+HANDLE StreamHandle(ToolStream stream)
 {
-    xStringList arguments;
+    return GetStdHandle(stream == ToolStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+}  // namespace
+
+xNarrowStringList GetToolArguments(int argc, char** argv)
+{
+    xNarrowStringList arguments;
     int count = 0;
     wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!list)
+    if (!list) {
+        for (int i = 1; i < argc; ++i)
+            arguments.PushBack(xNarrowString(argv[i]));
         return arguments;
+    }
     for (int i = 1; i < count; ++i)
-        arguments.PushBack(xString(reinterpret_cast<const char16_t*>(list[i])));
+        arguments.PushBack(Utf16ToUtf8(FromWide(list[i])));
     LocalFree(list);
     return arguments;
 }
 
-bool IsOutputTerminal()
+bool IsTerminal(ToolStream stream)
 {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return GetConsoleMode(StreamHandle(stream), &mode) != 0;
 }
 
-void WriteToolText(bool toError, const xNarrowString& text)
+void WriteToolText(ToolStream stream, const xNarrowString& text)
 {
-    HANDLE handle = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(handle, &mode)) {
+    if (IsTerminal(stream)) {
         // A console shows UTF-16 faithfully whatever its code page.
         xString wide = Utf8ToUtf16(text);
         DWORD written = 0;
-        WriteConsoleW(handle, wide.Begin(), wide.Length(), &written, nullptr);
+        WriteConsoleW(StreamHandle(stream), Wide(wide), wide.Length(), &written, nullptr);
         return;
     }
-    FILE* stream = toError ? stderr : stdout;
-    fwrite(text.Begin(), 1, text.Length(), stream);
-    fflush(stream);
+    FILE* file = stream == ToolStream::Error ? stderr : stdout;
+    fwrite(text.Begin(), 1, text.Length(), file);
+    fflush(file);
 }

@@ -2,6 +2,7 @@
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
@@ -28,11 +29,6 @@ std::string ToStd(const xNarrowString& text)
 xNarrowString ToNarrow(const std::string& text)
 {
     return xNarrowString(text.data(), uint32_t(text.size()));
-}
-
-std::u16string ToSystemPath(const xString& path)
-{
-    return std::u16string(path.Begin(), path.End());
 }
 
 std::unique_ptr<HttpConnection> OpenConnection(const xNarrowString& url, std::string& path)
@@ -91,7 +87,7 @@ bool FetchText(const xNarrowString& url, std::string& text)
 class FileSink : public RangeReceiver
 {
 public:
-    FileSink(DownloadTargetFile& file, uint64_t length, std::atomic<uint64_t>& counter)
+    FileSink(FileHandle& file, uint64_t length, std::atomic<uint64_t>& counter)
         : RangeReceiver(0, length), File_(file), Length_(length), Counter_(counter)
     {
     }
@@ -102,7 +98,7 @@ public:
             return false;
         if (Buffer_.empty())
             return true;
-        if (!File_.WriteAt(Written_, Buffer_.data(), Buffer_.size())) {
+        if (!File_.WriteAt(Written_, Buffer_.data(), int64_t(Buffer_.size()))) {
             KLOG_ERROR("An exception happens when write data to file");
             WriteFailed_ = true;
             return false;
@@ -132,7 +128,7 @@ protected:
     }
 
 private:
-    DownloadTargetFile& File_;
+    FileHandle& File_;
     uint64_t Length_;
     std::atomic<uint64_t>& Counter_;
     std::vector<uint8_t> Buffer_;
@@ -141,7 +137,7 @@ private:
 };
 
 // Fetches bytes 0 .. length-1 into the file.
-FetchResult ReceiveRangeToFile(HttpConnection& connection, DownloadTargetFile& file, const std::string& path,
+FetchResult ReceiveRangeToFile(HttpConnection& connection, FileHandle& file, const std::string& path,
                                uint64_t length, std::atomic<uint64_t>& counter, const xNarrowString& url)
 {
     std::string lastText = std::to_string(length - 1);
@@ -166,19 +162,18 @@ FetchResult ReceiveRangeToFile(HttpConnection& connection, DownloadTargetFile& f
     return sink.Result(end) == FetchResult::Complete ? FetchResult::Incomplete : sink.Result(end);
 }
 
-// Creates folder + name + ".td", then name + "_<i>.td" for a bounded number of i.
-std::unique_ptr<DownloadTargetFile> CreateTemporaryFile(const xString& folder, const std::string& name,
-                                                        std::string& temporaryName)
+// Creates folder + name + ".td", then name + "_<i>.td" for a bounded number of i (readers may
+// share it).
+bool CreateTemporaryFile(StagedFile& file, const xString& folder, const std::string& name, std::string& temporaryName)
 {
+    const xString destination = folder + Utf8ToUtf16(ToNarrow(name));
     for (int attempt = -1; attempt < TemporaryNameAttempts; ++attempt) {
         temporaryName = TemporaryFileName(name, attempt);
-        xString path = folder + Utf8ToUtf16(ToNarrow(temporaryName));
-        std::unique_ptr<DownloadTargetFile> file = CreateDownloadTargetFile(ToSystemPath(path));
-        if (file)
-            return file;
+        if (file.Create(destination, folder + Utf8ToUtf16(ToNarrow(temporaryName)), ShareRead))
+            return true;
     }
     KLOG_ERROR("Could not create a temporary download file for %s", name.c_str());
-    return nullptr;
+    return false;
 }
 
 class RangeBufferSink : public RangeReceiver
@@ -210,7 +205,8 @@ std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return nullptr;
-    size = connection->QueryContentLength(path);
+    HttpHeadResult head = connection->Head(path);
+    size = head.Status >= 200 && head.Status <= 299 ? head.ContentLength : -1;
     if (size == -1)
         return nullptr;
     KLOG("file size: %s", std::to_string(size).c_str());
@@ -385,40 +381,36 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
         return FetchResult::NoSpace;
     }
     std::string temporaryName;
-    std::unique_ptr<DownloadTargetFile> file = CreateTemporaryFile(folder, name, temporaryName);
-    if (!file)
+    StagedFile file(StagedFile::Leftover::Keep);  // an unfinished file stays; a later call starts it anew
+    if (!CreateTemporaryFile(file, folder, name, temporaryName) || !file.File()->SetLength(uint64_t(size)))
         return FetchResult::WriteFailed;
-    xString finalPath = folder + Utf8ToUtf16(ToNarrow(name));
-    xString temporaryPath = folder + Utf8ToUtf16(ToNarrow(temporaryName));
-    if (!file->SetLength(uint64_t(size))) {
-        file->Close();
-        return FetchResult::WriteFailed;
-    }
     KLOG("file created: %s", temporaryName.c_str());
     if (sizeOut)
         *sizeOut = uint64_t(size);
+    if (rules.SizeKnown)
+        rules.SizeKnown->store(uint64_t(size));
 
     std::atomic<uint64_t> localCounter{0};
     std::atomic<uint64_t>& counter = progress ? *progress : localCounter;
     counter = 0;
-    FetchResult result = ReceiveRangeToFile(*connection, *file, path, uint64_t(size), counter, url);
-    file->Close();
+    FetchResult result = ReceiveRangeToFile(*connection, *file.File(), path, uint64_t(size), counter, url);
+    file.File()->Close();
     if (result == FetchResult::WriteFailed) {
         // A full disk: the partial file only takes the space another program may need.
-        GetFileSystem().DeleteFile(temporaryPath);
+        file.Discard();
         return result;
     }
     if (result != FetchResult::Complete)
-        return result;  // the temporary file stays; a later call starts it anew
-    if (rules.Accept && !rules.Accept(temporaryPath)) {
-        GetFileSystem().DeleteFile(temporaryPath);
+        return result;
+    if (rules.Accept && !rules.Accept(file.TemporaryPath())) {
+        file.Discard();
         KLOG_ERROR("%s was refused; the file in place stays as it was", name.c_str());
         return FetchResult::Rejected;
     }
 
-    MoveReplacing(finalPath, temporaryPath);
+    file.Commit();
     KLOG("renaming %s to %s", temporaryName.c_str(), name.c_str());
-    if (DownloadTargetExists(ToSystemPath(finalPath)))
+    if (GetFileSystem().FileExists(folder + Utf8ToUtf16(ToNarrow(name))))
         KLOG("file : %s finish.\n", name.c_str());
     else
         KLOG("file : %s don't exist", name.c_str());
@@ -450,4 +442,17 @@ FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint
     if (sink.Taken() == uint64_t(size))
         KLOG("file buffer complete");
     return result;
+}
+
+RemoteFileInfo QueryRemoteFile(const xNarrowString& url)
+{
+    RemoteFileInfo info;
+    std::string path;
+    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    if (!connection)
+        return info;
+    HttpHeadResult head = connection->Head(path);
+    info.Status = head.Status;
+    info.Size = head.ContentLength;
+    return info;
 }

@@ -44,6 +44,8 @@ struct FileFetchRules
     uint64_t MaxSize = UINT64_MAX;  // a larger remote file is refused before anything is written
     // Looks at the complete temporary file before it replaces the final one; false deletes it.
     std::function<bool(const xString& temporaryPath)> Accept;
+    // Given the remote size as soon as it is known, for another thread's progress display.
+    std::atomic<uint64_t>* SizeKnown = nullptr;
 };
 // DownloadFileTo with rules and a result; a free-space check comes before the temporary file.
 FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url, const FileFetchRules& rules,
@@ -55,6 +57,15 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
 // body. Complete only when every byte came.
 FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                   std::atomic<uint64_t>* received);
+
+// What a HEAD request tells about a remote file (no log line): its HTTP status (0 when no answer
+// came) and its Content-Length (-1 when absent).
+struct RemoteFileInfo
+{
+    int Status = 0;
+    int64_t Size = -1;
+};
+RemoteFileInfo QueryRemoteFile(const xNarrowString& url);
 
 // Limits of every request: connecting, and the minimum speed (TransferPace): under
 // MinimumBytesPerSecond over a window of SpeedWindowSeconds, waiting for headers included, ends

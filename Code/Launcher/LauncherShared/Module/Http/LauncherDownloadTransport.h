@@ -58,13 +58,20 @@ enum class HttpBodyEnd
     TooSlow,        // the answer came slower than the minimum speed (TransferPace)
 };
 
+// What the answer to a HEAD request says.
+struct HttpHeadResult
+{
+    int Status = 0;              // 0 when no answer came
+    int64_t ContentLength = -1;  // -1 when absent or not a number
+};
+
 // One connection to host:port; requests run one after another on the caller's thread.
 class HttpConnection
 {
 public:
     virtual ~HttpConnection() = default;
-    // HEAD request (HTTP/1.0): the Content-Length of a 2xx answer; -1 otherwise.
-    virtual int64_t QueryContentLength(const std::string& path) = 0;
+    // HEAD request (HTTP/1.0, never answered from a cache).
+    virtual HttpHeadResult Head(const std::string& path) = 0;
     // GET request (HTTP/1.1, never answered from a cache) with `extraHeader` ("" or
     // "Name: value\r\n").
     virtual HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) = 0;
@@ -108,24 +115,6 @@ void SetTrustedAuthorityFile(const std::string& pemPath);
 
 // Opens a connection for the URL's host and port (platform file); null on failure.
 std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const TransportTimeouts& timeouts);
-
-// A file being written by a download (platform file): created anew (share: readers only).
-class DownloadTargetFile
-{
-public:
-    virtual ~DownloadTargetFile() = default;
-    virtual bool SetLength(uint64_t length) = 0;
-    virtual bool WriteAt(uint64_t offset, const void* data, size_t count) = 0;  // all or false
-    virtual void Close() = 0;
-    // Why the last write failed, in words (DiskProblemText).
-    const char* Problem() const { return Problem_; }
-
-protected:
-    const char* Problem_ = "";
-};
-// `path` is UTF-16 in code units; null when the file cannot be created.
-std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path);
-bool DownloadTargetExists(const std::u16string& path);
 
 // A connection for the URL with the downloader's limits (SetDownloadTimeouts), and the URL's
 // path; null when the URL cannot be split or the host cannot be reached.

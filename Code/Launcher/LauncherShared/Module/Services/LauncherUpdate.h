@@ -1,10 +1,65 @@
 #pragma once
-// The launcher's own update: the check on a plain start and the two run modes of the update.
+// The launcher's own update: the check on a plain start, the download on its own thread, and the
+// two run modes that put the new executable in place of the old one.
+#include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 
-// True when a newer launcher was found and its download thread started; start-up then runs the
-// update splash loop (the command line sets UpdatePending from this result).
-bool CheckLauncherUpdate();
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+struct LauncherUpdateSettings
+{
+    xNarrowString UpdateBaseUrl;   // ends with "/": "LauncherVersion.txt" and the new launcher
+    PublisherIdentity Publisher;   // whose signature the new launcher must carry
+    std::function<void()> Exit;    // ends the process (the launcher's ExitLauncher)
+};
+
+// What the update does outside the file system; the launcher's is the system itself, tests
+// record the calls.
+class LauncherUpdateSystem
+{
+public:
+    virtual ~LauncherUpdateSystem() = default;
+    virtual xString RunningPath() = 0;   // the executable, from the module
+    virtual xNarrowString DownloadText(const xNarrowString& url) = 0;
+    // Fetches url into folder; received and total (set once the size is known) are shown meanwhile.
+    virtual FetchResult DownloadFile(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>& received,
+                                     std::atomic<uint64_t>& total) = 0;
+    // The new process's id, 0 when not started (whyNot says why).
+    virtual uint32_t StartSigned(const xString& executable, const xString& arguments,
+                                 const PublisherIdentity& publisher, xNarrowString& whyNot) = 0;
+    virtual uint32_t Start(const xString& executable, const xString& arguments) = 0;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+};
+LauncherUpdateSystem& PlatformLauncherUpdateSystem();
+
+// The update thread's byte counters, read by the loading window in its update mode.
+extern std::atomic<uint64_t> UpdateBytesReceived;
+extern std::atomic<uint64_t> UpdateBytesTotal;
+
+enum class LauncherUpdateState : int32_t
+{
+    None,
+    Downloading,
+    Started,   // the new launcher runs; this process is ending
+    GivenUp,   // the update failed: this launcher goes on with a normal start
+};
+LauncherUpdateState CurrentLauncherUpdateState();
+
+// Reads the announcement; when it names a version above `running`, returns it in `version`.
+bool FindLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpdateSystem& system, uint32_t running,
+                        uint32_t& version);
+// Downloads, checks and starts the new launcher (the update thread's work): true when it runs.
+// On failure the download is deleted and a log line says why.
+bool DownloadLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpdateSystem& system, uint32_t version);
+
+// The plain start's check: true when a newer launcher is announced and its download thread was
+// started. The thread exits the process once the new launcher runs; when the update fails it
+// marks it given up, and start-up goes on normally.
+bool CheckLauncherUpdate(const LauncherUpdateSettings& settings);
 // The "updating" run mode; true when the updated launcher was started and this process must end.
-bool RunUpdatingMode();
-// The "updated" run mode: removes what the update left behind; start-up then continues.
-void RunUpdatedMode();
+bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText);
+// The "updated" run mode: removes the downloaded copy; start-up then continues.
+void RunUpdatedMode(LauncherUpdateSystem& system, const xString& versionText);

@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
@@ -19,7 +20,7 @@ constexpr size_t kWriteBlock = 1u << 20;
 // State shared by the parts of one fetch.
 struct FetchShared
 {
-    DownloadTargetFile* File = nullptr;
+    FileHandle* File = nullptr;
     std::atomic<uint64_t>* Progress = nullptr;
     const std::atomic<bool>* Stop = nullptr;
     std::atomic<bool> Abort{false};  // a part failed: the others end too
@@ -80,7 +81,7 @@ public:
             return false;
         if (Buffer_.empty())
             return true;
-        if (!Shared_.File->WriteAt(Start_ + Written_, Buffer_.data(), Buffer_.size())) {
+        if (!Shared_.File->WriteAt(Start_ + Written_, Buffer_.data(), int64_t(Buffer_.size()))) {
             Failed_ = true;
             return false;
         }
@@ -192,9 +193,8 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
         return FetchResult::NoSpace;
     }
     const xString temporary = destination + u".td";
-    std::unique_ptr<DownloadTargetFile> file =
-        CreateDownloadTargetFile(std::u16string(temporary.Begin(), temporary.End()));
-    if (!file) {
+    StagedFile file;  // deleted unless the whole package arrived and matches
+    if (!file.Create(destination, temporary, ShareRead)) {
         KLOG_ERROR("Cannot create %s", Utf16ToUtf8(temporary).Begin());
         diskProblem = "cannot create the package's temporary file";
         return FetchResult::WriteFailed;
@@ -202,7 +202,7 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
     KLOG("downloading %s (%llu bytes)", url.Begin(), static_cast<unsigned long long>(digest.Size));
 
     FetchShared shared;
-    shared.File = file.get();
+    shared.File = file.File();
     shared.Progress = progress;
     shared.Stop = &stop;
     // xxHash32 cannot be joined from parts: a package checked by it comes in one stream.
@@ -242,10 +242,10 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
             result = FetchResult::Incomplete;  // ranges refused and no whole body either
     }
     if (result == FetchResult::WriteFailed) {
-        KLOG_ERROR("Cannot write %s: %s", Utf16ToUtf8(temporary).Begin(), file->Problem());
-        diskProblem = file->Problem();
+        diskProblem = DiskProblemText(file.File()->LastError());
+        KLOG_ERROR("Cannot write %s: %s", Utf16ToUtf8(temporary).Begin(), diskProblem);
     }
-    file->Close();
+    file.File()->Close();
 
     if (result == FetchResult::Complete) {
         uint32_t crc = sinks[0]->Crc();
@@ -258,14 +258,11 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
             result = FetchResult::Rejected;
         }
     }
-    if (result != FetchResult::Complete) {
-        GetFileSystem().DeleteFile(temporary);
+    if (result != FetchResult::Complete)
         return result;
-    }
-    if (!MoveReplacing(destination, temporary)) {
+    if (!file.Commit()) {
         KLOG_ERROR("Cannot move %s into place", Utf16ToUtf8(destination).Begin());
         diskProblem = "cannot move the package into place";
-        GetFileSystem().DeleteFile(temporary);
         return FetchResult::WriteFailed;
     }
     return FetchResult::Complete;

@@ -1,15 +1,8 @@
-// The downloader's HTTP client over libcurl, and its temporary files over POSIX calls.
+// The downloader's HTTP client over libcurl.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
-#include "Engine/Common/xString.h"
-#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
-
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -117,20 +110,21 @@ public:
     }
     ~CurlConnection() override { curl_easy_cleanup(Curl_); }
 
-    int64_t QueryContentLength(const std::string& path) override
+    HttpHeadResult Head(const std::string& path) override
     {
+        HttpHeadResult result;
         Prepare(path);
         curl_easy_setopt(Curl_, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(Curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
         if (curl_easy_perform(Curl_) != CURLE_OK)
-            return -1;  // a HEAD answer that never comes fails the minimum speed too
+            return result;  // a HEAD answer that never comes fails the minimum speed too
         long status = 0;
         curl_off_t length = -1;
         curl_easy_getinfo(Curl_, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(Curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (status < 200 || status > 299 || length < 0)
-            return -1;
-        return int64_t(length);
+        result.Status = int(status);
+        result.ContentLength = length < 0 ? -1 : int64_t(length);
+        return result;
     }
 
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
@@ -220,56 +214,6 @@ private:
     PaceState Pace_;
 };
 
-class PosixTargetFile : public DownloadTargetFile
-{
-public:
-    explicit PosixTargetFile(int descriptor) : Descriptor_(descriptor) {}
-    ~PosixTargetFile() override { Close(); }
-
-    bool SetLength(uint64_t length) override
-    {
-        if (ftruncate(Descriptor_, off_t(length)) == 0)
-            return true;
-        Problem_ = DiskProblemText(errno);
-        return false;
-    }
-
-    bool WriteAt(uint64_t offset, const void* data, size_t count) override
-    {
-        const char* bytes = static_cast<const char*>(data);
-        while (count > 0) {
-            ssize_t written = pwrite(Descriptor_, bytes, count, off_t(offset));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                Problem_ = DiskProblemText(written < 0 ? errno : ENOSPC);
-                return false;
-            }
-            bytes += written;
-            offset += uint64_t(written);
-            count -= size_t(written);
-        }
-        return true;
-    }
-
-    void Close() override
-    {
-        if (Descriptor_ >= 0)
-            close(Descriptor_);
-        Descriptor_ = -1;
-    }
-
-private:
-    int Descriptor_;
-};
-
-std::string ToUtf8Path(const std::u16string& path)
-{
-    xString wide(path.data(), uint32_t(path.size()));
-    xNarrowString narrow = Utf16ToUtf8(wide);
-    return std::string(narrow.Begin(), narrow.End());
-}
-
 }  // namespace
 
 void SetTrustedAuthorityFile(const std::string& pemPath)
@@ -285,18 +229,4 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
     if (!curl)
         return nullptr;
     return std::make_unique<CurlConnection>(curl, url, timeouts);
-}
-
-std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
-{
-    int descriptor = open(ToUtf8Path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return nullptr;
-    return std::make_unique<PosixTargetFile>(descriptor);
-}
-
-bool DownloadTargetExists(const std::u16string& path)
-{
-    struct stat info;
-    return stat(ToUtf8Path(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -1,9 +1,8 @@
-// The downloader's HTTP client over WinINet, and its temporary files over Win32 file calls.
+// The downloader's HTTP client over WinINet.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xPlatformTime.h"
-#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 
 #include <chrono>
 #include <mutex>
@@ -61,20 +60,21 @@ public:
     {
     }
 
-    int64_t QueryContentLength(const std::string& path) override
+    HttpHeadResult Head(const std::string& path) override
     {
+        HttpHeadResult result;
         InternetHandle request(HttpOpenRequestA(Connection_.Get(), "HEAD", path.c_str(), "HTTP/1.0", nullptr,
                                                 nullptr, RequestFlags(), 0));
-        if (!request || !Send(request.Get(), std::string()))
-            return -1;
         DWORD status = 0;
-        if (!QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status) || status < 200 || status > 299)
-            return -1;
+        if (!request || !Send(request.Get(), std::string()) ||
+            !QueryNumber(request.Get(), HTTP_QUERY_STATUS_CODE, status))
+            return result;
+        result.Status = int(status);
         char buffer[30] = {};
         DWORD length = sizeof(buffer);
-        if (!HttpQueryInfoA(request.Get(), HTTP_QUERY_CONTENT_LENGTH, buffer, &length, nullptr))
-            return -1;
-        return ParseContentLength(std::string(buffer, strnlen(buffer, sizeof(buffer))));
+        if (HttpQueryInfoA(request.Get(), HTTP_QUERY_CONTENT_LENGTH, buffer, &length, nullptr))
+            result.ContentLength = ParseContentLength(std::string(buffer, strnlen(buffer, sizeof(buffer))));
+        return result;
     }
 
     HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
@@ -165,49 +165,6 @@ private:
     TransportTimeouts Timeouts_;
 };
 
-class WindowsTargetFile : public DownloadTargetFile
-{
-public:
-    explicit WindowsTargetFile(KernelHandle file) : File_(std::move(file)) {}
-
-    bool SetLength(uint64_t length) override
-    {
-        LARGE_INTEGER position;
-        position.QuadPart = LONGLONG(length);
-        if (SetFilePointerEx(File_.Get(), position, nullptr, FILE_BEGIN) && SetEndOfFile(File_.Get()))
-            return true;
-        Problem_ = DiskProblemText(int(GetLastError()));
-        return false;
-    }
-
-    // Positioned writes (the offset in an OVERLAPPED on a synchronous handle), so the parts of a
-    // package fetched on several threads never move one shared file pointer.
-    bool WriteAt(uint64_t offset, const void* data, size_t count) override
-    {
-        const char* bytes = static_cast<const char*>(data);
-        while (count > 0) {
-            DWORD piece = count > 0x40000000u ? 0x40000000u : DWORD(count);
-            OVERLAPPED at = {};
-            at.Offset = DWORD(offset);
-            at.OffsetHigh = DWORD(offset >> 32);
-            DWORD written = 0;
-            if (!WriteFile(File_.Get(), bytes, piece, &written, &at) || written != piece) {
-                Problem_ = DiskProblemText(int(GetLastError()));
-                return false;
-            }
-            bytes += piece;
-            offset += piece;
-            count -= piece;
-        }
-        return true;
-    }
-
-    void Close() override { File_.Reset(); }
-
-private:
-    KernelHandle File_;
-};
-
 }  // namespace
 
 void SetTrustedAuthorityFile(const std::string&)
@@ -225,19 +182,4 @@ std::unique_ptr<HttpConnection> OpenHttpConnection(const HttpUrl& url, const Tra
     if (!connection)
         return nullptr;
     return std::make_unique<WinInetConnection>(connection, url.Secure, timeouts);
-}
-
-std::unique_ptr<DownloadTargetFile> CreateDownloadTargetFile(const std::u16string& path)
-{
-    KernelHandle file(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return nullptr;
-    return std::make_unique<WindowsTargetFile>(std::move(file));
-}
-
-bool DownloadTargetExists(const std::u16string& path)
-{
-    DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str()));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -1,0 +1,47 @@
+#include "Engine/Common/StagedFile.h"
+
+bool StagedFile::Create(const xString& destination, const xString& temporary, uint32_t shareMode)
+{
+    Abandon();
+    Destination_ = destination;
+    Temporary_ = temporary;
+    File_.reset(GetFileSystem().OpenWrite(temporary, false, shareMode));
+    Created_ = File_ != nullptr;
+    return Created_;
+}
+
+bool StagedFile::Commit(Placing placing)
+{
+    if (!File_)
+        return false;
+    File_->Close();
+    File_.reset();
+    bool placed = placing == Placing::Durable ? GetFileSystem().ReplaceFile(Destination_, Temporary_)
+                                              : MoveReplacing(Destination_, Temporary_);
+    if (placed)
+        Created_ = false;
+    else
+        Abandon();
+    return placed;
+}
+
+void StagedFile::Abandon()
+{
+    Close(Leftover_ == Leftover::Delete);
+}
+
+void StagedFile::Discard()
+{
+    Close(true);
+}
+
+void StagedFile::Close(bool removeTemporary)
+{
+    if (File_) {
+        File_->Close();
+        File_.reset();
+    }
+    if (Created_ && removeTemporary)
+        GetFileSystem().DeleteFile(Temporary_);
+    Created_ = false;
+}

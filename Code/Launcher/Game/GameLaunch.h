@@ -1,0 +1,34 @@
+#pragma once
+// What the launcher hands the game and when it gives up on a game that does not close: the
+// executable's place in the client folder, its arguments and command line, and the timing of the
+// host's close requests.
+#include "Engine/Common/xString.h"
+
+#include <cstdint>
+
+// The game executable inside the client folder (engine form, ending with "/").
+xString GameExecutablePath(const xString& clientFolder);
+
+// The game's arguments: the container window's handle as an unsigned decimal number, one space,
+// then the login text (which may be empty: the arguments then end in that space).
+xString FormatGameArguments(uint64_t containerHandle, const xString& loginText);
+
+// The command line of the game process: the executable in double quotes, a space, the arguments.
+xString FormatGameCommandLine(const xString& executable, const xString& arguments);
+
+enum class CloseRequestOutcome : int32_t
+{
+    Wait,       // the game is expected to close on its own
+    Abandon,    // a second request 5 to 10 s after the first: end the game run without it
+    StartOver,  // more than 10 s after the first: the next request starts the timing again
+};
+
+// The pending close request: the time of the first request of the current round, if any.
+struct CloseRequestTimer
+{
+    bool Pending = false;
+    double FirstRequest = 0.0;
+};
+
+// One close request at `now` (seconds): records the first one, then judges the time since it.
+CloseRequestOutcome JudgeCloseRequest(CloseRequestTimer& timer, double now);

@@ -1,0 +1,46 @@
+#include "Launcher/Game/Windows/GameProcess.h"
+
+#include "Engine/Common/FileSystem.h"
+#include "Launcher/Game/GameLaunch.h"
+
+#include <vector>
+
+KernelHandle CreateGameProcess(const xString& executable, const xString& arguments, const wchar_t* currentDirectory)
+{
+    const xString commandLine = FormatGameCommandLine(executable, arguments);
+    std::vector<wchar_t> writable(Wide(commandLine), Wide(commandLine) + commandLine.Length() + 1);
+    SECURITY_ATTRIBUTES security = {};
+    security.nLength = sizeof(security);
+    security.bInheritHandle = TRUE;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwX = startup.dwY = startup.dwXSize = startup.dwYSize = DWORD(CW_USEDEFAULT);
+    PROCESS_INFORMATION created = {};
+    if (!CreateProcessW(nullptr, writable.data(), &security, &security, TRUE, DETACHED_PROCESS | NORMAL_PRIORITY_CLASS,
+                        nullptr, currentDirectory, &startup, &created))
+        return KernelHandle();
+    CloseHandle(created.hThread);
+    return KernelHandle(created.hProcess);
+}
+
+GameStart StartVerifiedGame(const xString& executable, const xString& arguments, const PublisherIdentity& publisher)
+{
+    GameStart start;
+    const xString systemPath = GetFileSystem().ToSystemFilePath(executable);
+    // Readers may share it (the trust check and the loader read it); nobody may change, rename or
+    // delete it while it is held.
+    KernelHandle held(CreateFileW(Wide(systemPath), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) {
+        start.WhyNot.Format("the game cannot be opened (error %lu)", GetLastError());
+        return start;
+    }
+    if (!VerifyPublisherSignature(executable, publisher, start.WhyNot)) {
+        start.Refused = true;
+        return start;
+    }
+    start.Process = CreateGameProcess(systemPath, arguments, nullptr);
+    if (!start.Process)
+        start.WhyNot.Format("the game process cannot be created (error %lu)", GetLastError());
+    return start;
+}
