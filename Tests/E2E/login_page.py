@@ -44,8 +44,10 @@ class LoginPage(launcher_run.SkinnedLauncher):
         return pages[0]
 
     def test_PageAndLogin(self):
-        version = "9.2.e2e.login"
-        manifest = self.publish_client(version)
+        # Served slowly (nginx's limit_rate for ".slow" packages), so that the loading window stays
+        # long enough to be seen on a busy machine.
+        version = "9.2.e2e.login.slow"
+        manifest = self.publish_client(version, extra_random_bytes=1 << 20)
         self.serve_versions(version)
         self.launcher = launcher = launcher_run.Launcher("login_page")
         frame = launcher.wait_window(launcher_run.MAIN_SIZE)
