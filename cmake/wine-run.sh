@@ -22,4 +22,18 @@ if [[ " $* " == *" --gtest_list_tests "* ]]; then
   done
   exit $status
 fi
+# A test case's run: its output goes through a file as well, and the script ends when the program
+# does, so that a Wine process the program brought up (a service, the desktop) cannot keep CTest
+# waiting on the output pipe after the case has ended.
+if [[ " $* " == *" --gtest_filter="* ]]; then
+  output=$(mktemp)
+  wine "$@" </dev/null >"$output" 2>&1 &
+  program=$!
+  trap 'kill "$program" 2>/dev/null; cat "$output"; rm -f "$output"; exit 124' TERM INT
+  wait "$program"
+  status=$?
+  cat "$output"
+  rm -f "$output"
+  exit $status
+fi
 exec wine "$@"

@@ -183,7 +183,13 @@ class SkinnedLauncher(unittest.TestCase):
 
         probe.move(frame.rect.left + 40, frame.rect.top + 600)
         time.sleep(0.5)
-        shot = screens.capture("main_frame.png")
+        # A busy machine can show the window a moment before its first paint reaches the screen.
+        deadline = time.monotonic() + 30
+        while True:
+            shot = screens.capture("main_frame.png")
+            if screens.drawn(shot, frame.rect.inset(20)) or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         corner = screens.Pixels(shot, Rect(frame.rect.left, frame.rect.top, frame.rect.left + 2, frame.rect.top + 2))
         self.assertEqual(corner.at(0, 0), (0, 0, 0), "the rounded corner shows the screen behind it")
         self.assertTrue(screens.drawn(shot, frame.rect.inset(20)), "the skin is drawn")
