@@ -135,11 +135,11 @@ echo "medians of $runs runs; a ratio above 1 means we are faster (for memory: be
 echo
 printf '%-58s %12s %12s %8s  %s\n' "measure" "ours" "reference" "ratio" "goal"
 printf '%-58s %10.3f s %10.3f s %8s  %s\n' "(a) check installed files vs xxhsum -H0 (GB/s $(gb "$client_bytes" "$check_s") / $(gb "$client_bytes" "$xxh_s"))" \
-    "$check_s" "$xxh_s" "$(ratio "$xxh_s" "$check_s")" ">= 1.5"
+    "$check_s" "$xxh_s" "$(ratio "$xxh_s" "$check_s")" ">= 3"
 printf '%-58s %10.3f s %10.3f s %8s  %s\n' "(b) package fetch to disk vs curl -o (GB/s $(gb "$package_bytes" "$fetch_s") / $(gb "$package_bytes" "$curl_s"))" \
     "$fetch_s" "$curl_s" "$(ratio "$curl_s" "$fetch_s")" ">= 1"
-printf '%-58s %10.3f s %10.3f s %8s  %s\n' "    whole korvane-sync (fetch+verify+unpack) vs curl -o" \
-    "$sync_s" "$curl_s" "$(ratio "$curl_s" "$sync_s")" "(more work; unpack alone $unpack_s s)"
+printf '%-58s %10.3f s %10.3f s %8s  %s\n' "    whole korvane-sync install vs curl -o" \
+    "$sync_s" "$curl_s" "$(ratio "$curl_s" "$sync_s")" ">= 1.2 (entries written in $unpack_s s)"
 printf '%-58s %8.1f MB/s %8.1f MB/s %8s  %s\n' "(c) streaming LZMA decoder vs xz -d, one core" \
     "$stream_mbs" "$xz_mbs" "$(ratio "$stream_mbs" "$xz_mbs")" ">= 0.9"
 printf '%-58s %8.1f MB/s %8.1f MB/s %8s  %s\n' "    in-memory Lzma86Unpack vs xz -d, one core" \
@@ -150,6 +150,6 @@ printf '%-58s %9d KiB %9d KiB %8s  %s\n' "    full download: peak RSS above idle
     $((sync_kb - idle_kb)) "$budget_kb" "$(ratio $((sync_kb - idle_kb)) "$budget_kb")" "<= 1 (curl peak ${curl_kb} KiB)"
 echo
 echo "(b) compares like with like: the package fetch (HTTP to a file on disk, as curl -o does) is"
-echo "timed inside korvane-sync; the whole run also selects the version, fetches the manifest, checks"
-echo "the empty folder, re-reads the package to verify its checksum and writes every entry."
+echo "timed inside korvane-sync; the whole install also selects the version, fetches the manifest,"
+echo "checks the empty folder and writes every entry (the package is checksummed as it streams in)."
 echo "Idle footprint (korvane-sync with nothing to do): $idle_kb KiB. LZMA sample: $lzma_bytes bytes."

@@ -28,7 +28,8 @@ cmake --build --preset windows -j "$(nproc)" --target Korvane korvane-bench-wind
 bash scripts/wine-env.sh start >/dev/null
 source scripts/wine-defaults.sh
 
-# The launcher runs from its installed place, as a player's does.
+# The launcher runs from its installed place under its installed name, as a player's does (started
+# elsewhere it would copy itself there and start that copy).
 appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 launcher_dir="${appdata%/}/Mirefell/tolvarTW"
 reference_dir=$(mktemp -d)
@@ -85,10 +86,16 @@ for run in $(seq "$runs"); do
   end_started
 
   rm -rf "$launcher_dir" && mkdir -p "$launcher_dir"
-  cp "$root/build/windows/bin/Korvane.exe" "$launcher_dir/"
-  t=$(time_to_paint "$launcher_dir" Korvane.exe)
+  cp "$root/build/windows/bin/Korvane.exe" "$launcher_dir/vrel.exe"
+  t=$(time_to_paint "$launcher_dir" vrel.exe)
   launcher_times+=("$t")
   pid=$(cat "$pidfile")
+  # The peak is read once the hardware survey's graphics probe (a child process started after the
+  # first frame) has ended: what the whole start-up costs.
+  for _ in $(seq 300); do
+    pgrep -f -- "-graphics-probe" >/dev/null || break
+    sleep 0.05
+  done
   if [ "$run" = "$runs" ]; then
     # Idle: after the start-up's own work has settled.
     sleep 3

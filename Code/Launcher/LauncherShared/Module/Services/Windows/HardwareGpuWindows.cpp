@@ -2,199 +2,129 @@
 
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Services/GraphicsProbeReport.h"
 
 #include <windows.h>
-#include <d3d9.h>
-#include <d3d11.h>
-#include <dxgi.h>
-#include <oleauto.h>
-#include <wbemidl.h>
-
-#include <cstring>
-#include <cwchar>
-#include <string>
 
 namespace {
 
-// A library loaded for the survey and never unloaded (the process keeps few, and a driver
-// unloaded under a thread it started would crash).
-template <typename Function>
-Function LoadFunction(const wchar_t* module, const char* name)
-{
-    HMODULE handle = LoadLibraryW(module);
-    return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
-}
+// A probe that has not ended by then is stuck in its driver: it is ended and its fields stay as
+// far as it got.
+constexpr DWORD ProbeDeadlineMilliseconds = 60000;
 
-class Bstr
-{
-public:
-    explicit Bstr(const wchar_t* text) : Text_(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(Text_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return Text_; }
+xString gProbeProgram;
 
-private:
-    BSTR Text_;
+// The probe process with its standard output going to a pipe the survey reads. The process is
+// put in a job that ends it when the survey lets go of it or the launcher ends.
+struct ProbeProcess
+{
+    KernelHandle Process;
+    KernelHandle Output;
+    KernelHandle Job;
 };
 
-
-// The PnP id of the display device with this name; empty when none has it.
-std::string PnpIdOfDisplay(const char* deviceName)
+bool StartProbe(bool direct3d11, ProbeProcess& probe)
 {
-    DISPLAY_DEVICEA device = {};
-    device.cb = sizeof(device);
-    for (DWORD index = 0; EnumDisplayDevicesA(nullptr, index, &device, 0); ++index) {
-        if (std::strncmp(device.DeviceName, deviceName, sizeof(device.DeviceName)) == 0)
-            return std::string(device.DeviceID, strnlen(device.DeviceID, sizeof(device.DeviceID)));
-        device = {};
-        device.cb = sizeof(device);
+    const xString& executable = gProbeProgram;
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof(inheritable);
+    inheritable.bInheritHandle = TRUE;
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0))
+        return false;
+    probe.Output.Reset(readEnd);
+    KernelHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    probe.Job.Reset(CreateJobObjectW(nullptr, nullptr));
+    if (probe.Job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(probe.Job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
     }
-    return std::string();
+    xString commandLine = xString(u"\"") + executable + u"\" " + GraphicsProbeArguments(direct3d11);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(Wide(executable), reinterpret_cast<wchar_t*>(commandLine.Data()), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return false;
+    probe.Process.Reset(process.hProcess);
+    KernelHandle thread(process.hThread);
+    // Not started suspended: a launcher that ended before resuming it would leave a process that
+    // never ends. A probe that ends before it joins the job, or outside a job (a system that does
+    // not nest them), needs none: it ends by itself, and the deadline ends a stuck one.
+    if (probe.Job && !AssignProcessToJobObject(probe.Job.Get(), process.hProcess))
+        probe.Job.Reset();
+    return true;
 }
 
-uint32_t AdapterRamOf(IWbemClassObject* controller, const std::wstring& pnpId)
+// Applies each line as it arrives; logs the format check's two ends as the probe reaches them.
+// Returns false when the probe had to be ended at the deadline.
+bool ReadProbe(ProbeProcess& probe, HardwareInfo& info)
 {
-    VariantOwner id;
-    if (FAILED(controller->Get(L"PNPDeviceID", 0, &id.Value, nullptr, nullptr)) || id.Value.vt != VT_BSTR ||
-        !id.Value.bstrVal || !wcsstr(id.Value.bstrVal, pnpId.c_str()))
-        return 0;
-    VariantOwner ram;
-    if (FAILED(controller->Get(L"AdapterRAM", 0, &ram.Value, nullptr, nullptr)))
-        return 0;
-    if (ram.Value.vt == VT_I4 || ram.Value.vt == VT_UI4)
-        return uint32_t(ram.Value.ulVal);
-    return 0;
-}
-
-// Video memory in bytes of the display device with this name, from WMI's video controllers.
-uint32_t VideoMemoryDetect(const char* deviceName)
-{
-    const std::string pnp = PnpIdOfDisplay(deviceName);
-    if (pnp.empty())
-        return 0;
-    const std::wstring pnpId(pnp.begin(), pnp.end());
-    ComStartup com;
-    ComPtr<IWbemLocator> locator;
-    if (FAILED(CoCreateInstance(__uuidof(WbemLocator), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWbemLocator),
-                                locator.ReceiveVoid())))
-        return 0;
-    ComPtr<IWbemServices> services;
-    Bstr space(L"\\\\.\\root\\cimv2");
-    if (FAILED(locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                      services.Receive())))
-        return 0;
-    if (FAILED(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
-                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE)))
-        return 0;
-    ComPtr<IEnumWbemClassObject> controllers;
-    Bstr className(L"Win32_VideoController");
-    if (FAILED(services->CreateInstanceEnum(className.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
-                                            nullptr, controllers.Receive())))
-        return 0;
-    IWbemClassObject* batch[10] = {};
-    ULONG returned = 0;
-    controllers->Next(5000, 10, batch, &returned);
-    uint32_t bytes = 0;
-    for (ULONG i = 0; i < returned && i < 10; ++i) {
-        ComPtr<IWbemClassObject> controller(batch[i]);
-        if (bytes == 0)
-            bytes = AdapterRamOf(controller.Get(), pnpId);
-    }
-    return bytes;
-}
-
-uint32_t GpuFormatCheck(IDirect3D9* direct3d, uint32_t vendorId)
-{
-    D3DDISPLAYMODE mode = {};
-    if (FAILED(direct3d->GetAdapterDisplayMode(0, &mode)))
-        return 0;
-    struct Check
-    {
-        uint32_t Bit;
-        DWORD Usage;
-        D3DRESOURCETYPE Type;
-        D3DFORMAT Format;
-    };
-    constexpr DWORD BlendedTarget = D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
-    static const Check checks[] = {
-        {GpuRenderA16B16G16R16, BlendedTarget, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16},
-        {GpuRenderR16F, BlendedTarget, D3DRTYPE_TEXTURE, D3DFMT_R16F},
-        {GpuRenderA16B16G16R16F, BlendedTarget, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F},
-        {GpuRenderR32F, BlendedTarget, D3DRTYPE_TEXTURE, D3DFMT_R32F},
-        {GpuRenderA32B32G32R32F, BlendedTarget, D3DRTYPE_TEXTURE, D3DFMT_A32B32G32R32F},
-        {GpuDepthD16, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16},
-        {GpuDepthIntz, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFORMAT(MAKEFOURCC('I', 'N', 'T', 'Z'))},
-        {GpuRenderNull, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFORMAT(MAKEFOURCC('N', 'U', 'L', 'L'))},
-        {GpuDepthD24S8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24S8},
-        {GpuDepthDf24, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFORMAT(MAKEFOURCC('D', 'F', '2', '4'))},
-    };
-    const uint32_t applicable = GpuFormatChecksFor(vendorId);
-    uint32_t formats = 0;
-    for (const Check& check : checks) {
-        if ((applicable & check.Bit) &&
-            SUCCEEDED(direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, mode.Format, check.Usage, check.Type, check.Format)))
-            formats |= check.Bit;
-    }
-    return formats;
-}
-
-void GpuBaseInfo(HardwareInfo& info)
-{
-    using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
-    auto create = LoadFunction<CreateFunction>(L"d3d9.dll", "Direct3DCreate9");
-    if (!create)
-        return;
-    ComPtr<IDirect3D9> direct3d(create(D3D_SDK_VERSION));
-    if (!direct3d)
-        return;
-    D3DADAPTER_IDENTIFIER9 identifier = {};
-    if (SUCCEEDED(direct3d->GetAdapterIdentifier(0, 0, &identifier))) {
-        info.GpuDescription = xNarrowString(identifier.Description,
-                                            uint32_t(strnlen(identifier.Description, 63)));
-        info.GpuVendorId = identifier.VendorId;
-        info.GpuDeviceId = identifier.DeviceId;
-    }
-    D3DCAPS9 caps = {};
-    if (SUCCEEDED(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps)) &&
-        caps.VertexShaderVersion >= D3DVS_VERSION(3, 0) && caps.PixelShaderVersion >= D3DPS_VERSION(3, 0))
-        info.Flags |= HardwareFlagShaderModel3;
-    identifier.DeviceName[sizeof(identifier.DeviceName) - 1] = 0;
-    info.VideoMemoryMegabytes = VideoMemoryDetect(identifier.DeviceName) >> 20;
-    KLOG("BeginGPUFormatCheck");
-    info.GpuFormats = GpuFormatCheck(direct3d.Get(), info.GpuVendorId);
-    KLOG("EndGPUFormatCheck");
-}
-
-void DetectDirect3D11(HardwareInfo& info)
-{
-    using FactoryFunction = HRESULT(WINAPI*)(REFIID, void**);
-    auto createFactory = LoadFunction<FactoryFunction>(L"dxgi.dll", "CreateDXGIFactory");
-    auto createDevice = LoadFunction<PFN_D3D11_CREATE_DEVICE>(L"d3d11.dll", "D3D11CreateDevice");
-    if (!createFactory || !createDevice)
-        return;
-    ComPtr<IDXGIFactory> factory;
-    if (FAILED(createFactory(__uuidof(IDXGIFactory), factory.ReceiveVoid())))
-        return;
-    const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-    ComPtr<IDXGIAdapter> adapter;
-    for (UINT index = 0; factory->EnumAdapters(index, adapter.Receive()) != DXGI_ERROR_NOT_FOUND; ++index) {
-        if (!adapter)
+    GraphicsProbeLines lines;
+    const auto onLine = [&info](const char* line, size_t length) {
+        switch (ApplyGraphicsProbeLine(line, length, info)) {
+        case GraphicsProbeEvent::FormatCheckBegins:
+            KLOG("BeginGPUFormatCheck");
             break;
-        ComPtr<ID3D11Device> device;
-        if (SUCCEEDED(createDevice(adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
-                                   device.Receive(), nullptr, nullptr))) {
-            info.Flags |= HardwareFlagDirect3D11;
-            return;
+        case GraphicsProbeEvent::FormatCheckEnds:
+            KLOG("EndGPUFormatCheck");
+            break;
+        case GraphicsProbeEvent::None:
+            break;
         }
+    };
+    const ULONGLONG deadline = GetTickCount64() + ProbeDeadlineMilliseconds;
+    char buffer[4096];
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(probe.Output.Get(), nullptr, 0, nullptr, &available, nullptr))
+            return true;  // the probe ended and everything it wrote was read
+        if (available > 0) {
+            DWORD got = 0;
+            if (!ReadFile(probe.Output.Get(), buffer, sizeof(buffer), &got, nullptr))
+                return true;
+            lines.Feed(buffer, got, onLine);
+            continue;
+        }
+        // Ended with nothing left to read (another process may still hold the pipe's other end).
+        if (WaitForSingleObject(probe.Process.Get(), 0) == WAIT_OBJECT_0)
+            return true;
+        if (GetTickCount64() >= deadline) {
+            TerminateProcess(probe.Process.Get(), 1);
+            return false;
+        }
+        WaitForSingleObject(probe.Process.Get(), 20);
     }
 }
 
 }  // namespace
 
+void SetGraphicsProbeProgram(const xString& systemPath)
+{
+    gProbeProgram = systemPath;
+}
+
 void GetGpuInfo(HardwareInfo& info, bool windows6OrLater)
 {
-    GpuBaseInfo(info);
-    if (windows6OrLater)
-        DetectDirect3D11(info);
+    if (gProbeProgram.IsEmpty())
+        return;
+    ProbeProcess probe;
+    if (!StartProbe(windows6OrLater, probe)) {
+        LogMessage(LogLevelWarning, "hardware probe failed: the graphics probe could not be started (error %lu)",
+                   GetLastError());
+        return;
+    }
+    if (!ReadProbe(probe, info)) {
+        LogMessage(LogLevelWarning, "hardware probe failed: the graphics probe gave no answer within %lu s",
+                   ProbeDeadlineMilliseconds / 1000);
+        return;
+    }
+    DWORD code = 0;
+    if (GetExitCodeProcess(probe.Process.Get(), &code) && code != 0)
+        LogMessage(LogLevelWarning, "hardware probe failed: the graphics probe ended with 0x%08lX", code);
 }
