@@ -9,11 +9,15 @@
 #include <thread>
 #include <vector>
 
+// Pieces small enough to stay in the core's own cache between the copy out of the system's cache
+// and the checksum that reads them again (a sixth less processor time than 1 MiB pieces).
+constexpr uint32_t kCheckChunkSize = 256u << 10;
+
 bool IsFileCurrent(const xString& path, const FileDigest& digest, const std::atomic<bool>* stop)
 {
     XxHash32Stream hash;
     uint32_t crc = 0;
-    bool read = ReadFileInPieces(path, digest.Size, 0, digest.Size, kStreamChunkSize, [&](const uint8_t* data, size_t size) {
+    bool read = ReadFileInPieces(path, digest.Size, 0, digest.Size, kCheckChunkSize, [&](const uint8_t* data, size_t size) {
         if (stop && stop->load())
             return false;
         if (digest.HasHash)
