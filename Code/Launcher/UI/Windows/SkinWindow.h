@@ -68,6 +68,8 @@ protected:
         int32_t Left = 0, Top = 0;
         SkinPicture Picture;
     };
+    // Pictures are decoded when the window is first drawn: a window built hidden (the loading
+    // window) holds none of them until it is shown.
     struct ButtonArt
     {
         SkinPicture Normal, Hover, Click;
@@ -95,6 +97,9 @@ protected:
     bool MiddleButtonDown = false;
 
 private:
+    bool PicturesLoaded = false;
+    static ButtonArt LoadButtonArt(const SkinButton& button);
+    void LoadPictures();
     void Render(HDC target);
     void DrawInto(uint8_t* pixels, int32_t width, int32_t height);
     void DrawButtons(Gdiplus::Graphics& graphics);

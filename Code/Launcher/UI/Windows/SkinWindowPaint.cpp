@@ -101,6 +101,7 @@ void SkinWindow::DrawButtons(Gdiplus::Graphics& graphics)
 
 void SkinWindow::DrawInto(uint8_t* pixels, int32_t width, int32_t height)
 {
+    LoadPictures();
     Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, pixels);
     Gdiplus::Graphics graphics(&canvas);
     // Grey-scale smoothing: sub-pixel (ClearType) text has no meaningful alpha.
