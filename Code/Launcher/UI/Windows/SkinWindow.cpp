@@ -108,13 +108,11 @@ SkinWindow::ButtonArt SkinWindow::LoadButtonArt(const SkinButton& button)
     return art;
 }
 
-void SkinWindow::LoadPictures()
+void SkinWindow::LoadButtonPictures()
 {
-    if (PicturesLoaded)
+    if (ButtonPicturesLoaded)
         return;
-    PicturesLoaded = true;
-    for (ImageEntry& image : Images)
-        image.Picture = LoadSkinPicture(image.Path);
+    ButtonPicturesLoaded = true;
     for (size_t i = 0; i < Buttons.Size() && i < ButtonPictures.Size(); ++i)
         ButtonPictures[i] = LoadButtonArt(Buttons[i]);
 }
@@ -122,7 +120,7 @@ void SkinWindow::LoadPictures()
 size_t SkinWindow::AddButton(const SkinButton& button)
 {
     Buttons.PushBack(button);
-    ButtonPictures.PushBack(PicturesLoaded ? LoadButtonArt(button) : ButtonArt());
+    ButtonPictures.PushBack(ButtonPicturesLoaded ? LoadButtonArt(button) : ButtonArt());
     LayOut();
     return Buttons.Size() - 1;
 }
