@@ -87,4 +87,22 @@ TEST(FontInstallDecision, LooksAtTheFilesOnDisk)
     EXPECT_TRUE(FontNeedsInstall(settings));
 }
 
+TEST(FontInstallDecision, ALargeFontIsCheckedToItsLastByte)
+{
+    // Longer than the pieces the check reads, with a change in the last piece only.
+    TempFolder launcher("font-large");
+    std::string font(200001, '\0');
+    for (size_t i = 0; i < font.size(); ++i)
+        font[i] = char(i * 7 + i / 251);
+    FontInstallSettings settings;
+    settings.LauncherFolder = launcher.Path();
+    settings.HasExpectedChecksum = true;
+    settings.ExpectedChecksum = Crc32c(font.data(), font.size(), 0);
+    ASSERT_TRUE(WriteText(launcher / "simhei.ttf", font));
+    EXPECT_FALSE(FontNeedsInstall(settings));
+    font.back() ^= 1;
+    ASSERT_TRUE(WriteText(launcher / "simhei.ttf", font));
+    EXPECT_TRUE(FontNeedsInstall(settings));
+}
+
 }  // namespace

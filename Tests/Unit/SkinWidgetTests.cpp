@@ -1,6 +1,7 @@
 // The skinned windows' decisions: zones and hit-test codes, size limits, regions, button layout,
 // states, hits and pictures, centring on a work area, and the rounded corners of layered windows.
 #include "Engine/Common/xWindowRules.h"
+#include "Launcher/UI/Widgets/PixelPatch.h"
 #include "Launcher/UI/Widgets/SkinButtons.h"
 #include "Launcher/UI/Widgets/WindowPlacement.h"
 
@@ -161,6 +162,61 @@ TEST(SkinButtons, PictureForEachStateWithFallBacks)
         const ButtonDrawing drawing = ChooseButtonDrawing(button, c.Normal, c.Hover, c.Click);
         EXPECT_EQ(drawing.Picture, c.Picture) << int(c.State) << c.Normal << c.Hover << c.Click;
         EXPECT_EQ(drawing.Offset, c.Offset);
+    }
+}
+
+TEST(SkinButtons, PaintBoxCoversEveryOffsetAndTheLargestPicture)
+{
+    SkinButton button = Button("b", 100, 50, 40, 20);  // offsets: hover 2, click 1
+    EXPECT_EQ(ButtonPaintBox(button, 44, 22), (xRect{100, 50, 146, 74}));
+    button.HoverOffset = -3;
+    EXPECT_EQ(ButtonPaintBox(button, 44, 22), (xRect{97, 47, 145, 73})) << "a picture shifted up and left";
+    EXPECT_EQ(ButtonPaintBox(button, 0, 22), xRect()) << "no picture, nothing drawn";
+    EXPECT_EQ(ButtonPaintBox(button, 44, 0), xRect());
+}
+
+TEST(PixelPatch, PutsBackWhatWasSavedAndNothingElse)
+{
+    const int32_t width = 6, height = 4;
+    ByteVector picture;
+    picture.Resize(size_t(width) * height * 4);
+    for (size_t i = 0; i < picture.Size(); ++i)
+        picture[i] = uint8_t(i);
+    const ByteVector original = picture;
+    const PixelPatch patch = SavePixelPatch(picture.Data(), width, height, xRect{1, 1, 4, 3});
+    EXPECT_EQ(patch.Box, (xRect{1, 1, 4, 3}));
+    EXPECT_EQ(patch.Pixels.Size(), 3u * 2u * 4u);
+    for (uint8_t& byte : picture)
+        byte = 0xEE;
+    RestorePixelPatch(picture.Data(), width, patch);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t channel = 0; channel < 4; ++channel) {
+                const size_t at = (size_t(y) * width + x) * 4 + channel;
+                const bool inside = x >= 1 && x < 4 && y >= 1 && y < 3;
+                EXPECT_EQ(picture[at], inside ? original[at] : 0xEE) << x << "," << y;
+            }
+}
+
+TEST(PixelPatch, BoxesAreCutToThePicture)
+{
+    const int32_t width = 4, height = 3;
+    ByteVector picture;
+    picture.Resize(size_t(width) * height * 4);
+    const struct
+    {
+        xRect Box, Kept;
+    } cases[] = {
+        {{-2, -1, 2, 2}, {0, 0, 2, 2}},
+        {{3, 2, 9, 9}, {3, 2, 4, 3}},
+        {{5, 0, 8, 2}, {}},   // wholly outside
+        {{2, 2, 2, 3}, {}},   // empty
+    };
+    for (const auto& test : cases) {
+        const PixelPatch patch = SavePixelPatch(picture.Data(), width, height, test.Box);
+        EXPECT_EQ(patch.Box, test.Kept);
+        EXPECT_EQ(patch.Pixels.Size(), size_t(test.Kept.Width()) * size_t(test.Kept.Height()) * 4);
+        RestorePixelPatch(picture.Data(), width, patch);  // an empty patch writes nothing
     }
 }
 

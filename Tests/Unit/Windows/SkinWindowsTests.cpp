@@ -215,6 +215,14 @@ TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
     EXPECT_TRUE(IsWindow(window)) << "Cancel changes nothing";
     EXPECT_EQ(frame.Tray().Marker(), trayMarker);
 
+    // Back to normal, the frame is the very same picture: what the buttons drew over the
+    // background is put back exactly, and the rounded corners are not rounded twice.
+    SetCursorPos(WindowRect(window).left + 40, WindowRect(window).top + 40);
+    frame.Tick(0.2f);
+    ByteVector back;
+    ASSERT_TRUE(frame.Snapshot(back, width, height));
+    EXPECT_EQ(Differing(away, back, width, xRect{0, 0, width, height}), 0u);
+
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(Questions.size(), 2u) << "closing through the system (Alt+F4) asks the same";
 

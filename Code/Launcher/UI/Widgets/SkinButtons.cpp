@@ -1,5 +1,7 @@
 #include "Launcher/UI/Widgets/SkinButtons.h"
 
+#include <algorithm>
+
 SkinButton MakeSkinButton(const SkinButtonElement& element)
 {
     SkinButton button;
@@ -78,4 +80,14 @@ ButtonDrawing ChooseButtonDrawing(const SkinButton& button, bool hasNormal, bool
         break;
     }
     return drawing;
+}
+
+xRect ButtonPaintBox(const SkinButton& button, int32_t pictureWidth, int32_t pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return xRect();
+    const int32_t least = std::min({0, button.HoverOffset, button.ClickOffset});
+    const int32_t most = std::max({0, button.HoverOffset, button.ClickOffset});
+    return xRect{button.Rect.Left + least, button.Rect.Top + least, button.Rect.Left + most + pictureWidth,
+                 button.Rect.Top + most + pictureHeight};
 }

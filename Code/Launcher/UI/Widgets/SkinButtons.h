@@ -62,3 +62,7 @@ struct ButtonDrawing
 // offset, falling back to the normal picture with the same offset; a button without a normal
 // picture draws nothing in any state.
 ButtonDrawing ChooseButtonDrawing(const SkinButton& button, bool hasNormal, bool hasHover, bool hasClick);
+
+// Where a button's pictures can land, in window client coordinates: its top-left corner shifted by
+// any of its offsets (none, hover, click), as large as its largest picture. Empty without pictures.
+xRect ButtonPaintBox(const SkinButton& button, int32_t pictureWidth, int32_t pictureHeight);

@@ -44,7 +44,6 @@ LoadingWindow::~LoadingWindow()
 
 bool LoadingWindow::Create(const xString& name)
 {
-    Bar = LoadSkinPicture("loading_bar.png");
     if (!SkinWindow::Create(name))
         return false;
     RetryButton = AddButton(Offer("retry", 440));
@@ -163,6 +162,10 @@ void LoadingWindow::ShowOffers(bool shown)
 
 void LoadingWindow::DrawContent(Gdiplus::Graphics& graphics)
 {
+    if (!BarLoaded) {
+        Bar = LoadSkinPicture("loading_bar.png");
+        BarLoaded = true;
+    }
     if (IsUpdatePending())
         DrawUpdateMode(graphics);
     else

@@ -32,7 +32,8 @@ private:
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
     void DrawOffer(Gdiplus::Graphics& graphics, const SkinButton& button, const xString& label);
 
-    SkinPicture Bar;
+    SkinPicture Bar;  // decoded on the first drawing, like the layout's pictures
+    bool BarLoaded = false;
     float LoadingTimer = 0.0f;
     LoadingView View;
     bool SelectionRunning = false;

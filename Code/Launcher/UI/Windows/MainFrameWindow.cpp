@@ -31,6 +31,11 @@ bool MainFrameWindow::Create(const xString& name)
     return true;
 }
 
+xRect MainFrameWindow::RedrawnContentArea(int32_t, int32_t) const
+{
+    return xRect();
+}
+
 bool MainFrameWindow::OnButtonClick(SkinButton& button)
 {
     switch (MainFrameButtonAction(button.ID)) {

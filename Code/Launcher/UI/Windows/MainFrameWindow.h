@@ -26,6 +26,10 @@ public:
     void AskToExit();
     TrayIcon& Tray() { return Tray_; }
 
+protected:
+    // The frame draws only its pictures and buttons.
+    xRect RedrawnContentArea(int32_t width, int32_t height) const override;
+
 private:
     TrayIcon Tray_;
     bool FirstTick = true;

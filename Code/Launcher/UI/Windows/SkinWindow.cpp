@@ -81,16 +81,11 @@ bool SkinWindow::Create(const xString& name)
         image.Path = element.Path;
         image.Left = element.PosX;
         image.Top = element.PosY;
-        image.Picture = LoadSkinPicture(element.Path);
         Images.PushBack(std::move(image));
     }
     for (const SkinButtonElement& element : layout.Buttons) {
         Buttons.PushBack(MakeSkinButton(element));
-        ButtonArt art;
-        art.Normal = LoadSkinPicture(element.Normal);
-        art.Hover = LoadSkinPicture(element.Hover);
-        art.Click = LoadSkinPicture(element.Click);
-        ButtonPictures.PushBack(std::move(art));
+        ButtonPictures.PushBack(ButtonArt());
     }
     PageUrl = layout.PageUrl;
     for (const SkinWebPageElement& element : layout.WebPages) {
@@ -104,10 +99,28 @@ bool SkinWindow::Create(const xString& name)
     return true;
 }
 
+SkinWindow::ButtonArt SkinWindow::LoadButtonArt(const SkinButton& button)
+{
+    ButtonArt art;
+    art.Normal = LoadSkinPicture(button.NormalName);
+    art.Hover = LoadSkinPicture(button.HoverName);
+    art.Click = LoadSkinPicture(button.ClickName);
+    return art;
+}
+
+void SkinWindow::LoadButtonPictures()
+{
+    if (ButtonPicturesLoaded)
+        return;
+    ButtonPicturesLoaded = true;
+    for (size_t i = 0; i < Buttons.Size() && i < ButtonPictures.Size(); ++i)
+        ButtonPictures[i] = LoadButtonArt(Buttons[i]);
+}
+
 size_t SkinWindow::AddButton(const SkinButton& button)
 {
     Buttons.PushBack(button);
-    ButtonPictures.PushBack(ButtonArt());
+    ButtonPictures.PushBack(ButtonPicturesLoaded ? LoadButtonArt(button) : ButtonArt());
     LayOut();
     return Buttons.Size() - 1;
 }

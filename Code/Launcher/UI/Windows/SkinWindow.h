@@ -5,8 +5,10 @@
 #include "Engine/Common/Windows/xAppWindow.h"
 #include "Engine/Common/Windows/xMessageHandler.h"
 #include "Engine/Common/xWindowRules.h"
+#include "Launcher/UI/Widgets/PixelPatch.h"
 #include "Launcher/UI/Widgets/SkinButtons.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/SkinPaintBuffer.h"
 #include "Launcher/UI/Windows/WebPageSlot.h"
 
 #include <windows.h>
@@ -62,12 +64,14 @@ public:
     bool Snapshot(ByteVector& pixels, int32_t& width, int32_t& height);
 
 protected:
+    // The layout's pictures are decoded only while they are drawn into the window's picture.
     struct ImageEntry
     {
         xNarrowString Path;
         int32_t Left = 0, Top = 0;
-        SkinPicture Picture;
     };
+    // Button pictures are decoded when the window is first drawn: a window built hidden (the
+    // loading window) holds none of them until it is shown.
     struct ButtonArt
     {
         SkinPicture Normal, Hover, Click;
@@ -81,6 +85,9 @@ protected:
     // Adds the seconds to the shared hover timer and polls every 0.1 s.
     void TickHover(float seconds);
     void LayOut();
+    // The part of a width x height window that DrawContent may draw into (all of it unless a
+    // window says it draws nothing there).
+    virtual xRect RedrawnContentArea(int32_t width, int32_t height) const;
 
     std::unique_ptr<xAppWindow> Platform;
     xWindowDefinition Definition;
@@ -95,9 +102,19 @@ protected:
     bool MiddleButtonDown = false;
 
 private:
+    bool ButtonPicturesLoaded = false;
+    static ButtonArt LoadButtonArt(const SkinButton& button);
+    void LoadButtonPictures();
+    // Leaves this paint's pixels in Frame: the layout's pictures, then content and buttons.
+    bool Compose(int32_t width, int32_t height);
+    AlignedVector<xRect> RedrawnAreas(int32_t width, int32_t height);
+    void DrawLayoutPictures();
+    void ReleaseFrameWithoutPictures();
     void Render(HDC target);
-    void DrawInto(uint8_t* pixels, int32_t width, int32_t height);
     void DrawButtons(Gdiplus::Graphics& graphics);
+
+    std::unique_ptr<PaintBuffer> Frame;  // the window's picture as last drawn
+    AlignedVector<PixelPatch> Backdrop;  // the layout's pixels under each redrawn area
 };
 
 // The work area of the monitor nearest to the window.

@@ -1,59 +1,13 @@
-// Painting of skinned windows: double-buffered into one 32-bit picture per paint, then copied to
-// the window (opaque windows) or handed to the system with its per-pixel alpha (layered windows).
-#include "Engine/Common/Windows/Win32Owners.h"
-#include "Launcher/UI/Widgets/WindowPlacement.h"
+// Painting of skinned windows into one 32-bit picture, then copied to the window (opaque windows)
+// or handed to the system with its per-pixel alpha (layered windows). A window with layout pictures
+// keeps that picture between paints: the layout's pictures are drawn into it once and released, and
+// each paint puts back the pixels under what it redraws (content, buttons, corners) before drawing
+// those again.
 #include "Launcher/UI/Windows/SkinWindow.h"
 
 #include <cstring>
 
 namespace {
-
-// A top-down 32-bit device-independent bitmap selected into a memory device context. GDI+ draws
-// into its pixels as premultiplied ARGB, which is what layered windows take.
-class PaintBuffer
-{
-public:
-    PaintBuffer(int32_t width, int32_t height) : Width(width), Height(height), Dc(CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        Bitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Pixels), nullptr, 0));
-        if (Dc && Bitmap)
-            Selected = std::make_unique<SelectedObject>(Dc.Get(), Bitmap.Get());
-    }
-    bool IsValid() const { return Dc && Bitmap && Pixels != nullptr && Selected != nullptr; }
-
-    // Clears the pixels outside the rounded corners (layered windows ignore window regions in
-    // some systems, Wine among them).
-    void RoundCorners(int32_t radius)
-    {
-        if (radius <= 0)
-            return;
-        for (int32_t y = 0; y < Height; ++y) {
-            if (y >= radius && y < Height - radius)
-                continue;
-            for (int32_t x = 0; x < Width; ++x) {
-                if (x >= radius && x < Width - radius)
-                    continue;
-                const uint32_t coverage = RoundedCornerCoverage(x, y, Width, Height, radius);
-                uint8_t* pixel = Pixels + (size_t(y) * size_t(Width) + size_t(x)) * 4;
-                for (int channel = 0; channel < 4; ++channel)
-                    pixel[channel] = uint8_t(pixel[channel] * coverage / 255);
-            }
-        }
-    }
-
-    int32_t Width, Height;
-    MemoryDc Dc;
-    GdiObject Bitmap;
-    uint8_t* Pixels = nullptr;
-    std::unique_ptr<SelectedObject> Selected;
-};
 
 Gdiplus::Bitmap* Chosen(const SkinPicture& normal, const SkinPicture& hover, const SkinPicture& click, ButtonPicture which)
 {
@@ -71,6 +25,34 @@ void DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* picture, int32_t 
         graphics.DrawImage(picture, INT(left), INT(top), INT(picture->GetWidth()), INT(picture->GetHeight()));
 }
 
+int32_t LargestWidth(std::initializer_list<const SkinPicture*> pictures)
+{
+    int32_t largest = 0;
+    for (const SkinPicture* picture : pictures)
+        if (*picture != nullptr)
+            largest = std::max(largest, int32_t((*picture)->GetWidth()));
+    return largest;
+}
+
+int32_t LargestHeight(std::initializer_list<const SkinPicture*> pictures)
+{
+    int32_t largest = 0;
+    for (const SkinPicture* picture : pictures)
+        if (*picture != nullptr)
+            largest = std::max(largest, int32_t((*picture)->GetHeight()));
+    return largest;
+}
+
+bool SameAreas(const AlignedVector<PixelPatch>& patches, const AlignedVector<xRect>& areas)
+{
+    if (patches.Size() != areas.Size())
+        return false;
+    for (size_t i = 0; i < areas.Size(); ++i)
+        if (!(patches[i].Box == areas[i]))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void SkinWindow::OnPaint()
@@ -79,10 +61,38 @@ void SkinWindow::OnPaint()
         return;
     PAINTSTRUCT paint = {};
     HDC target = BeginPaint(GetHandle(), &paint);
-    xRect content;
-    GetContentRect(content);
     Render(target);
     EndPaint(GetHandle(), &paint);
+}
+
+xRect SkinWindow::RedrawnContentArea(int32_t width, int32_t height) const
+{
+    return xRect{0, 0, width, height};
+}
+
+AlignedVector<xRect> SkinWindow::RedrawnAreas(int32_t width, int32_t height)
+{
+    AlignedVector<xRect> areas;
+    const auto add = [&](const xRect& box) {
+        const xRect cut{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, width), std::min(box.Bottom, height)};
+        if (cut.Width() > 0 && cut.Height() > 0)
+            areas.PushBack(cut);
+    };
+    add(RedrawnContentArea(width, height));
+    for (size_t i = 0; i < Buttons.Size() && i < ButtonPictures.Size(); ++i) {
+        const ButtonArt& art = ButtonPictures[i];
+        add(ButtonPaintBox(Buttons[i], LargestWidth({&art.Normal, &art.Hover, &art.Click}),
+                           LargestHeight({&art.Normal, &art.Hover, &art.Click})));
+    }
+    // Rounding darkens the corners in place; they are put back before it runs again.
+    const int32_t radius = Definition.Transparency != 0 ? Definition.CornerRadius : 0;
+    if (radius > 0) {
+        add(xRect{0, 0, radius, radius});
+        add(xRect{width - radius, 0, width, radius});
+        add(xRect{0, height - radius, radius, height});
+        add(xRect{width - radius, height - radius, width, height});
+    }
+    return areas;
 }
 
 void SkinWindow::DrawButtons(Gdiplus::Graphics& graphics)
@@ -99,16 +109,54 @@ void SkinWindow::DrawButtons(Gdiplus::Graphics& graphics)
     }
 }
 
-void SkinWindow::DrawInto(uint8_t* pixels, int32_t width, int32_t height)
+void SkinWindow::DrawLayoutPictures()
 {
-    Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, pixels);
+    // One picture decoded at a time, drawn and released: only the frame keeps their pixels.
+    for (const ImageEntry& image : Images) {
+        SkinPicture picture = LoadSkinPicture(image.Path);
+        if (picture == nullptr)
+            continue;
+        Gdiplus::Bitmap canvas(Frame->Width, Frame->Height, Frame->Width * 4, PixelFormat32bppPARGB, Frame->Pixels);
+        Gdiplus::Graphics graphics(&canvas);
+        DrawPicture(graphics, picture.get(), image.Left, image.Top);
+    }
+}
+
+bool SkinWindow::Compose(int32_t width, int32_t height)
+{
+    LoadButtonPictures();
+    const AlignedVector<xRect> areas = RedrawnAreas(width, height);
+    if (Frame != nullptr && Frame->Width == width && Frame->Height == height && SameAreas(Backdrop, areas)) {
+        for (const PixelPatch& patch : Backdrop)
+            RestorePixelPatch(Frame->Pixels, width, patch);
+    } else {
+        Backdrop.Clear();
+        Frame = std::make_unique<PaintBuffer>(width, height);
+        if (!Frame->IsValid()) {
+            Frame.reset();
+            return false;
+        }
+        DrawLayoutPictures();
+        for (const xRect& area : areas)
+            Backdrop.PushBack(SavePixelPatch(Frame->Pixels, width, height, area));
+    }
+    Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, Frame->Pixels);
     Gdiplus::Graphics graphics(&canvas);
     // Grey-scale smoothing: sub-pixel (ClearType) text has no meaningful alpha.
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-    for (const ImageEntry& image : Images)
-        DrawPicture(graphics, image.Picture.get(), image.Left, image.Top);
     DrawContent(graphics);
     DrawButtons(graphics);
+    return true;
+}
+
+void SkinWindow::ReleaseFrameWithoutPictures()
+{
+    // Without layout pictures there is nothing to keep: such a window (the game window host, which
+    // may cover the whole screen) draws into a fresh picture each time.
+    if (Images.IsEmpty()) {
+        Frame.reset();
+        Backdrop.Clear();
+    }
 }
 
 bool SkinWindow::Snapshot(ByteVector& pixels, int32_t& width, int32_t& height)
@@ -118,14 +166,13 @@ bool SkinWindow::Snapshot(ByteVector& pixels, int32_t& width, int32_t& height)
         return false;
     width = rect.right - rect.left;
     height = rect.bottom - rect.top;
-    PaintBuffer buffer(width, height);
-    if (width <= 0 || height <= 0 || !buffer.IsValid())
+    if (width <= 0 || height <= 0 || !Compose(width, height))
         return false;
-    DrawInto(buffer.Pixels, width, height);
     if (Definition.Transparency != 0)
-        buffer.RoundCorners(Definition.CornerRadius);
+        Frame->RoundCorners(Definition.CornerRadius);
     pixels.Resize(size_t(width) * size_t(height) * 4);
-    std::memcpy(pixels.Data(), buffer.Pixels, pixels.Size());
+    std::memcpy(pixels.Data(), Frame->Pixels, pixels.Size());
+    ReleaseFrameWithoutPictures();
     return true;
 }
 
@@ -136,27 +183,24 @@ void SkinWindow::Render(HDC target)
     if (handle == nullptr || !GetWindowRect(handle, &rect))
         return;
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !Compose(width, height))
         return;
-    PaintBuffer buffer(width, height);
-    if (!buffer.IsValid())
-        return;
-    DrawInto(buffer.Pixels, width, height);
     const bool layered = Definition.Transparency != 0 && (GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     if (!layered) {
         if (target != nullptr) {
-            BitBlt(target, 0, 0, width, height, buffer.Dc.Get(), 0, 0, SRCCOPY);
+            BitBlt(target, 0, 0, width, height, Frame->Dc.Get(), 0, 0, SRCCOPY);
         } else {
             WindowDc windowDc(handle);
-            BitBlt(windowDc.Get(), 0, 0, width, height, buffer.Dc.Get(), 0, 0, SRCCOPY);
+            BitBlt(windowDc.Get(), 0, 0, width, height, Frame->Dc.Get(), 0, 0, SRCCOPY);
         }
-        return;
+    } else {
+        Frame->RoundCorners(Definition.CornerRadius);
+        POINT position = {rect.left, rect.top};
+        SIZE size = {width, height};
+        POINT source = {0, 0};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        WindowDc screen(nullptr);
+        UpdateLayeredWindow(handle, screen.Get(), &position, &size, Frame->Dc.Get(), &source, 0, &blend, ULW_ALPHA);
     }
-    buffer.RoundCorners(Definition.CornerRadius);
-    POINT position = {rect.left, rect.top};
-    SIZE size = {width, height};
-    POINT source = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    WindowDc screen(nullptr);
-    UpdateLayeredWindow(handle, screen.Get(), &position, &size, buffer.Dc.Get(), &source, 0, &blend, ULW_ALPHA);
+    ReleaseFrameWithoutPictures();
 }

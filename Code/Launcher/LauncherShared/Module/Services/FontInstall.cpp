@@ -7,6 +7,7 @@
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 
+#include <algorithm>
 #include <memory>
 
 std::atomic<bool> FontDownloading{false};
@@ -30,6 +31,33 @@ bool ReadWholeFile(const xString& path, uint64_t limit, ByteVector& out)
     const bool read = size == 0 || file->Read(out.Data(), size);
     file->Close();
     return read;
+}
+
+// The CRC-32C of a whole file of at most `limit` bytes, read a piece at a time (the font is
+// checked at every start; it need not be held in memory for that); false when it is missing,
+// larger or unreadable.
+bool ChecksumWholeFile(const xString& path, uint64_t limit, uint32_t& checksum)
+{
+    constexpr int64_t kPiece = 64 * 1024;
+    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
+    if (!file)
+        return false;
+    const int64_t size = file->Size();
+    if (size < 0 || uint64_t(size) > limit)
+        return false;
+    ByteVector piece;
+    piece.Resize(size_t(std::min(size, kPiece)));
+    uint32_t crc = 0;
+    for (int64_t left = size; left > 0;) {
+        const int64_t count = std::min(left, kPiece);
+        if (!file->Read(piece.Data(), count))
+            return false;
+        crc = Crc32c(piece.Data(), size_t(count), crc);
+        left -= count;
+    }
+    file->Close();
+    checksum = crc;
+    return true;
 }
 
 bool WriteWholeFile(const xString& path, const ByteVector& bytes)
@@ -57,20 +85,24 @@ bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
                      url.CStr(), FetchResultText(fetched));
         return false;
     }
-    ByteVector packed;
-    ByteVector font;
-    uint64_t unpackedSize = 0;
-    if (!ReadWholeFile(settings.LauncherFolder + Utf8ToUtf16(xNarrowString(kPackedFontFile)), kFontMaxBytes, packed) ||
-        !Lzma86GetUnpackSize(packed.Data(), packed.Size(), unpackedSize) || unpackedSize > kFontMaxBytes ||
-        !Lzma86Unpack(packed.Data(), packed.Size(), font)) {
-        LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s does not unpack", int(attempt), int(kFontInstallAttempts),
-                     kPackedFontFile);
-        return false;
+    {
+        // Both copies are released before the written font is checked.
+        ByteVector packed;
+        ByteVector font;
+        uint64_t unpackedSize = 0;
+        if (!ReadWholeFile(settings.LauncherFolder + Utf8ToUtf16(xNarrowString(kPackedFontFile)), kFontMaxBytes, packed) ||
+            !Lzma86GetUnpackSize(packed.Data(), packed.Size(), unpackedSize) || unpackedSize > kFontMaxBytes ||
+            !Lzma86Unpack(packed.Data(), packed.Size(), font)) {
+            LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s does not unpack", int(attempt),
+                       int(kFontInstallAttempts), kPackedFontFile);
+            return false;
+        }
+        packed = ByteVector();
+        const xString fontPath = settings.LauncherFolder + kFontFile;
+        if (!WriteWholeFile(fontPath, font))
+            LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s could not be written", int(attempt),
+                       int(kFontInstallAttempts), Utf16ToUtf8(fontPath).CStr());
     }
-    const xString fontPath = settings.LauncherFolder + kFontFile;
-    if (!WriteWholeFile(fontPath, font))
-        LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s could not be written", int(attempt),
-                     int(kFontInstallAttempts), Utf16ToUtf8(fontPath).CStr());
     if (FontNeedsInstall(settings)) {
         LogMessage(LogLevelWarning, "Font download attempt %d of %d: simhei.ttf does not have the expected checksum", int(attempt),
                      int(kFontInstallAttempts));
@@ -125,11 +157,8 @@ bool FontNeedsInstall(const FontInstallSettings& settings)
     FontFacts facts;
     facts.InSystemFonts = !settings.SystemFontsFolder.IsEmpty() &&
                           GetFileSystem().FileExists(settings.SystemFontsFolder + kFontFile);
-    ByteVector font;
-    if (!facts.InSystemFonts && ReadWholeFile(settings.LauncherFolder + kFontFile, kFontMaxBytes, font)) {
-        facts.LocalReadable = true;
-        facts.LocalChecksum = Crc32c(font.Data(), font.Size(), 0);
-    }
+    if (!facts.InSystemFonts)
+        facts.LocalReadable = ChecksumWholeFile(settings.LauncherFolder + kFontFile, kFontMaxBytes, facts.LocalChecksum);
     return FontNeededFor(facts, settings);
 }
 
