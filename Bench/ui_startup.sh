@@ -72,6 +72,11 @@ wineserver_of_prefix() {
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d\n", sum}'; }
 peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
+# A Wine program started within a second or two of another one's end waits about half a second
+# before its window shows (Wine tidies the ended process up meanwhile): every start is measured
+# from a settled prefix, as a player's start would be.
+settle() { sleep 3; }
+
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -84,6 +89,7 @@ for run in $(seq "$runs"); do
   sleep 1
   reference_peak=$(peak_kib "$pid")
   end_started
+  settle
 
   rm -rf "$launcher_dir" && mkdir -p "$launcher_dir"
   cp "$root/build/windows/bin/Korvane.exe" "$launcher_dir/vrel.exe"
@@ -108,12 +114,13 @@ for run in $(seq "$runs"); do
   fi
   launcher_peak=$(peak_kib "$pid")
   end_started
-  sleep 1
+  settle
 done
 
 reference=$(printf '%s\n' "${reference_times[@]}" | median)
 launcher=$(printf '%s\n' "${launcher_times[@]}" | median)
 ratio=$(echo "scale=2; $launcher / $reference" | bc -l)
+echo "start to first paint, each run: Korvane.exe ${launcher_times[*]}; minimal window ${reference_times[*]}"
 printf '(e) start to first paint, median of %d: Korvane.exe %.3f s, minimal window %.3f s: ratio %s (goal: at most 1.5)\n' \
   "$runs" "$launcher" "$reference" "$ratio"
 printf '(f) idle CPU over %d s: Korvane.exe %s %% of one core (goal: under 1), wineserver %s %%\n' \
