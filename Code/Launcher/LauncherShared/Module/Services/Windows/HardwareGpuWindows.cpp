@@ -79,25 +79,37 @@ bool ReadProbe(ProbeProcess& probe, HardwareInfo& info)
         }
     };
     const ULONGLONG deadline = GetTickCount64() + ProbeDeadlineMilliseconds;
+    // Whatever ends the reading, the probe is given what is left of its time to end.
+    const auto awaitEnd = [&probe, deadline] {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? DWORD(deadline - now) : 0;
+        if (WaitForSingleObject(probe.Process.Get(), left) == WAIT_OBJECT_0)
+            return true;
+        TerminateProcess(probe.Process.Get(), 1);
+        return false;
+    };
     char buffer[4096];
+    bool ended = false;
     for (;;) {
         DWORD available = 0;
         if (!PeekNamedPipe(probe.Output.Get(), nullptr, 0, nullptr, &available, nullptr))
-            return true;  // the probe ended and everything it wrote was read
+            return awaitEnd();  // the probe closed its output: it ended, or is about to
         if (available > 0) {
             DWORD got = 0;
             if (!ReadFile(probe.Output.Get(), buffer, sizeof(buffer), &got, nullptr))
-                return true;
+                return awaitEnd();
             lines.Feed(buffer, got, onLine);
             continue;
         }
         // Ended with nothing left to read (another process may still hold the pipe's other end).
-        if (WaitForSingleObject(probe.Process.Get(), 0) == WAIT_OBJECT_0)
+        if (ended)
             return true;
-        if (GetTickCount64() >= deadline) {
-            TerminateProcess(probe.Process.Get(), 1);
-            return false;
+        if (WaitForSingleObject(probe.Process.Get(), 0) == WAIT_OBJECT_0) {
+            ended = true;  // one more look for what it wrote just before it ended
+            continue;
         }
+        if (GetTickCount64() >= deadline)
+            return awaitEnd();
         WaitForSingleObject(probe.Process.Get(), 20);
     }
 }
