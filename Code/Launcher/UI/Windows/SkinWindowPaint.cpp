@@ -25,22 +25,16 @@ void DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* picture, int32_t 
         graphics.DrawImage(picture, INT(left), INT(top), INT(picture->GetWidth()), INT(picture->GetHeight()));
 }
 
-int32_t LargestWidth(std::initializer_list<const SkinPicture*> pictures)
+// The width and height of the largest of the pictures (each measured on its own); 0 x 0 for none.
+void LargestExtent(std::initializer_list<const SkinPicture*> pictures, int32_t& width, int32_t& height)
 {
-    int32_t largest = 0;
-    for (const SkinPicture* picture : pictures)
-        if (*picture != nullptr)
-            largest = std::max(largest, int32_t((*picture)->GetWidth()));
-    return largest;
-}
-
-int32_t LargestHeight(std::initializer_list<const SkinPicture*> pictures)
-{
-    int32_t largest = 0;
-    for (const SkinPicture* picture : pictures)
-        if (*picture != nullptr)
-            largest = std::max(largest, int32_t((*picture)->GetHeight()));
-    return largest;
+    width = height = 0;
+    for (const SkinPicture* picture : pictures) {
+        if (*picture == nullptr)
+            continue;
+        width = std::max(width, int32_t((*picture)->GetWidth()));
+        height = std::max(height, int32_t((*picture)->GetHeight()));
+    }
 }
 
 bool SameAreas(const AlignedVector<PixelPatch>& patches, const AlignedVector<xRect>& areas)
@@ -81,8 +75,9 @@ AlignedVector<xRect> SkinWindow::RedrawnAreas(int32_t width, int32_t height)
     add(RedrawnContentArea(width, height));
     for (size_t i = 0; i < Buttons.Size() && i < ButtonPictures.Size(); ++i) {
         const ButtonArt& art = ButtonPictures[i];
-        add(ButtonPaintBox(Buttons[i], LargestWidth({&art.Normal, &art.Hover, &art.Click}),
-                           LargestHeight({&art.Normal, &art.Hover, &art.Click})));
+        int32_t pictureWidth = 0, pictureHeight = 0;
+        LargestExtent({&art.Normal, &art.Hover, &art.Click}, pictureWidth, pictureHeight);
+        add(ButtonPaintBox(Buttons[i], pictureWidth, pictureHeight));
     }
     // Rounding darkens the corners in place; they are put back before it runs again.
     const int32_t radius = Definition.Transparency != 0 ? Definition.CornerRadius : 0;

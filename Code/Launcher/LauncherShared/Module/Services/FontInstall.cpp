@@ -18,14 +18,23 @@ namespace {
 const char16_t kFontFile[] = u"simhei.ttf";
 const char kPackedFontFile[] = "simhei.fnt";
 
+// A file of at most `limit` bytes opened for reading, with its size; null when it is missing or
+// larger.
+std::unique_ptr<FileHandle> OpenAtMost(const xString& path, uint64_t limit, int64_t& size)
+{
+    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
+    size = file ? file->Size() : -1;
+    if (size < 0 || uint64_t(size) > limit)
+        return nullptr;
+    return file;
+}
+
 // Reads a whole file of at most `limit` bytes; false when it is missing, larger or unreadable.
 bool ReadWholeFile(const xString& path, uint64_t limit, ByteVector& out)
 {
-    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
+    int64_t size = 0;
+    std::unique_ptr<FileHandle> file = OpenAtMost(path, limit, size);
     if (!file)
-        return false;
-    const int64_t size = file->Size();
-    if (size < 0 || uint64_t(size) > limit)
         return false;
     out.Resize(size_t(size));
     const bool read = size == 0 || file->Read(out.Data(), size);
@@ -39,11 +48,9 @@ bool ReadWholeFile(const xString& path, uint64_t limit, ByteVector& out)
 bool ChecksumWholeFile(const xString& path, uint64_t limit, uint32_t& checksum)
 {
     constexpr int64_t kPiece = 64 * 1024;
-    std::unique_ptr<FileHandle> file(GetFileSystem().OpenRead(path, true));
+    int64_t size = 0;
+    std::unique_ptr<FileHandle> file = OpenAtMost(path, limit, size);
     if (!file)
-        return false;
-    const int64_t size = file->Size();
-    if (size < 0 || uint64_t(size) > limit)
         return false;
     ByteVector piece;
     piece.Resize(size_t(std::min(size, kPiece)));
