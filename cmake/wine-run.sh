@@ -5,15 +5,23 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/wine-defaults.sh"
 
 # GoogleTest programs (a case's run, or CTest listing the cases): the output goes through a file
 # and the script ends when the program does, so that a Wine process the program brought up (a
-# service, the desktop) cannot keep CTest waiting on the output pipe afterwards.
-run_through_file() {
-  local output status
+# service, the desktop) cannot keep CTest waiting on the output pipe afterwards. Wine now and then
+# fails a program start (no output at all, or the program never runs); a GoogleTest program that
+# ran always prints something, so a run without any output is tried again, up to three times.
+run_gtest_program() {
+  local output status attempt
   output=$(mktemp)
-  wine "$@" </dev/null >"$output" 2>&1 &
-  program=$!
   trap 'kill "$program" 2>/dev/null; cat "$output"; rm -f "$output"; exit 124' TERM INT
-  wait "$program"
-  status=$?
+  for attempt in 1 2 3; do
+    wine "$@" </dev/null >"$output" 2>&1 &
+    program=$!
+    wait "$program"
+    status=$?
+    [ -s "$output" ] && break
+    echo "wine-run: $1 started with no output (attempt $attempt)" >&2
+    [ "$status" = 0 ] && status=1
+    sleep 2
+  done
   trap - TERM INT
   cat "$output"
   rm -f "$output"
@@ -21,17 +29,8 @@ run_through_file() {
 }
 
 case " $* " in
-  *" --gtest_list_tests "*)
-    # One failed listing stops the whole CTest run, and Wine now and then fails a program start
-    # (no output at all): try again. A program that lists its cases never prints nothing.
-    for attempt in 1 2 3; do
-      listing=$(run_through_file "$@") && [ -n "$listing" ] && { printf '%s\n' "$listing"; exit 0; }
-      echo "wine-run: listing the cases of $1 failed (attempt $attempt)" >&2
-      sleep 2
-    done
-    exit 1 ;;
-  *" --gtest_filter="*)
-    run_through_file "$@"
+  *" --gtest_list_tests "* | *" --gtest_filter="*)
+    run_gtest_program "$@"
     exit $? ;;
 esac
 exec wine "$@"
