@@ -217,6 +217,48 @@ TEST_F(LogTest, LinesOfConcurrentThreadsNeverMix)
     EXPECT_EQ(Lines(ReadText(LogFile(u"_fs"))).size(), size_t(threads / 2 * linesEach));
 }
 
+// A second process with the same log name must not empty the first one's log: it writes the next
+// instance's file. Two devices in one process stand in for the two launchers (the lock is taken
+// per open file on both systems).
+TEST_F(LogTest, SecondInstanceTakesTheNextNameAndLeavesTheFirstWhole)
+{
+    Context.SingleLogFile = 1;
+    OpenLog(true);
+    KLOG("first instance");
+    xLogDeviceFile second(Utf8ToUtf16(Context.AppName), 1, 0);
+    second.OpenFiles();
+    second.Serialize("", LogLevelLog, 0, 0, 0, "second instance\n");
+
+    EXPECT_EQ(second.Name, Folder.Path() + u"啟動器0");
+    ASSERT_EQ(Lines(MainLog()).size(), 1u);
+    EXPECT_EQ(AfterTimestamp(Lines(MainLog())[0]), "Log:      first instance");
+    EXPECT_EQ(ReadText(LogFile(u"0")), "second instance\n");
+}
+
+// A folder where no log can be made (a read-only install folder) falls back to the other base.
+TEST_F(LogTest, UnwritableFolderFallsBackToTheDataFolderLog)
+{
+    Context.AppName = Utf16ToUtf8(Folder / "missing/deeper/Launcher");
+    Context.FallbackAppName = Utf16ToUtf8(Folder / "OrrLauncher");
+    OpenLog(true);
+    KLOG("kept");
+    ASSERT_NE(Context.Log->FileDevice, nullptr);
+    EXPECT_EQ(Context.Log->FileDevice->Name, Folder.Path() + u"OrrLauncher");
+    EXPECT_EQ(AfterTimestamp(Lines(ReadText(Folder / "OrrLauncher.txt"))[0]), "Log:      kept");
+}
+
+TEST(LogFileNames, InstancesAndCategoriesOfOneBase)
+{
+    struct Case { const char16_t* Name; bool IsLog; };
+    const Case cases[] = {{u"Launcher.txt", true}, {u"launcher0.TXT", true}, {u"Launcher12_fs.txt", true},
+                          {u"Launcher_user.txt", true}, {u"Launcher.log", false}, {u"Launcher_x.txt", false},
+                          {u"LauncherNotes.txt", false}, {u"MyLauncher.txt", false}, {u"Launcher.txt.bak", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLogFileOf(xString(c.Name), xString(u"Launcher")), c.IsLog) << Utf16ToUtf8(xString(c.Name)).CStr();
+    EXPECT_EQ(LogInstanceBase(xString(u"L"), 0), xString(u"L"));
+    EXPECT_EQ(LogInstanceBase(xString(u"L"), 3), xString(u"L2"));
+}
+
 // Before start-up made the log, and for an output without devices, log calls return without
 // writing anything anywhere.
 TEST(LogWithoutContext, CallsAreSkipped)

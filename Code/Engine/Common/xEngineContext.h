@@ -17,6 +17,7 @@ struct xEngineContext
     ::JobManager* JobManager = nullptr;    // null until CreateJobSystem runs on first use
     xApplication* Application = nullptr;
     xNarrowString AppName;                // base name of the log file
+    xNarrowString FallbackAppName;        // used when no log can be made under AppName (may be empty)
     uint8_t SingleLogFile = 0;            // 1: only the main log file, not the category files
     uint8_t NoLogFile = 0;                // 1: no log file at all
     uint8_t ConsoleLog = 0;               // 1: also a console log device

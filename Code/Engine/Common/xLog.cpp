@@ -124,7 +124,7 @@ void CreateLogDevices(xLogOutput* output)
     if (!output || !context || output->FileDevice)
         return;
     output->FileDevice = new xLogDeviceFile(Utf8ToUtf16(context->AppName), context->SingleLogFile,
-                                            context->NoLogFile);
+                                            context->NoLogFile, Utf8ToUtf16(context->FallbackAppName));
     output->FileDevice->OpenFiles();
     if (!output->ConsoleDevice && context->ConsoleLog)
         output->ConsoleDevice = OpenConsoleDevice();

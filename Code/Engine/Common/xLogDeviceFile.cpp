@@ -23,8 +23,28 @@ const char* LogCategorySuffix(uint32_t category)
     return category < CategoryCount ? suffixes[category] : nullptr;
 }
 
-xLogDeviceFile::xLogDeviceFile(const xString& name, uint8_t singleFile, uint8_t disabled)
-    : xLogDevice(name), SingleFile(singleFile), Disabled(disabled)
+xString LogInstanceBase(const xString& base, uint32_t instance)
+{
+    return instance == 0 ? base : base + Utf8ToUtf16(xNarrowString::Printf("%u", instance - 1));
+}
+
+bool IsLogFileOf(const xString& fileName, const xString& baseName)
+{
+    if (baseName.IsEmpty() || fileName.Length() < baseName.Length() ||
+        fileName.Substring(0, baseName.Length()).CompareNoCase(baseName) != 0)
+        return false;
+    uint32_t at = baseName.Length();
+    while (at < fileName.Length() && fileName[at] >= u'0' && fileName[at] <= u'9')
+        ++at;
+    const xString rest = fileName.Substring(at);
+    for (uint32_t category = 0; category < CategoryCount; ++category)
+        if (rest.CompareNoCase(Utf8ToUtf16(xNarrowString(LogCategorySuffix(category))) + u".txt") == 0)
+            return true;
+    return false;
+}
+
+xLogDeviceFile::xLogDeviceFile(const xString& name, uint8_t singleFile, uint8_t disabled, const xString& fallback)
+    : xLogDevice(name), SingleFile(singleFile), Disabled(disabled), Fallback(fallback)
 {
 }
 
@@ -38,10 +58,22 @@ void xLogDeviceFile::OpenFiles()
 {
     if (Disabled)
         return;
-    for (uint32_t category = 0; category < CategoryCount; ++category) {
-        OpenCategoryFile(category);
+    // The main file picks the base; the category files follow it.
+    for (const xString& base : {Name, Fallback}) {
+        if (base.IsEmpty() || Files.Contains(0))
+            continue;
+        for (uint32_t instance = 0; instance < kLogInstanceLimit && !Files.Contains(0); ++instance) {
+            const xString candidate = LogInstanceBase(base, instance);
+            if (std::FILE* file = OpenLogFile(candidate + u".txt")) {
+                Files.Insert(0, file);
+                Name = candidate;
+            }
+        }
+    }
+    for (uint32_t category = 1; category < CategoryCount; ++category) {
         if (SingleFile)
             break;
+        OpenCategoryFile(category);
     }
 }
 

@@ -23,10 +23,12 @@ public:
 class xLogDeviceFile final : public xLogDevice
 {
 public:
-    xLogDeviceFile(const xString& name, uint8_t singleFile, uint8_t disabled);
+    xLogDeviceFile(const xString& name, uint8_t singleFile, uint8_t disabled, const xString& fallback = xString());
     ~xLogDeviceFile() override;  // the launcher never destroys it; tests do
 
-    // Opens (truncating) the main file and, unless SingleFile, the category files.
+    // Opens (truncating) the main file and, unless SingleFile, the category files. A log another
+    // running process writes is never opened: this one takes the first free instance name
+    // (LogFileName), under Name and then under Fallback, and Name becomes the base it took.
     void OpenFiles();
     void Serialize(const char* prefix, int32_t level, int32_t category, uint32_t foreground,
                    uint32_t background, const char* message) override;
@@ -34,6 +36,7 @@ public:
     OrderedMap<uint32_t, std::FILE*> Files;  // only read once the files are open
     uint8_t SingleFile;
     uint8_t Disabled;
+    xString Fallback;  // the base path tried when no file can be made under Name
 
 private:
     void OpenCategoryFile(uint32_t category);
@@ -59,6 +62,14 @@ public:
 
 // File name suffix of a category ("" for the main file, null for an unknown category).
 const char* LogCategorySuffix(uint32_t category);
+// How many processes may log side by side under one base name.
+inline constexpr uint32_t kLogInstanceLimit = 16;
+// The base of instance `instance`'s files: the base itself for the first, then base + "0",
+// base + "1", ... (as the client folders are numbered).
+xString LogInstanceBase(const xString& base, uint32_t instance);
+// Whether `fileName` (no folder) is a log file of `baseName` (no folder): any instance, any
+// category, letters compared without case.
+bool IsLogFileOf(const xString& fileName, const xString& baseName);
 // Console attribute for a line: -1 when the level and category keep the current colour.
 int ConsoleLevelAttribute(int32_t level, int32_t category);
 // Console attribute for explicit foreground and background colour codes.
@@ -70,5 +81,7 @@ struct LogLocalTime
     int Year, Month, Day, Hour, Minute, Second, Millisecond;
 };
 LogLocalTime GetLogLocalTime();
-std::FILE* OpenLogFile(const xString& path);  // for writing, emptied; null on failure
+// For writing, emptied; null on failure, and when another process has it open for writing
+// (nothing is emptied then).
+std::FILE* OpenLogFile(const xString& path);
 xLogDeviceConsole* OpenConsoleDevice();       // opens a console for the process

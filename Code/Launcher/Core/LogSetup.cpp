@@ -33,4 +33,6 @@ void ChooseLogName()
     GameProfile& profile = Profile();
     GEngineContext->AppName = ChooseLogName(AppDataFolder(), profile.GetDataFolder(), LauncherFolder(),
                                             profile.IsInstallEnabled());
+    // An install folder the player cannot write (a copy under Program Files) still gets a log.
+    GEngineContext->FallbackAppName = Utf16ToUtf8(AppDataFolder()) + "OrrLauncher";
 }

@@ -9,5 +9,6 @@
 xNarrowString ChooseLogName(const xString& appDataFolder, const xString& dataFolder,
                             const xString& executableFolder, bool installEnabled);
 
-// Engine set-up's step: sets GEngineContext->AppName from this process's folders and profile.
+// Engine set-up's step: sets GEngineContext->AppName from this process's folders and profile, and
+// the application-data log as its fallback.
 void ChooseLogName();

@@ -1,6 +1,10 @@
 // The log's POSIX parts: local time, log files and standard output as the console.
 #include "Engine/Common/xLogDevices.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,9 +20,20 @@ LogLocalTime GetLogLocalTime()
             int(now.tv_nsec / 1000000)};
 }
 
+// An advisory lock stands in for Windows' sharing: a log locked by another process is left whole.
 std::FILE* OpenLogFile(const xString& path)
 {
-    return std::fopen(Utf16ToUtf8(path).CStr(), "wb");
+    const int fd = open(Utf16ToUtf8(path).CStr(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+    return file;
 }
 
 xLogDeviceConsole* OpenConsoleDevice()

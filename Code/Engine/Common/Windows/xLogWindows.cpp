@@ -33,10 +33,12 @@ LogLocalTime GetLogLocalTime()
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
-// Binary mode: lines end in "\n" exactly as formatted. Others may read the log while it is open.
+// Binary mode: lines end in "\n" exactly as formatted. Others may read the log while it is open,
+// but no other process may write it: a second launcher is refused (before anything is emptied)
+// and takes the next name.
 std::FILE* OpenLogFile(const xString& path)
 {
-    return _wfsopen(Wide(path), L"wb", _SH_DENYNO);
+    return _wfsopen(Wide(path), L"wb", _SH_DENYWR);
 }
 
 xLogDeviceConsole* OpenConsoleDevice()
