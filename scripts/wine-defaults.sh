@@ -7,5 +7,6 @@ _korvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KORVANE_WINEPREFIX KORVANE_XVFB_DISPLAY
 export WINEPREFIX="$KORVANE_WINEPREFIX"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would write menu entries and MIME types into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=":$KORVANE_XVFB_DISPLAY"

@@ -79,6 +79,19 @@ install_font() {
   fi
 }
 
+# Wine links the user's shell folders (Desktop, Documents, Downloads, ...) to the home folder of
+# whoever boots the prefix, so a shortcut the launcher writes on the desktop would land in $HOME.
+# Each such link becomes a real folder inside the prefix (Wine leaves real folders alone).
+private_shell_folders() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link"
+      mkdir -p "$link"
+    fi
+  done
+}
+
 # Wine's desktop process comes up with the first program that needs one and goes a little after
 # the last one ends. A program started while it comes up can wait a minute for it, and the desktop
 # keeps the output pipe of the program that started it open, so a caller reading that output waits
@@ -121,6 +134,8 @@ case "${1:-}" in
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
     timeout 300 wine cmd /c exit >/dev/null 2>&1 || true
+    # After that first start: a new prefix makes its shell folder links while it comes up.
+    private_shell_folders
     keep_desktop
     ;;
   stop)
