@@ -14,31 +14,35 @@ TEST(FontInstallDecision, TheFontIsNeededUnlessTheSystemOrAGoodLocalCopyHasIt)
 {
     struct Case
     {
-        bool InSystem, LocalReadable;
+        bool SystemReadable;
+        uint32_t SystemCrc;
+        bool LocalReadable;
         uint32_t LocalCrc;
         bool HasExpected;
         uint32_t Expected;
         bool Needed;
     };
     const Case cases[] = {
-        {true, false, 0, true, 0x1234, false},       // the Fonts folder wins
-        {true, true, 0x9999, true, 0x1234, false},
-        {false, true, 0x1234, true, 0x1234, false},  // the launcher's good copy
-        {false, true, 0x1235, true, 0x1234, true},   // a damaged or other copy
-        {false, false, 0, true, 0, true},            // no copy (even when 0 is expected)
-        {false, true, 0, false, 0, true},            // no expected checksum: never good
-        {true, false, 0, false, 0, false},
+        {true, 0x1234, false, 0, true, 0x1234, false},       // the Fonts folder's good copy
+        {true, 0x9999, false, 0, true, 0x1234, true},        // a junk file of that name in the Fonts folder
+        {true, 0x9999, true, 0x1234, true, 0x1234, false},   // ... beside the launcher's good copy
+        {false, 0, true, 0x1234, true, 0x1234, false},       // the launcher's good copy
+        {false, 0, true, 0x1235, true, 0x1234, true},        // a damaged or other copy
+        {false, 0, false, 0, true, 0, true},                 // no copy (even when 0 is expected)
+        {true, 0, true, 0, false, 0, true},                  // no expected checksum: never good
     };
     for (const Case& c : cases) {
         FontFacts facts;
-        facts.InSystemFonts = c.InSystem;
+        facts.SystemReadable = c.SystemReadable;
+        facts.SystemChecksum = c.SystemCrc;
         facts.LocalReadable = c.LocalReadable;
         facts.LocalChecksum = c.LocalCrc;
         FontInstallSettings settings;
         settings.HasExpectedChecksum = c.HasExpected;
         settings.ExpectedChecksum = c.Expected;
         EXPECT_EQ(FontNeededFor(facts, settings), c.Needed)
-            << c.InSystem << c.LocalReadable << " " << c.LocalCrc << " " << c.HasExpected;
+            << c.SystemReadable << " " << c.SystemCrc << " " << c.LocalReadable << " " << c.LocalCrc << " "
+            << c.HasExpected;
     }
 }
 
@@ -82,7 +86,11 @@ TEST(FontInstallDecision, LooksAtTheFilesOnDisk)
     settings.ExpectedChecksum ^= 1;
     EXPECT_TRUE(FontNeedsInstall(settings));
     ASSERT_TRUE(WriteText(fonts / "simhei.ttf", "whatever the system has"));
-    EXPECT_FALSE(FontNeedsInstall(settings));
+    EXPECT_TRUE(FontNeedsInstall(settings)) << "a junk file in the Fonts folder is no font";
+    settings.ExpectedChecksum ^= 1;
+    ASSERT_TRUE(WriteText(fonts / "simhei.ttf", font));
+    ASSERT_TRUE(WriteText(launcher / "simhei.ttf", "damaged"));
+    EXPECT_FALSE(FontNeedsInstall(settings)) << "the system's good copy";
     settings.SystemFontsFolder = xString();  // a system without a Fonts folder
     EXPECT_TRUE(FontNeedsInstall(settings));
 }

@@ -154,18 +154,19 @@ AlignedVector<FontWork*>& FontWorks()
 
 bool FontNeededFor(const FontFacts& facts, const FontInstallSettings& settings)
 {
-    if (facts.InSystemFonts)
-        return false;
-    return !(facts.LocalReadable && settings.HasExpectedChecksum && facts.LocalChecksum == settings.ExpectedChecksum);
+    const auto good = [&](bool readable, uint32_t checksum) {
+        return readable && settings.HasExpectedChecksum && checksum == settings.ExpectedChecksum;
+    };
+    return !good(facts.SystemReadable, facts.SystemChecksum) && !good(facts.LocalReadable, facts.LocalChecksum);
 }
 
 bool FontNeedsInstall(const FontInstallSettings& settings)
 {
     FontFacts facts;
-    facts.InSystemFonts = !settings.SystemFontsFolder.IsEmpty() &&
-                          GetFileSystem().FileExists(settings.SystemFontsFolder + kFontFile);
-    if (!facts.InSystemFonts)
-        facts.LocalReadable = ChecksumWholeFile(settings.LauncherFolder + kFontFile, kFontMaxBytes, facts.LocalChecksum);
+    if (!settings.SystemFontsFolder.IsEmpty())
+        facts.SystemReadable =
+            ChecksumWholeFile(settings.SystemFontsFolder + kFontFile, kFontMaxBytes, facts.SystemChecksum);
+    facts.LocalReadable = ChecksumWholeFile(settings.LauncherFolder + kFontFile, kFontMaxBytes, facts.LocalChecksum);
     return FontNeededFor(facts, settings);
 }
 

@@ -26,14 +26,17 @@ struct FontInstallSettings
     uint32_t ExpectedChecksum = 0;     // CRC-32C (seed 0) of the published font
 };
 
-// The launcher's copy of the font as found on disk.
+// The copies of the font as found on disk. A copy in the system's Fonts folder is checked like the
+// launcher's own: any file of that name may lie there.
 struct FontFacts
 {
-    bool InSystemFonts = false;
+    bool SystemReadable = false;  // "simhei.ttf" in the system's Fonts folder exists and was read whole
+    uint32_t SystemChecksum = 0;
     bool LocalReadable = false;  // "simhei.ttf" beside the launcher exists and was read whole
     uint32_t LocalChecksum = 0;
 };
-// The decision alone: false when the Fonts folder has the font or the local copy is good.
+// The decision alone: false when the Fonts folder's copy or the local copy is good (read whole,
+// with the expected checksum).
 bool FontNeededFor(const FontFacts& facts, const FontInstallSettings& settings);
 // Looks at the disk and decides.
 bool FontNeedsInstall(const FontInstallSettings& settings);
