@@ -73,4 +73,28 @@ TEST(ClientFolder, ProcessFolderIsLockedOnceAndCached)
     EXPECT_EQ(GetPublishFolder(), launcher / "Publish/");
 }
 
+// Moving to another client folder must never leave the one in use unlocked: the new lock is taken
+// first, and a refused move keeps the old lock and folder.
+TEST(ClientFolder, AMoveTakesTheNewLockBeforeReleasingTheOld)
+{
+    fixture::TempFolder launcher("relock");
+    const xString a = launcher / "A/";
+    const xString b = launcher / "B/";
+    ASSERT_TRUE(TryLockPublishFolder(a));
+    FolderLock other;
+    ASSERT_TRUE(other.TryLock(b));
+
+    EXPECT_FALSE(TryLockPublishFolder(b));
+    EXPECT_EQ(GetPublishFolder(), a);
+    FolderLock intruder;
+    EXPECT_FALSE(intruder.TryLock(a)) << "the folder in use lost its lock";
+    EXPECT_TRUE(TryLockPublishFolder(a)) << "the folder held now";
+
+    other.Close();
+    EXPECT_TRUE(TryLockPublishFolder(b));
+    EXPECT_EQ(GetPublishFolder(), b);
+    EXPECT_TRUE(intruder.TryLock(a));
+    ClosePublishLock();
+}
+
 }  // namespace

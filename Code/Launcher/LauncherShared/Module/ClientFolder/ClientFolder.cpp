@@ -71,8 +71,14 @@ bool TryLockPublishFolder(const xString& folder)
 {
     ClientFolderState& state = State();
     std::lock_guard<std::mutex> guard(state.Mutex);
-    state.PublishLock.Close();
-    return state.PublishLock.TryLock(folder);
+    const xString wanted = ToDirectoryPath(ToForwardSlashes(folder));
+    if (state.PublishLock.IsHeld() && wanted == state.ClientFolder)
+        return true;
+    if (!state.PublishLock.TryLock(wanted))
+        return false;
+    state.ClientFolder = wanted;
+    state.Searched = true;
+    return true;
 }
 
 void ClosePublishLock()

@@ -19,6 +19,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { Close(); }
     // Creates the folder (with parents) and takes its lock file; false when another holder has it.
+    // A lock already held is released only once the new one is taken: on failure it stays held.
     bool TryLock(const xString& folder) { return TryLockFile(folder, kClientFolderLockName); }
     // The same for another lock file of the folder.
     bool TryLockFile(const xString& folder, const char16_t* fileName);
@@ -46,7 +47,8 @@ void SetPackageLauncherFolder(const xString& folder);
 // The process's client folder, locked on the first call and cached; empty when none could be
 // locked (nothing may then be written).
 const xString& GetPublishFolder();
-// Takes the lock of `folder` for the process (PublishLock).
+// Makes `folder` the process's client folder: its lock is taken before the old one is released,
+// so a failure leaves the old folder in use and still locked. True also for the folder held now.
 bool TryLockPublishFolder(const xString& folder);
 // Releases PublishLock (the exit path); the cached folder stays.
 void ClosePublishLock();

@@ -9,7 +9,6 @@
 
 bool FolderLock::TryLockFile(const xString& folder, const char16_t* fileName)
 {
-    Close();
     MakeDirectory(folder, true);
     xNarrowString path = GetFileSystem().ToNarrowFilePath(ToDirectoryPath(folder) + fileName);
     Busy_ = false;
@@ -26,6 +25,7 @@ bool FolderLock::TryLockFile(const xString& folder, const char16_t* fileName)
     if (ftruncate(fd, 0) != 0) {
         // The content does not matter; only the lock does.
     }
+    Close();
     Handle_ = fd;
     return true;
 }

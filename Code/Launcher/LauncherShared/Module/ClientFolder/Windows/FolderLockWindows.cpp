@@ -6,7 +6,6 @@
 
 bool FolderLock::TryLockFile(const xString& folder, const char16_t* fileName)
 {
-    Close();
     MakeDirectory(folder, true);
     xString path = GetFileSystem().ToSystemFilePath(ToDirectoryPath(folder) + fileName);
     // No sharing: a second open, from this process or another, fails while this one is held.
@@ -14,6 +13,7 @@ bool FolderLock::TryLockFile(const xString& folder, const char16_t* fileName)
     Busy_ = !handle && GetLastError() == ERROR_SHARING_VIOLATION;
     if (!handle)
         return false;
+    Close();
     Handle_ = reinterpret_cast<intptr_t>(handle.Release());
     return true;
 }
