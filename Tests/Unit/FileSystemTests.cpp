@@ -1,5 +1,6 @@
 #include "Engine/Common/AsyncReadFile.h"
 #include "Engine/Common/FileSystem.h"
+#include "Support/FolderLink.h"
 #include "Support/ProgramRun.h"
 #include "Support/TestFiles.h"
 
@@ -525,12 +526,12 @@ TEST_F(FileSystemTest, DeleteDirectoryTreeClearsReadOnlyFilesAndNestedFolders)
 
 TEST_F(FileSystemTest, DeleteDirectoryTreeDoesNotFollowLinksOutOfTheTree)
 {
-    if (WindowsSemantics)
-        GTEST_SKIP() << "symbolic links need extra rights on Windows";
     fs::create_directories(ToPath(At(u"outside")));
     WriteText(At(u"outside/precious.txt"), "keep");
     fs::create_directories(ToPath(At(u"tree")));
-    fs::create_directory_symlink(ToPath(At(u"outside")), ToPath(At(u"tree/link")));
+    if (!fixture::MakeFolderLink(At(u"tree/link"), At(u"outside")))
+        GTEST_SKIP() << "this system makes no folder link here";
+    EXPECT_TRUE(Fs.IsLink(At(u"tree/link/")));
 
     EXPECT_TRUE(Fs.DeleteDirectoryTree(At(u"tree")));
     EXPECT_EQ(ReadText(At(u"outside/precious.txt")), "keep");

@@ -72,7 +72,10 @@ void FindEntriesIn(FileSystem& fs, xStringList& out, const xString& folder, cons
 {
     bool matchAll = pattern == xString(u"*") || pattern == xString(u"*.*");
     xStringList subfolders;
-    fs.EnumerateDirectory(folder, [&](const xString& path, bool isFolder) {
+    fs.EnumerateDirectoryWithInfo(folder, [&](const xString& path, const FileInfo& info) {
+        if (info.IsLink)
+            return;
+        const bool isFolder = info.IsFolder;
         if (isFolder && recursive)
             subfolders.PushBack(path);
         if (isFolder ? !folders : !files)
@@ -259,13 +262,18 @@ bool FileSystem::DeleteDirectoryTree(const xString& path)
         return false;  // never the current folder by accident
     xStringList files;
     xStringList folders;
-    EnumerateDirectory(folder, [&](const xString& entry, bool isFolder) {
-        (isFolder ? folders : files).PushBack(entry);
+    xStringList links;
+    EnumerateDirectoryWithInfo(folder, [&](const xString& entry, const FileInfo& info) {
+        (info.IsLink ? links : info.IsFolder ? folders : files).PushBack(entry);
     });
     for (const xString& file : files) {
         SetReadOnly(file, false);
         DeleteFile(file);
     }
+    // A link goes itself, never what it points at (a folder link is removed as a folder on Windows).
+    for (const xString& link : links)
+        if (!DeleteFile(link))
+            RemoveDirectory(link);
     for (const xString& subfolder : folders)
         DeleteDirectoryTree(subfolder);
     RemoveDirectory(folder);
@@ -394,9 +402,19 @@ const xString& AppDataFolder()
 uint32_t LauncherVersion = 0;
 xString LauncherVersionText;
 
+uint32_t LauncherVersionNumber(uint32_t major, uint32_t minor, uint32_t build, uint32_t revision)
+{
+    return ((major * 100 + minor) * 100 + build) * 100 + revision;
+}
+
 void StoreLauncherVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t revision)
 {
-    LauncherVersion = ((major * 100 + minor) * 100 + build) * 100 + revision;
+    StoreLauncherVersionNumber(LauncherVersionNumber(major, minor, build, revision));
+}
+
+void StoreLauncherVersionNumber(uint32_t version)
+{
+    LauncherVersion = version;
     char text[16];
     std::snprintf(text, sizeof text, "%u", LauncherVersion);
     LauncherVersionText = Utf8ToUtf16(xNarrowString(text));

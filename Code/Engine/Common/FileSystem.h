@@ -65,6 +65,9 @@ struct FileInfo
     bool IsFolder = false;
     bool IsReadOnly = false;
     bool IsSpecial = false;  // POSIX: neither a file nor a folder (a pipe, socket or device)
+    // A symbolic link, junction or other reparse point. A listing reports it as no folder, so no
+    // walk ever enters it, whatever it points at.
+    bool IsLink = false;
 };
 
 // Share modes for OpenWrite (the Win32 FILE_SHARE_* bits; POSIX ignores them).
@@ -96,6 +99,8 @@ public:
     virtual xString GetStoredSpelling(const xString& path);
     virtual FileInfo GetFileInfo(const xString& path);
     virtual bool DirectoryExists(const xString& path);
+    // Whether the last component of `path` is itself a link (not followed); false when missing.
+    virtual bool IsLink(const xString& path);
     virtual bool CreateDirectory(const xString& path);
     virtual bool CreateDirectoryTree(const xString& path);
     virtual bool CopyDirectoryTree(const xString& destination, const xString& source, bool overwrite);
@@ -134,7 +139,8 @@ bool MoveReplacing(const xString& destination, const xString& source);
 bool CopyFileChecked(const xString& destination, const xString& source);
 bool DeleteFileChecked(const xString& path, bool mustExist, bool clearReadOnly);
 bool MakeDirectory(const xString& path, bool withParents);
-// Full paths of the entries of the pattern's folder whose names match its last part.
+// Full paths of the entries of the pattern's folder whose names match its last part. Links are
+// neither listed nor entered.
 void FindEntries(xStringList& out, const xString& patternPath, bool files, bool folders);
 void FindEntriesRecursive(xStringList& out, const xString& patternPath, bool files, bool folders);
 
@@ -146,3 +152,8 @@ extern xString LauncherVersionText;   // its decimal text
 // Reads the executable's file version into LauncherVersion and LauncherVersionText (the build's
 // version in the native build); without a version resource both stay as they were.
 void ReadLauncherVersion();
+// The file version of an executable's version resource in LauncherVersion's scheme; false when it
+// has none (always in the native build, whose programs carry no version resource).
+bool ReadExecutableVersion(const xString& path, uint32_t& version);
+// ((major*100+minor)*100+build)*100+revision, wrapping like the 32-bit number it is.
+uint32_t LauncherVersionNumber(uint32_t major, uint32_t minor, uint32_t build, uint32_t revision);

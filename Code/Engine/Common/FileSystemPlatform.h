@@ -17,6 +17,7 @@ constexpr int64_t TicksAt1970 = 621355968000000000LL;  // POSIX times
 
 // Version numbers of the running build, read by ReadLauncherVersion.
 void StoreLauncherVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t revision);
+void StoreLauncherVersionNumber(uint32_t version);
 
 // The well-known folders as the system reports them (any separators); cached by the callers.
 xString QueryModulePath();

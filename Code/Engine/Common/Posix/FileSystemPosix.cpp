@@ -351,12 +351,22 @@ bool FileSystem::EnumerateDirectoryWithInfo(const xString& path, const InfoVisit
             struct stat target;
             bool resolved = stat(full.CStr(), &target) == 0;
             info.IsFolder = false;
+            info.IsLink = true;
             info.IsSpecial = resolved && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
             info.Size = resolved && !S_ISDIR(target.st_mode) ? uint64_t(target.st_size) : 0;
         }
         visitor(prefix + name, info);
     }
     return true;
+}
+
+bool FileSystem::IsLink(const xString& path)
+{
+    xString system = ToSystemFilePath(path);
+    while (system.Length() > 1 && system[system.Length() - 1] == u'/')
+        system = system.Substring(0, system.Length() - 1);  // "link/" would name the target
+    struct stat status;
+    return !system.IsEmpty() && lstat(Utf16ToUtf8(system).CStr(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool FileSystem::EnumerateDirectory(const xString& path, const EntryVisitor& visitor)
@@ -408,6 +418,11 @@ xString QueryAppDataFolder()
     if (!home)
         return xString();
     return Utf8ToUtf16(xNarrowString(home) + "/.local/share");
+}
+
+bool ReadExecutableVersion(const xString& /*path*/, uint32_t& /*version*/)
+{
+    return false;
 }
 
 void ReadLauncherVersion()

@@ -32,6 +32,7 @@ FileInfo ToFileInfo(DWORD attributes, const FILETIME& created, const FILETIME& a
     info.Exists = true;
     info.IsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.IsReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info.IsLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.Modified = ToDateTime(modified);
     info.Created = ToDateTime(created);
     info.Accessed = ToDateTime(accessed);
@@ -283,10 +284,25 @@ bool FileSystem::EnumerateDirectoryWithInfo(const xString& path, const InfoVisit
         xString name = FromWide(data.cFileName);
         if (name == xString(u".") || name == xString(u".."))
             continue;
-        visitor(prefix + name, ToFileInfo(data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime,
-                                           data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow));
+        FileInfo info = ToFileInfo(data.dwFileAttributes, data.ftCreationTime, data.ftLastAccessTime,
+                                   data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow);
+        // A junction or directory link is listed as a folder by the system: walks must not enter it.
+        if (info.IsLink && info.IsFolder) {
+            info.IsFolder = false;
+            info.Size = 0;
+        }
+        visitor(prefix + name, info);
     } while (FindNextFileW(find.Get(), &data));
     return true;
+}
+
+bool FileSystem::IsLink(const xString& path)
+{
+    xString system = ToSystemFilePath(path);
+    while (system.Length() > 1 && (system[system.Length() - 1] == u'\\' || system[system.Length() - 1] == u'/'))
+        system = system.Substring(0, system.Length() - 1);
+    const DWORD attributes = system.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Wide(system));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool FileSystem::EnumerateDirectory(const xString& path, const EntryVisitor& visitor)
@@ -321,21 +337,29 @@ xString QueryAppDataFolder()
     return FromWide(buffer);
 }
 
-void ReadLauncherVersion()
+bool ReadExecutableVersion(const xString& path, uint32_t& version)
 {
-    xString path = GetFileSystem().ToSystemFilePath(ModulePath());
+    const xString system = GetFileSystem().ToSystemFilePath(path);
     DWORD unused = 0;
-    DWORD size = GetFileVersionInfoSizeW(Wide(path), &unused);
+    DWORD size = GetFileVersionInfoSizeW(Wide(system), &unused);
     if (size == 0)
-        return;
+        return false;
     std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
-    if (!GetFileVersionInfoW(Wide(path), 0, size, block.get()))
-        return;
+    if (!GetFileVersionInfoW(Wide(system), 0, size, block.get()))
+        return false;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixedLength = 0;
     if (!VerQueryValueW(block.get(), L"\\", reinterpret_cast<void**>(&fixed), &fixedLength) || !fixed ||
         fixedLength < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != 0xFEEF04BD)
-        return;
-    StoreLauncherVersion(HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                         HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+        return false;
+    version = LauncherVersionNumber(HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                                    HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    return true;
+}
+
+void ReadLauncherVersion()
+{
+    uint32_t version = 0;
+    if (ReadExecutableVersion(ModulePath(), version))
+        StoreLauncherVersionNumber(version);
 }
