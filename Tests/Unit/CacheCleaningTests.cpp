@@ -4,6 +4,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Support/FolderLink.h"
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,31 +26,62 @@ TEST(CacheCleaning, ExtensionRule)
         EXPECT_EQ(N(CacheExtension(X(c.Path))), c.Extension) << c.Path;
 }
 
-TEST(CacheCleaning, KeepsExecutablesFontsAndTheLock)
+// The launcher folder may be the player's Downloads: only what the launcher made there goes.
+TEST(CacheCleaning, DeletesOnlyTheLauncherOwnFiles)
 {
     TempFolder launcher("clean");
     const xString client = launcher / "Publish/";
-    for (const char* name : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Startup1.0.3.pkg", "Startup1.0.3.crc",
-                             "Startup1.0.3.pkg.td", "noext", "Korvane.log"})
+    for (const char* name : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Startup1.0.3.pkg", "startup1.0.3.CRC",
+                             "Startup1.0.3.idx", "Startup1.0.3.pkg.td", "Korvane1000002.exe_2.td", "Launcher.txt",
+                             "Launcher0.txt", "noext", "報告.docx", "Startup.docx", "Korvane.log", "Launcher.ini"})
         WriteText(launcher / name, "x");
+    WriteText(launcher / "Chunks/ab/0123.chunk", "x");
     for (const char* name : {"Bin/Win32/ReleaseStatic/Tolvar.exe", "Bin/Win32/ReleaseStatic/data.dll", "資料/深/設定.ini",
                              "top.dat", "PackageLock.ins"})
         WriteText(client + X(name), "x");
     WriteText(launcher / "Other/keep.dat", "x");
     WriteText(launcher / "Publish0/keep.dat", "x");
     GetFileSystem().SetReadOnly(client + X("top.dat"), true);
+    GetFileSystem().SetReadOnly(launcher / "Startup1.0.3.pkg", true);
 
-    CleanCacheIn(launcher.Path(), client);
+    CleanCacheIn(launcher.Path(), client, X("Launcher"));
 
-    for (const char* kept : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Other/keep.dat", "Publish0/keep.dat",
+    for (const char* kept : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "noext", "報告.docx", "Startup.docx",
+                             "Korvane.log", "Launcher.ini", "Other/keep.dat", "Publish0/keep.dat",
                              "Publish/Bin/Win32/ReleaseStatic/Tolvar.exe", "Publish/PackageLock.ins"})
         EXPECT_TRUE(Exists(launcher / kept)) << kept;
-    for (const char* gone : {"Startup1.0.3.pkg", "Startup1.0.3.crc", "Startup1.0.3.pkg.td", "noext", "Korvane.log",
+    for (const char* gone : {"Startup1.0.3.pkg", "startup1.0.3.CRC", "Startup1.0.3.idx", "Startup1.0.3.pkg.td",
+                             "Korvane1000002.exe_2.td", "Launcher.txt", "Launcher0.txt", "Chunks/ab/0123.chunk",
                              "Publish/Bin/Win32/ReleaseStatic/data.dll", "Publish/資料/深/設定.ini", "Publish/top.dat"})
         EXPECT_FALSE(Exists(launcher / gone)) << gone;
     // Folders remain.
     EXPECT_TRUE(GetFileSystem().DirectoryExists(client + X("資料/深")));
     EXPECT_EQ(DownloadStatus.State.load(), DownloadState::Idle);
+}
+
+// Links planted in the client folder, as the staging folder, or as the client folder itself lead
+// out of the launcher's tree: nothing behind them is deleted (and a link back up does not loop).
+TEST(CacheCleaning, NeverFollowsALink)
+{
+    TempFolder launcher("cleanlink");
+    TempFolder outside("cleanoutside");
+    WriteText(outside / "precious.doc", "keep");
+    WriteText(launcher / "Publish/data.dat", "x");
+    WriteText(launcher / "Publish1/x.dat", "x");
+    if (!MakeFolderLink(launcher / "Publish/Linked", outside.Path()))
+        GTEST_SKIP() << "this system makes no folder link here";
+    ASSERT_TRUE(MakeFolderLink(launcher / "Publish/Up", launcher.Path()));
+    ASSERT_TRUE(MakeFolderLink(launcher / "Chunks", outside.Path()));
+    ASSERT_TRUE(MakeFolderLink(launcher / "Publish2", outside.Path()));
+
+    CleanCacheIn(launcher.Path(), launcher / "Publish/", xString());
+    CleanCacheIn(launcher.Path(), launcher / "Publish2/", xString());
+
+    EXPECT_EQ(ReadText(outside / "precious.doc"), "keep");
+    EXPECT_FALSE(Exists(launcher / "Publish/data.dat"));
+    EXPECT_TRUE(Exists(launcher / "Publish1/x.dat"));
+    EXPECT_TRUE(GetFileSystem().IsLink(launcher / "Publish/Linked/"));
+    EXPECT_FALSE(GetFileSystem().IsLink(launcher / "Publish/"));
 }
 
 TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
@@ -95,7 +127,7 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(waiting.load());
 
-    CleanCacheIn(launcher.Path(), client);
+    CleanCacheIn(launcher.Path(), client, xString());
 
     EXPECT_TRUE(stoppedInPause.load());
     EXPECT_FALSE(IsDownloadThreadRunning());

@@ -2,6 +2,7 @@
 
 #include "DeploySettings.h"
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
@@ -36,7 +37,12 @@ void CleanCache()
         return;
     ReportEvent("500,CleanCache");
     // Our own client folder: a numbered one belongs to us when another launcher holds "Publish/".
-    CleanCacheIn(PackageLauncherFolder(), GetPublishFolder());
+    // Logs count as ours only when this run writes its log beside the launcher (a relative name);
+    // otherwise the launcher folder holds none of them.
+    const xString logName = GEngineContext ? Utf8ToUtf16(GEngineContext->AppName) : xString();
+    const bool logBesideLauncher =
+        logName.FindLast(u'/') == xString::NotFound && logName.FindLast(u'\\') == xString::NotFound;
+    CleanCacheIn(PackageLauncherFolder(), GetPublishFolder(), logBesideLauncher ? logName : xString());
     ReportEvent("510,CacheCleaned");
 }
 

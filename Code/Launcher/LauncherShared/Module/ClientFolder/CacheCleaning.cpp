@@ -1,6 +1,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/CacheCleaning.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xLogDevices.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
@@ -19,11 +20,17 @@ xString CacheExtension(const xString& path)
     return extension;
 }
 
-bool KeepsInLauncherFolder(const xString& path)
+bool IsLauncherCacheFile(const xString& name, const xString& logBase)
 {
-    xString extension = CacheExtension(path);
-    return extension == xString(u".exe") || extension == xString(u".fnt") || extension == xString(u".ttf") ||
-           extension == xString(u".ttc");
+    const xString extension = CacheExtension(name);
+    if (extension == xString(u".td"))
+        return true;  // the downloader's temporary name, whatever it fetched
+    xString folded(name);
+    ToLowerInPlace(folded);
+    if (folded.StartsWith(xString(u"startup")) &&
+        (extension == xString(u".pkg") || extension == xString(u".crc") || extension == xString(u".idx")))
+        return true;
+    return IsLogFileOf(name, logBase);
 }
 
 bool KeepsInClientFolder(const xString& path)
@@ -34,23 +41,36 @@ bool KeepsInClientFolder(const xString& path)
            FoldedEntryName(GetLastPathComponent(path)) == FoldedEntryName(xString(kClientFolderLockName));
 }
 
-void CleanCacheIn(const xString& launcherFolder, const xString& clientFolder)
+namespace {
+
+// Deletes, below `folder` at any depth, the files `deletes` names; no link is entered or deleted,
+// and a folder that is itself a link is left alone.
+template <typename Rule>
+void DeleteFilesBelow(const xString& folder, bool recursive, Rule deletes)
+{
+    if (GetFileSystem().IsLink(folder))
+        return;
+    xStringList files;
+    if (recursive)
+        FindEntriesRecursive(files, folder + u"*.*", true, false);
+    else
+        FindEntries(files, folder + u"*.*", true, false);
+    for (const xString& file : files)
+        if (deletes(file))
+            DeleteFileChecked(file, true, true);
+}
+
+}  // namespace
+
+void CleanCacheIn(const xString& launcherFolder, const xString& clientFolder, const xString& logBase)
 {
     // The check/download thread reads and writes these files: it ends before any is deleted.
     StopDownloadThread();
     DownloadStatus.State = DownloadState::Idle;
 
-    xStringList files;
-    FindEntries(files, launcherFolder + u"*.*", true, false);
-    for (const xString& file : files)
-        if (!KeepsInLauncherFolder(file))
-            DeleteFileChecked(file, true, true);
-
-    if (clientFolder.IsEmpty())
-        return;
-    files.Clear();
-    FindEntriesRecursive(files, clientFolder + u"*.*", true, false);
-    for (const xString& file : files)
-        if (!KeepsInClientFolder(file))
-            DeleteFileChecked(file, true, true);
+    DeleteFilesBelow(launcherFolder, false,
+                     [&](const xString& file) { return IsLauncherCacheFile(GetLastPathComponent(file), logBase); });
+    DeleteFilesBelow(launcherFolder + kChunkStagingFolder, true, [](const xString&) { return true; });
+    if (!clientFolder.IsEmpty())
+        DeleteFilesBelow(clientFolder, true, [](const xString& file) { return !KeepsInClientFolder(file); });
 }

@@ -8,6 +8,8 @@
 
 // The client folder's lock file, held open by the launcher for the whole run; never an entry.
 inline constexpr char16_t kClientFolderLockName[] = u"PackageLock.ins";
+// The folder in the launcher folder where fetched chunks wait until their file is in place.
+inline constexpr char16_t kChunkStagingFolder[] = u"Chunks/";
 
 // Null when the name may be written under the client folder; otherwise why it may not (absolute,
 // drive or stream, device name, "..", empty or trailing-dot component, reserved character, the
