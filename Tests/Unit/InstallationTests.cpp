@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ public:
     xString OwnPath() override { return Own; }
     xString AppDataFolder() override { return AppData; }
     xStringList RunningProcessNames() override { return Processes; }
+    // Every existing file is version 1000001 unless Versions says otherwise (by UTF-8 path).
+    std::map<std::string, uint32_t> Versions;
+    bool FileVersion(const xString& path, uint32_t& version) override
+    {
+        const auto found = Versions.find(N(path));
+        if (found != Versions.end())
+            version = found->second;
+        else if (Exists(path))
+            version = 1000001;
+        else
+            return false;
+        return true;
+    }
     uint32_t StartProcess(const xString& executable, const xString& arguments, const xString& directory) override
     {
         Starts.push_back({N(executable), N(arguments), N(directory)});
@@ -206,6 +220,18 @@ TEST_F(Installer, AMissingCopyGoesOnInPlace)
     EXPECT_EQ(RunInstallation(settings, system), InstallOutcome::RunInPlace);
     EXPECT_TRUE(system.Starts.empty());
     EXPECT_TRUE(log.Logged("Log:      InstallFailed"));
+}
+
+// An older launcher left at the install location (the copy over it failed, or what landed there is
+// not this version) is never started as the installed one: the launcher goes on where it is.
+TEST_F(Installer, ACopyOfAnotherVersionIsNotStartedAsInstalled)
+{
+    WriteText(InstallDir() + X("vrel.exe"), "stale launcher");
+    system.Versions[N(InstallDir()) + "vrel.exe"] = 1000000;
+    EXPECT_EQ(RunInstallation(settings, system), InstallOutcome::RunInPlace);
+    EXPECT_TRUE(system.Starts.empty());
+    EXPECT_TRUE(log.Logged("Log:      InstallFailed"));
+    EXPECT_TRUE(log.Logged("Log:      " + N(InstallDir()) + "vrel.exe: the copy's version resource differs from this launcher's"));
 }
 
 }  // namespace

@@ -31,6 +31,22 @@ bool OtherInstallerRuns(InstallSystem& system, const xString& ownFileName, const
     return true;
 }
 
+// Copies the launcher to the install location; null when the copy there is this launcher's
+// version, otherwise why not.
+const char* CheckInstalledCopy(InstallSystem& system, const xString& installExe, const xString& ownPath)
+{
+    if (!CopyFileChecked(installExe, ownPath))
+        return GetFileSystem().FileExists(installExe) ? "the copy failed; the file there is not this launcher"
+                                                       : "the copy failed";
+    uint32_t own = 0;
+    uint32_t copy = 0;
+    if (!system.FileVersion(ownPath, own) || !system.FileVersion(installExe, copy))
+        return "the version resource cannot be read";
+    if (own != copy)
+        return "the copy's version resource differs from this launcher's";
+    return nullptr;
+}
+
 InstallOutcome ReportStartFailure(const InstallSettings& settings, InstallSystem& system)
 {
     ReportEvent("560,InstallFailed");
@@ -93,12 +109,15 @@ InstallOutcome RunInstallation(const InstallSettings& settings, InstallSystem& s
         }
     }
 
-    CopyFileChecked(installExe, ownPath);
-    if (!files.FileExists(installExe))
+    // A copy that failed may leave an older launcher at the install location (a running one cannot
+    // be overwritten): only a complete copy of this very version is started as installed.
+    const char* copyProblem = CheckInstalledCopy(system, installExe, ownPath);
+    if (copyProblem)
     {
         CloseInstallingFlag();
         ReportEvent("570,InstallFileError");
         KLOG("InstallFailed");
+        KLOG("%s: %s", Utf16ToUtf8(installExe).CStr(), copyProblem);
         return InstallOutcome::RunInPlace;
     }
 

@@ -22,6 +22,8 @@ public:
     virtual xString OwnPath() = 0;             // the running executable, from the module
     virtual xString AppDataFolder() = 0;       // ends with "/"
     virtual xStringList RunningProcessNames() = 0;
+    // The executable's version resource (ReadExecutableVersion); false when it has none.
+    virtual bool FileVersion(const xString& path, uint32_t& version) = 0;
     // The new process's id, 0 when it could not be started.
     virtual uint32_t StartProcess(const xString& executable, const xString& arguments, const xString& directory) = 0;
     // The installer's error message; true when the player confirmed it, false when it could not show.

@@ -12,6 +12,7 @@ class PosixInstallSystem : public InstallSystem
 public:
     xString OwnPath() override { return ModulePath(); }
     xString AppDataFolder() override { return ::AppDataFolder(); }
+    bool FileVersion(const xString& path, uint32_t& version) override { return ReadExecutableVersion(path, version); }
     xStringList RunningProcessNames() override { return xStringList(); }
     uint32_t StartProcess(const xString&, const xString&, const xString&) override { return 0; }
     bool ShowInstallError(const xString&, const xString&) override { return false; }

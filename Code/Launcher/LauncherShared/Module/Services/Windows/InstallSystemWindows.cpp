@@ -12,6 +12,7 @@ class WindowsInstallSystem : public InstallSystem
 public:
     xString OwnPath() override { return ModulePath(); }
     xString AppDataFolder() override { return ::AppDataFolder(); }
+    bool FileVersion(const xString& path, uint32_t& version) override { return ReadExecutableVersion(path, version); }
 
     xStringList RunningProcessNames() override
     {
