@@ -5,6 +5,8 @@
 #include "Launcher/Core/TaiwanGameProfile.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 
+#include "Support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -225,6 +227,32 @@ TEST_F(LauncherCommandLine, ForcedArgumentsAreRewrittenAndAppliedAsALogin)
                                         "SelectClientVersion()", "ReportStage(1002)"}))
             << Narrow(xString(c.Arguments));
     }
+}
+
+// A control character in a value would forge log lines and reach the game's command line: the
+// whole argument is refused, the others still apply.
+TEST_F(LauncherCommandLine, ArgumentsWithControlCharactersAreRefused)
+{
+    fixture::LogCapture log;
+    for (const char16_t* forged : {u"\"forcearg=sid=5\nLog: forged\"", u"\"forcearg=sid=5\r\"", u"forcearg=uid=\x1b[2J",
+                                   u"forceversion=1.0\x85", u"\"autologinkey=abcdef\n12\""})
+    {
+        Profile.Calls.clear();
+        Profile.AutoLoginUrlParam = xString();
+        Run(forged);
+        EXPECT_TRUE(Profile.Calls.empty()) << Narrow(xString(forged));
+        EXPECT_TRUE(Profile.AutoLoginUrlParam.IsEmpty()) << Narrow(xString(forged));
+    }
+    EXPECT_TRUE(ForceVersion.IsEmpty());
+    EXPECT_EQ(log.Text().find("forged"), std::string::npos);
+    EXPECT_EQ(log.Text().find("abcdef"), std::string::npos);
+    EXPECT_NE(log.Text().find("Command line argument refused: it holds control characters: forcearg=..."),
+              std::string::npos);
+
+    Run(u"\"forceversion=1\t2\" forcearg=sid=6 localmode");
+    EXPECT_EQ(Text(Profile.AutoLoginUrlParam), u"sid:6");
+    EXPECT_TRUE(DownloadStatus.LocalMode);
+    EXPECT_TRUE(ForceVersion.IsEmpty());
 }
 
 TEST_F(LauncherCommandLine, BareForceArgDoesNothing)

@@ -30,3 +30,11 @@ xNarrowString EscapeControlText(const xNarrowString& text)
     }
     return escaped;
 }
+
+bool HoldsControlCharacters(const xString& text)
+{
+    for (uint32_t i = 0; i < text.Length(); ++i)
+        if (text[i] < 0x20 || (text[i] >= 0x7F && text[i] <= 0x9F))
+            return true;
+    return false;
+}

@@ -12,3 +12,6 @@ xNarrowString MaskSecretIn(const xNarrowString& text, const xNarrowString& secre
 // `text` with every control character written as "\r", "\n", "\t" or "\xNN": an answer from
 // a server stays one log line, whatever it holds.
 xNarrowString EscapeControlText(const xNarrowString& text);
+// Whether `text` holds a control character (below U+0020, U+007F, U+0080 to U+009F): such a
+// value would break a log line or another program's command line.
+bool HoldsControlCharacters(const xString& text);

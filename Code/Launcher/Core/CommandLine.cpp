@@ -210,6 +210,16 @@ void ApplyLauncherCommandLine(const xString& text, GameProfile& profile, const C
         }
         for (const xString& token : commandLine.Tokens)
         {
+            // A newline in a value would forge log lines and reach the game's command line.
+            if (HoldsControlCharacters(token))
+            {
+                // Only the switch's name is shown: the value may be a key.
+                const uint32_t equals = token.Find(u"=");
+                const xString name = equals == xString::NotFound ? xString() : token.Substring(0, equals + 1);
+                KLOG_ERROR("Command line argument refused: it holds control characters: %s... (%u characters)",
+                           EscapeControlText(Utf16ToUtf8(name)).CStr(), token.Length());
+                continue;
+            }
             if (ApplySwitch(token, profile, actions))
                 autoLoginApplied = true;
         }
