@@ -12,8 +12,8 @@ Usage: install_update.py <Korvane.exe> <newer Korvane.exe, signed> <newer, unsig
   SelfUpdate  a plain start of the installed launcher with a newer launcher announced shows the
               loading window's update mode, and the "updating" and "updated" runs put the newer
               build in place and delete the download
-  Refused     an unsigned update and one of another publisher are refused and deleted, and the
-              launcher goes on with its normal start
+  Refused     an unsigned update, one of another publisher and a validly signed older launcher
+              are refused and deleted, and the launcher goes on with its normal start
 """
 import filecmp
 import json
@@ -236,11 +236,17 @@ class LauncherFiles(unittest.TestCase):
         other = os.path.join(self.work, "other-publisher.exe")
         subprocess.run(["bash", os.path.join(HERE, "..", "..", "scripts", "test-signing.sh"), "sign", SIGNING,
                         "other-publisher", NEXT_UNSIGNED, other], check=True, timeout=120)
+        # The running build itself, validly signed by the publisher, offered as the next version.
+        older = os.path.join(self.work, "signed-older.exe")
+        subprocess.run(["bash", os.path.join(HERE, "..", "..", "scripts", "test-signing.sh"), "sign", SIGNING,
+                        "publisher", KORVANE, older], check=True, timeout=120)
         installed = self.install_at_data_folder()
         log = os.path.join(self.data, "Launcher.txt")
         download = os.path.join(self.data, "vrel%d.exe" % NEXT_VERSION)
         for name, exe, reason in (("unsigned", NEXT_UNSIGNED, "not signed"),
-                                  ("other publisher", other, "trusted root")):
+                                  ("other publisher", other, "trusted root"),
+                                  ("signed older", older, "its version resource gives %d, not %d"
+                                   % (RUNNING_VERSION, NEXT_VERSION))):
             self.publish_update(exe)
             self.start(installed, name=name.replace(" ", "-"))
             wait_for_line(log, "Launcher update given up", 120)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ TEST(ReadAnnouncedLauncherVersion, TakesLeadingDigitsAndRefusesSignsAndText)
         {"  1000002 beta", true, 1000002},
         {"+7", true, 7},
         {"0", true, 0},
-        {"99999999999", true, 0x7FFFFFFF},  // clamped
+        {"2147483647", true, 0x7FFFFFFF},
+        {"2147483648", false, 0},           // does not fit: refused, never clamped
+        {"99999999999", false, 0},
         {"-1", false, 0},
         {"-5", false, 0},                   // would wrap to a huge version
         {"abc", false, 0},
@@ -78,6 +81,14 @@ public:
     std::string Served;          // the bytes the download stores; none when empty
     uint32_t StartResult = 77;
     std::string RefusalReason;   // a signature refusal when not empty
+    uint64_t MaxBytes = 0;       // the limit the last download was given
+    // A file's version resource, as this stand-in reads it: the number after the file's last " ".
+    static uint32_t VersionOf(const xString& path)
+    {
+        const std::string text = ReadText(path);
+        const size_t space = text.rfind(' ');
+        return space == std::string::npos ? 0 : uint32_t(std::strtoul(text.c_str() + space + 1, nullptr, 10));
+    }
     std::vector<std::string> Requests, Starts;
     std::vector<uint32_t> Sleeps;
 
@@ -87,27 +98,39 @@ public:
         Requests.push_back(url.CStr());
         return xNarrowString(Announcement.c_str());
     }
-    FetchResult DownloadFile(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>& received,
-                             std::atomic<uint64_t>& total) override
+    FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
+                             std::atomic<uint64_t>& received, std::atomic<uint64_t>& total) override
     {
         Requests.push_back(url.CStr());
+        MaxBytes = maxBytes;
+        const std::string name = std::string(url.CStr()).substr(std::string(url.CStr()).rfind('/') + 1);
+        if (Served.size() > maxBytes)
+        {
+            // What a refused or broken fetch may leave behind.
+            WriteText(folder + X(name + ".td"), "partial");
+            WriteText(folder + X(name + "_1.td"), "partial");
+            return FetchResult::TooLarge;
+        }
         if (Served.empty())
             return FetchResult::Refused;
-        const std::string name = std::string(url.CStr()).substr(std::string(url.CStr()).rfind('/') + 1);
         total = Served.size();
         received = Served.size();
         WriteText(folder + X(name), Served);
         return FetchResult::Complete;
     }
-    uint32_t StartSigned(const xString& executable, const xString& arguments, const PublisherIdentity&,
-                         xNarrowString& whyNot) override
+    bool CheckLauncher(const xString& executable, const PublisherIdentity&, uint32_t version,
+                       xNarrowString& whyNot) override
     {
         if (!RefusalReason.empty())
-        {
             whyNot = RefusalReason.c_str();
-            return 0;
-        }
-        return Start(executable, arguments);
+        else if (VersionOf(executable) != version)
+            whyNot.Format("its version resource gives %u, not %u", VersionOf(executable), version);
+        return whyNot.IsEmpty();
+    }
+    uint32_t StartSigned(const xString& executable, const xString& arguments, const PublisherIdentity& publisher,
+                         uint32_t version, xNarrowString& whyNot) override
+    {
+        return CheckLauncher(executable, publisher, version, whyNot) ? Start(executable, arguments) : 0;
     }
     uint32_t Start(const xString& executable, const xString& arguments) override
     {
@@ -147,7 +170,7 @@ TEST_F(LauncherUpdateRun, AnAnnouncedNewerVersionIsFound)
     EXPECT_TRUE(FindLauncherUpdate(settings, system, 1000001, version));
     EXPECT_EQ(version, 1000002u);
     EXPECT_EQ(system.Requests, std::vector<std::string>{"http://127.0.0.1/launcher/LauncherVersion.txt"});
-    for (const char* none : {"1000001", "999", "-1", "-7", "new", ""})
+    for (const char* none : {"1000001", "999", "-1", "-7", "new", "", "2147483648", "4294967297"})
     {
         system.Announcement = none;
         EXPECT_FALSE(FindLauncherUpdate(settings, system, 1000001, version)) << none;
@@ -156,12 +179,14 @@ TEST_F(LauncherUpdateRun, AnAnnouncedNewerVersionIsFound)
 
 TEST_F(LauncherUpdateRun, ASignedLargeEnoughDownloadIsStartedInUpdatingMode)
 {
-    system.Served = std::string(200001, 'M');
+    system.Served = std::string(200001, 'M') + " 1000002";
+    settings.MaxBytes = 300000;
     EXPECT_TRUE(DownloadLauncherUpdate(settings, system, 1000002));
+    EXPECT_EQ(system.MaxBytes, 300000u);
     EXPECT_EQ(system.Requests.back(), "http://127.0.0.1/launcher/vrel1000002.exe");
     ASSERT_EQ(system.Starts.size(), 1u);
     EXPECT_EQ(system.Starts[0], N(folder.Path()) + "vrel1000002.exe updating");
-    EXPECT_EQ(UpdateBytesTotal.load(), 200001u);
+    EXPECT_EQ(UpdateBytesTotal.load(), 200009u);
 }
 
 TEST_F(LauncherUpdateRun, EveryFailureDeletesTheDownloadAndSaysWhy)
@@ -170,22 +195,28 @@ TEST_F(LauncherUpdateRun, EveryFailureDeletesTheDownloadAndSaysWhy)
     {
         const char* Name;
         size_t Size;
+        const char* Version;  // of the served file's version resource
         const char* Refusal;
         uint32_t StartResult;
         const char* Logged;
     } const cases[] = {
-        {"missing", 0, "", 77, "the file is missing"},
-        {"too small", 200000, "", 77, "the file is too small"},
-        {"unsigned", 300000, "the file is not signed (0x800b0100)", 77, "the file is not signed"},
-        {"start failed", 300000, "", 0, "vrel1000002.exe: "},
+        {"missing", 0, "", "", 77, "vrel1000002.exe: "},
+        {"too small", 200000, "", "", 77, "the file is too small"},
+        {"over the limit", 400001, " 1000002", "", 77, "the file is larger than allowed"},
+        {"unsigned", 300000, " 1000002", "the file is not signed (0x800b0100)", 77, "the file is not signed"},
+        {"signed but older", 300000, " 1000000", "", 77, "its version resource gives 1000000, not 1000002"},
+        {"signed, no version", 300000, "", "", 77, "its version resource gives 0, not 1000002"},
+        {"start failed", 300000, " 1000002", "", 0, "vrel1000002.exe: "},
     };
+    settings.MaxBytes = 400000;
     for (const Case& c : cases)
     {
-        system.Served = std::string(c.Size, 'M');
+        system.Served = c.Size == 0 ? std::string() : std::string(c.Size, 'M') + c.Version;
         system.RefusalReason = c.Refusal;
         system.StartResult = c.StartResult;
         EXPECT_FALSE(DownloadLauncherUpdate(settings, system, 1000002)) << c.Name;
-        EXPECT_FALSE(Exists(folder / "vrel1000002.exe")) << c.Name;
+        for (const char* left : {"vrel1000002.exe", "vrel1000002.exe.td", "vrel1000002.exe_1.td"})
+            EXPECT_FALSE(Exists(folder / left)) << c.Name << ": " << left;
         EXPECT_TRUE(Logged(std::string("Launcher update refused: ") + N(folder.Path()) + "vrel1000002.exe: ")) << c.Name;
         EXPECT_TRUE(Logged(c.Logged)) << c.Name;
     }
@@ -195,9 +226,9 @@ TEST_F(LauncherUpdateRun, EveryFailureDeletesTheDownloadAndSaysWhy)
 TEST_F(LauncherUpdateRun, UpdatingReplacesTheMainFileAndStartsItInUpdatedMode)
 {
     system.Running = folder / "vrel1000002.exe";
-    WriteText(system.Running, "new launcher");
-    EXPECT_TRUE(RunUpdatingMode(system, X("1000002")));
-    EXPECT_EQ(ReadText(folder / "vrel.exe"), "new launcher");
+    WriteText(system.Running, "new launcher 1000002");
+    EXPECT_TRUE(RunUpdatingMode(system, X("1000002"), PublisherIdentity()));
+    EXPECT_EQ(ReadText(folder / "vrel.exe"), "new launcher 1000002");
     EXPECT_FALSE(Exists(folder / "vrel.exe.new"));
     EXPECT_EQ(system.Starts, std::vector<std::string>{N(folder.Path()) + "vrel.exe updated"});
     EXPECT_EQ(system.Sleeps, std::vector<uint32_t>{2000});
@@ -215,8 +246,8 @@ TEST_F(LauncherUpdateRun, UpdatingReplacesTheMainFileAndStartsItInUpdatedMode)
 TEST_F(LauncherUpdateRun, UpdatingUnderANameWithoutItsVersionRunsNormally)
 {
     system.Running = folder / "vrel1000003.exe";
-    WriteText(system.Running, "new launcher");
-    EXPECT_FALSE(RunUpdatingMode(system, X("1000002")));
+    WriteText(system.Running, "new launcher 1000002");
+    EXPECT_FALSE(RunUpdatingMode(system, X("1000002"), PublisherIdentity()));
     EXPECT_EQ(ReadText(folder / "vrel.exe"), "old launcher");
     EXPECT_TRUE(system.Starts.empty());
 }
@@ -224,10 +255,27 @@ TEST_F(LauncherUpdateRun, UpdatingUnderANameWithoutItsVersionRunsNormally)
 TEST_F(LauncherUpdateRun, UpdatingWhoseStartFailsGoesOnAsANormalLauncher)
 {
     system.Running = folder / "vrel1000002.exe";
-    WriteText(system.Running, "new launcher");
+    WriteText(system.Running, "new launcher 1000002");
     system.StartResult = 0;
-    EXPECT_FALSE(RunUpdatingMode(system, X("1000002")));
-    EXPECT_EQ(ReadText(folder / "vrel.exe"), "new launcher");
+    EXPECT_FALSE(RunUpdatingMode(system, X("1000002"), PublisherIdentity()));
+    EXPECT_EQ(ReadText(folder / "vrel.exe"), "new launcher 1000002");
+}
+
+// The file at the running path may have been swapped since the checked start: what would replace
+// the main executable is checked again, and a file of another version (or signer) replaces nothing.
+TEST_F(LauncherUpdateRun, UpdatingChecksWhatItCopiesAgain)
+{
+    system.Running = folder / "vrel1000002.exe";
+    WriteText(system.Running, "swapped in 1000000");
+    RunUpdatingMode(system, X("1000002"), PublisherIdentity());
+    EXPECT_EQ(ReadText(folder / "vrel.exe"), "old launcher");
+    EXPECT_FALSE(Exists(folder / "vrel.exe.new"));
+    EXPECT_TRUE(Logged("Replacing " + N(folder.Path()) + "vrel.exe failed (its version resource gives 1000000, not 1000002)"));
+
+    WriteText(system.Running, "signed by another 1000002");
+    system.RefusalReason = "the signer is not the publisher";
+    RunUpdatingMode(system, X("1000002"), PublisherIdentity());
+    EXPECT_EQ(ReadText(folder / "vrel.exe"), "old launcher");
 }
 
 }  // namespace

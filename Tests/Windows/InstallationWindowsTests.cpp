@@ -113,9 +113,26 @@ TEST(SignedStart, RefusesAnUnsignedOrForeignFileAndStartsNothing)
     for (const auto& c : cases)
     {
         xNarrowString whyNot;
-        EXPECT_EQ(StartSignedLauncherProcess(c.Path, X("updating"), ConfiguredPublisher(), whyNot), 0u) << N(c.Path);
+        EXPECT_EQ(StartSignedLauncherProcess(c.Path, X("updating"), ConfiguredPublisher(), 1000002, whyNot), 0u)
+            << N(c.Path);
         EXPECT_NE(std::string(whyNot.CStr()).find(c.Reason), std::string::npos) << whyNot.CStr();
     }
+}
+
+// A launcher signed by the publisher is taken only as the version it was offered as: the newer
+// test build carries 1.0.0.2 in its version resource.
+TEST(SignedStart, TheVersionResourceMustBeTheOfferedVersion)
+{
+    const xString next = BuildTreePath(KORVANE_NEXT_LAUNCHER);
+    uint32_t version = 0;
+    ASSERT_TRUE(ReadExecutableVersion(next, version));
+    EXPECT_EQ(version, 1000002u);
+    xNarrowString whyNot;
+    EXPECT_TRUE(CheckLauncherFile(next, ConfiguredPublisher(), 1000002, whyNot)) << whyNot.CStr();
+    whyNot = xNarrowString();
+    EXPECT_FALSE(CheckLauncherFile(next, ConfiguredPublisher(), 1000003, whyNot));
+    EXPECT_STREQ(whyNot.CStr(), "its version resource gives 1000002, not 1000003");
+    EXPECT_EQ(StartSignedLauncherProcess(next, X("updating"), ConfiguredPublisher(), 1000003, whyNot), 0u);
 }
 
 }  // namespace

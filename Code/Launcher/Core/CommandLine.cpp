@@ -236,7 +236,9 @@ CommandLineActions LauncherCommandLineActions()
     // Run by the windows once the loading window shows it (PendingSelection.h).
     actions.SelectClientVersion = &RequestClientVersionSelection;
     actions.CheckLauncherUpdate = [] { return CheckLauncherUpdate(LauncherUpdateSettingsForProfile()); };
-    actions.RunUpdatingMode = [] { return RunUpdatingMode(PlatformLauncherUpdateSystem(), LauncherVersionText); };
+    actions.RunUpdatingMode = [] {
+        return RunUpdatingMode(PlatformLauncherUpdateSystem(), LauncherVersionText, ConfiguredPublisher());
+    };
     actions.RunUpdatedMode = [] { RunUpdatedMode(PlatformLauncherUpdateSystem(), LauncherVersionText); };
     actions.ReportEvent = &ReportEvent;
     actions.GetSeconds = &GetSeconds;

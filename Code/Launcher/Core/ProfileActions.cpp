@@ -16,6 +16,7 @@
 #include "Launcher/LauncherShared/Module/Services/DesktopShell.h"
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
+#include "Launcher/LauncherShared/Module/Services/LauncherUpdateRules.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
@@ -103,6 +104,7 @@ LauncherUpdateSettings LauncherUpdateSettingsForProfile()
     LauncherUpdateSettings settings;
     settings.UpdateBaseUrl = Profile().GetLauncherUpdateUrl();
     settings.Publisher = ConfiguredPublisher();
+    settings.MaxBytes = LauncherUpdateSizeLimit(xNarrowString(Deploy::kLauncherUpdateMaxBytes));
     settings.Exit = [] { ExitLauncher(); };
     return settings;
 }

@@ -9,8 +9,12 @@
 
 // The new process's id, 0 when it could not be started. An empty currentDirectory keeps ours.
 uint32_t StartLauncherProcess(const xString& executable, const xString& arguments, const xString& currentDirectory);
-// Starts the executable only when VerifyPublisherSignature accepts it for the publisher; the file
-// is held open without write or delete sharing from the check until the start, so it cannot be
-// swapped in between. 0 with the reason in whyNot otherwise.
+// True when VerifyPublisherSignature accepts the file for the publisher and its version resource
+// gives exactly `version` (LauncherVersion's scheme); otherwise false with the reason in whyNot.
+bool CheckLauncherFile(const xString& executable, const PublisherIdentity& publisher, uint32_t version,
+                       xNarrowString& whyNot);
+// Starts the executable only when CheckLauncherFile accepts it; the file is held open without
+// write or delete sharing from the check until the start, so it cannot be swapped in between.
+// 0 with the reason in whyNot otherwise.
 uint32_t StartSignedLauncherProcess(const xString& executable, const xString& arguments,
-                                    const PublisherIdentity& publisher, xNarrowString& whyNot);
+                                    const PublisherIdentity& publisher, uint32_t version, xNarrowString& whyNot);

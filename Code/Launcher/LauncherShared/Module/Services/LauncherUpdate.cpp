@@ -1,9 +1,11 @@
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/SecretMask.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherProcess.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdateRules.h"
 
 #include <thread>
@@ -25,10 +27,12 @@ xNarrowString Narrow(const xString& path)
     return Utf16ToUtf8(path);
 }
 
+// Deletes the download and whatever temporary files its fetch left ("<name>.td", "<name>_<i>.td").
 bool RefuseUpdate(const xString& path, const char* why)
 {
     KLOG("Launcher update refused: %s: %s", Narrow(path).CStr(), why);
     DeleteFileChecked(path, false, true);
+    RemoveTemporaryFiles(GetPathDirectory(path), GetLastPathComponent(path), u".td", false);
     return false;
 }
 }
@@ -48,7 +52,7 @@ bool FindLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpdateSy
     uint32_t announced = 0;
     if (!ReadAnnouncedLauncherVersion(text, announced))
     {
-        KLOG("LauncherVersion.txt holds no version: %s", text.CStr());
+        KLOG("LauncherVersion.txt holds no usable version: %s", EscapeControlText(text).CStr());
         return false;
     }
     if (!IsNewerLauncher(announced, running))
@@ -64,16 +68,21 @@ bool DownloadLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpda
     const xNarrowString url = settings.UpdateBaseUrl + Narrow(name);
     KLOG("Try Download %s", url.CStr());
     const xString folder = GetPathDirectory(runningPath);
-    const FetchResult fetched = system.DownloadFile(folder, url, UpdateBytesReceived, UpdateBytesTotal);
+    const FetchResult fetched = system.DownloadFile(folder, url, settings.MaxBytes, UpdateBytesReceived, UpdateBytesTotal);
     const xString path = folder + name;
     if (fetched != FetchResult::Complete)
+    {
         KLOG("Launcher update download ended: %s", FetchResultText(fetched));
+        return RefuseUpdate(path, FetchResultText(fetched));
+    }
     FileSystem& files = GetFileSystem();
     const UpdateFileVerdict verdict = JudgeDownloadedLauncher(files.FileExists(path), files.FileSize(path));
     if (verdict != UpdateFileVerdict::Acceptable)
         return RefuseUpdate(path, UpdateFileVerdictText(verdict));
     xNarrowString whyNot;
-    if (system.StartSigned(path, xString(u"updating"), settings.Publisher, whyNot) == 0)
+    // Only the offered version is started: a validly signed older launcher would offer the same
+    // update again at every start.
+    if (system.StartSigned(path, xString(u"updating"), settings.Publisher, version, whyNot) == 0)
         return RefuseUpdate(path, whyNot.CStr());
     return true;
 }
@@ -97,7 +106,7 @@ bool CheckLauncherUpdate(const LauncherUpdateSettings& settings)
     return true;
 }
 
-bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText)
+bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText, const PublisherIdentity& publisher)
 {
     system.Sleep(2000);  // the old launcher is ending
     KLOG("Run updating");
@@ -111,10 +120,19 @@ bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText)
     const xString temporary = original + u".new";
     KLOG("Deleting file: %s", Narrow(original).CStr());
     KLOG("Copying file: %s to %s", Narrow(runningPath).CStr(), Narrow(original).CStr());
-    if (!CopyFileChecked(temporary, runningPath) || !MoveReplacing(original, temporary))
+    // The running file was checked when it was started, but its path could name another file by
+    // now: the copy is checked again before it replaces anything.
+    uint32_t version = 0;
+    xNarrowString whyNot;
+    if (!ReadAnnouncedLauncherVersion(Narrow(versionText), version))
+        whyNot = "the running version is unknown";
+    const bool copied = CopyFileChecked(temporary, runningPath);
+    if (!copied || !whyNot.IsEmpty() || !system.CheckLauncher(temporary, publisher, version, whyNot) ||
+        !MoveReplacing(original, temporary))
     {
         DeleteFileChecked(temporary, false, true);
-        KLOG("Replacing %s failed: it stays as it was", Narrow(original).CStr());
+        KLOG("Replacing %s failed (%s): it stays as it was", Narrow(original).CStr(),
+             !copied ? "the copy failed" : whyNot.IsEmpty() ? "the file could not be moved" : whyNot.CStr());
     }
     if (!GetFileSystem().FileExists(original))
     {
@@ -144,17 +162,23 @@ class SystemLauncherUpdate : public LauncherUpdateSystem
 public:
     xString RunningPath() override { return ModulePath(); }
     xNarrowString DownloadText(const xNarrowString& url) override { return ::DownloadText(url); }
-    FetchResult DownloadFile(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>& received,
-                             std::atomic<uint64_t>& total) override
+    FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
+                             std::atomic<uint64_t>& received, std::atomic<uint64_t>& total) override
     {
         FileFetchRules rules;
+        rules.MaxSize = maxBytes;
         rules.SizeKnown = &total;
         return DownloadFileChecked(folder, url, rules, &received, nullptr);
     }
-    uint32_t StartSigned(const xString& executable, const xString& arguments, const PublisherIdentity& publisher,
-                         xNarrowString& whyNot) override
+    bool CheckLauncher(const xString& executable, const PublisherIdentity& publisher, uint32_t version,
+                       xNarrowString& whyNot) override
     {
-        return StartSignedLauncherProcess(executable, arguments, publisher, whyNot);
+        return CheckLauncherFile(executable, publisher, version, whyNot);
+    }
+    uint32_t StartSigned(const xString& executable, const xString& arguments, const PublisherIdentity& publisher,
+                         uint32_t version, xNarrowString& whyNot) override
+    {
+        return StartSignedLauncherProcess(executable, arguments, publisher, version, whyNot);
     }
     uint32_t Start(const xString& executable, const xString& arguments) override
     {

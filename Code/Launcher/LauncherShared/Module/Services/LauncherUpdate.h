@@ -13,6 +13,7 @@ struct LauncherUpdateSettings
 {
     xNarrowString UpdateBaseUrl;   // ends with "/": "LauncherVersion.txt" and the new launcher
     PublisherIdentity Publisher;   // whose signature the new launcher must carry
+    uint64_t MaxBytes = UINT64_MAX; // a larger new launcher is refused before it is written
     std::function<void()> Exit;    // ends the process (the launcher's ExitLauncher)
 };
 
@@ -24,12 +25,18 @@ public:
     virtual ~LauncherUpdateSystem() = default;
     virtual xString RunningPath() = 0;   // the executable, from the module
     virtual xNarrowString DownloadText(const xNarrowString& url) = 0;
-    // Fetches url into folder; received and total (set once the size is known) are shown meanwhile.
-    virtual FetchResult DownloadFile(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>& received,
-                                     std::atomic<uint64_t>& total) = 0;
-    // The new process's id, 0 when not started (whyNot says why).
+    // Fetches url into folder, refusing a file over maxBytes; received and total (set once the size
+    // is known) are shown meanwhile.
+    virtual FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
+                                     std::atomic<uint64_t>& received, std::atomic<uint64_t>& total) = 0;
+    // Whether the file is a launcher of this publisher whose version resource gives `version`
+    // (CheckLauncherFile); whyNot says why not.
+    virtual bool CheckLauncher(const xString& executable, const PublisherIdentity& publisher, uint32_t version,
+                               xNarrowString& whyNot) = 0;
+    // Starts the file only when it passes CheckLauncher, holding it unchangeable from the check to
+    // the start. The new process's id, 0 when not started (whyNot says why).
     virtual uint32_t StartSigned(const xString& executable, const xString& arguments,
-                                 const PublisherIdentity& publisher, xNarrowString& whyNot) = 0;
+                                 const PublisherIdentity& publisher, uint32_t version, xNarrowString& whyNot) = 0;
     virtual uint32_t Start(const xString& executable, const xString& arguments) = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
 };
@@ -60,6 +67,8 @@ bool DownloadLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpda
 // marks it given up, and start-up goes on normally.
 bool CheckLauncherUpdate(const LauncherUpdateSettings& settings);
 // The "updating" run mode; true when the updated launcher was started and this process must end.
-bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText);
+// What lands in place of the main executable is checked again (publisher and version) before it
+// replaces it: the file may have been swapped since the checked start.
+bool RunUpdatingMode(LauncherUpdateSystem& system, const xString& versionText, const PublisherIdentity& publisher);
 // The "updated" run mode: removes the downloaded copy; start-up then continues.
 void RunUpdatedMode(LauncherUpdateSystem& system, const xString& versionText);

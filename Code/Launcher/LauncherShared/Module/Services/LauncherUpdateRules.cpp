@@ -37,10 +37,24 @@ bool ReadAnnouncedLauncherVersion(const xNarrowString& text, uint32_t& version)
         if (value <= 0x7FFFFFFF)
             value = value * 10 + uint64_t(text[i] - '0');
     }
-    if (!digits)
+    // A number past the signed 32-bit range is refused rather than clamped: the clamped value
+    // would be offered again at every start.
+    if (!digits || value > 0x7FFFFFFF)
         return false;
-    version = value > 0x7FFFFFFF ? 0x7FFFFFFFu : uint32_t(value);
+    version = uint32_t(value);
     return true;
+}
+
+uint64_t LauncherUpdateSizeLimit(const xNarrowString& setting)
+{
+    uint64_t value = 0;
+    for (uint32_t i = 0; i < setting.Length(); ++i)
+    {
+        if (setting[i] < '0' || setting[i] > '9' || value > (UINT64_MAX - 9) / 10)
+            return DefaultLauncherUpdateMaxBytes;
+        value = value * 10 + uint64_t(setting[i] - '0');
+    }
+    return value > MinimumLauncherUpdateSize ? value : DefaultLauncherUpdateMaxBytes;
 }
 
 bool IsNewerLauncher(uint32_t announced, uint32_t running)

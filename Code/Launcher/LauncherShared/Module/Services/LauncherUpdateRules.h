@@ -7,10 +7,15 @@
 
 // Smallest size a downloaded launcher may have: a file of this size or less is refused.
 constexpr uint64_t MinimumLauncherUpdateSize = 200000;
+// The largest new launcher taken when the deployment names no usable limit.
+constexpr uint64_t DefaultLauncherUpdateMaxBytes = 64ull << 20;
+// The deployment setting "LauncherUpdateMaxBytes": decimal bytes, above MinimumLauncherUpdateSize;
+// DefaultLauncherUpdateMaxBytes for anything else.
+uint64_t LauncherUpdateSizeLimit(const xNarrowString& setting);
 
 // The version "LauncherVersion.txt" announces: white space, then decimal digits up to the first
-// other character, clamped to the signed 32-bit range. False (no update) for a text without
-// digits and for a negative number: a sign that once wrapped to a huge version is refused.
+// other character. False (no update) for a text without digits, for a negative number (a sign
+// that once wrapped to a huge version) and for a number past the signed 32-bit range.
 bool ReadAnnouncedLauncherVersion(const xNarrowString& text, uint32_t& version);
 // True when the announced version is above the running one.
 bool IsNewerLauncher(uint32_t announced, uint32_t running);

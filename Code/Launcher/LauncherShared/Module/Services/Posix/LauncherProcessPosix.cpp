@@ -7,8 +7,16 @@ uint32_t StartLauncherProcess(const xString& /*executable*/, const xString& /*ar
     return 0;
 }
 
+bool CheckLauncherFile(const xString& /*executable*/, const PublisherIdentity& /*publisher*/, uint32_t /*version*/,
+                       xNarrowString& whyNot)
+{
+    whyNot = "checking a launcher needs Windows";
+    return false;
+}
+
 uint32_t StartSignedLauncherProcess(const xString& /*executable*/, const xString& /*arguments*/,
-                                    const PublisherIdentity& /*publisher*/, xNarrowString& whyNot)
+                                    const PublisherIdentity& /*publisher*/, uint32_t /*version*/,
+                                    xNarrowString& whyNot)
 {
     whyNot = "starting programs needs Windows";
     return 0;

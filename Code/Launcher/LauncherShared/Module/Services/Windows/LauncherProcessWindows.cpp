@@ -24,8 +24,27 @@ uint32_t StartLauncherProcess(const xString& executable, const xString& argument
     return process.dwProcessId;
 }
 
+bool CheckLauncherFile(const xString& executable, const PublisherIdentity& publisher, uint32_t version,
+                       xNarrowString& whyNot)
+{
+    if (!VerifyPublisherSignature(executable, publisher, whyNot))
+        return false;
+    uint32_t found = 0;
+    if (!ReadExecutableVersion(executable, found))
+    {
+        whyNot = "the file has no version resource";
+        return false;
+    }
+    if (found != version)
+    {
+        whyNot.Format("its version resource gives %u, not %u", found, version);
+        return false;
+    }
+    return true;
+}
+
 uint32_t StartSignedLauncherProcess(const xString& executable, const xString& arguments,
-                                    const PublisherIdentity& publisher, xNarrowString& whyNot)
+                                    const PublisherIdentity& publisher, uint32_t version, xNarrowString& whyNot)
 {
     // Readers (the trust check, the loader) may open it; nobody may write, rename or delete it.
     KernelHandle held(CreateFileW(Wide(GetFileSystem().ToSystemFilePath(executable)), GENERIC_READ, FILE_SHARE_READ,
@@ -35,7 +54,7 @@ uint32_t StartSignedLauncherProcess(const xString& executable, const xString& ar
         whyNot.Format("the file cannot be opened (error %lu)", GetLastError());
         return 0;
     }
-    if (!VerifyPublisherSignature(executable, publisher, whyNot))
+    if (!CheckLauncherFile(executable, publisher, version, whyNot))
         return 0;
     const uint32_t id = StartLauncherProcess(executable, arguments, xString());
     if (id == 0)
