@@ -40,16 +40,28 @@ bool MakeUnixLink(const xString& link, const xString& target)
         return false;
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, 10000);
+    // The handle of a Unix program started by Wine does not wait for that program: the link is
+    // looked for until it shows.
+    for (int i = 0; i < 200 && !IsReparsePoint(link); ++i)
+        Sleep(50);
     return IsReparsePoint(link);
+}
+
+// The path in the system's form without a separator at its end.
+xString BarePath(const xString& path)
+{
+    xString system = GetFileSystem().ToSystemFilePath(path);
+    while (system.Length() > 3 && (system[system.Length() - 1] == u'\\' || system[system.Length() - 1] == u'/'))
+        system = system.Substring(0, system.Length() - 1);
+    return system;
 }
 
 }  // namespace
 
 bool MakeFolderLink(const xString& link, const xString& target)
 {
-    const xString linkPath = GetFileSystem().ToSystemFilePath(link);
-    const xString targetPath = GetFileSystem().ToSystemFilePath(target);
+    const xString linkPath = BarePath(link);
+    const xString targetPath = BarePath(target);
     if (CreateSymbolicLinkW(Wide(linkPath), Wide(targetPath),
                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
         IsReparsePoint(linkPath))
