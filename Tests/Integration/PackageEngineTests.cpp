@@ -110,7 +110,7 @@ TEST(PackageEngine, VersionSelectionOverRealVersionFiles)
                           {"default=1.2.0,501=1.1.9\nsecond=line", "502", "1.2.0"},
                           {"default=1.2.0, 501=1.1.9", "501", "1.2.0"},
                           {"501=1.1.9,default=1.2.0,501=9.9.9", "501", "1.1.9"},
-                          {longLine.c_str(), "501", "1.2.0"},  // the pair past 2047 bytes is cut off
+                          {longLine.c_str(), "501", "9.9.9"},  // the whole line counts, however long
                           {"default=1.2.0,501=", "501", ""},
                           {"default=../../escape", "", ""},
                           {"501=1.0", "501", ""}};

@@ -202,15 +202,39 @@ CASES = [
     Case("manifest_noattrs_kept", serve={"crc": Serve("hostile/noattrs.crc")}, state="damaged", fault="2",
          expect=[Installed(), StoredManifest()]),
 
+    # Manifests that list no file the launcher could install are no manifest; an entry without
+    # its checksum is refused, never taken as matching.
+    Case("manifest_other_root", serve={"crc": Serve("hostile/otherroot.crc")}, exit=4,
+         expect=[Never("matches"), Never("nothing fetched")]),
+    Case("manifest_bare_files", serve={"crc": Serve("hostile/bare-files.crc")}, exit=4,
+         expect=[Never("matches"), Never("nothing fetched")]),
+    Case("manifest_no_entries", serve={"crc": Serve("hostile/no-entries.crc")}, exit=4,
+         expect=[Never("matches"), Never("nothing fetched")]),
+    Case("manifest_bare_files_kept", serve={"crc": Serve("hostile/bare-files.crc")}, state="damaged",
+         expect=[Installed(), StoredManifest()]),
+    Case("manifest_entry_without_checksum",
+         serve={"crc": Serve("hostile/no-checksum.crc"), "pkg": Serve("hostile/no-checksum.pkg")}, exit=1,
+         expect=[Says("refused"), Never("matches")]),
+
     # 3. Bytes that do not match the manifest never replace a file.
     Case("republished_package", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, state="damaged", exit=1,
          fault="3", expect=[Kept(), NoTemporaries()]),
-    Case("wrong_content_range", serve={"pkg": WrongContentRange()}, state="damaged", exit=1,
+    Case("wrong_content_range", serve={"pkg": WrongContentRange()}, state="damaged", exit=6,
          expect=[Kept(), NoTemporaries()]),
 
     # 4. An entry never unpacks beyond its manifest size.
     Case("entry_bomb", serve={"crc": Serve("hostile/bomb-entries.crc"), "pkg": Serve("hostile/bomb-entries.pkg")},
          state="damaged", exit=1, fault="4", expect=[Kept(), PeakMemory(), NoTemporaries()]),
+
+    # Lzma86 headers that announce a dictionary over 8 MiB are refused before any window is made.
+    Case("entry_wide_dictionary",
+         serve={"crc": Serve("hostile/wide-dict-entries.crc"), "pkg": Serve("hostile/wide-dict-entries.pkg")},
+         state="damaged", exit=1, expect=[Kept(), PeakMemory(), NoTemporaries()]),
+    Case("manifest_wide_dictionary", serve={"crc": Serve("hostile/wide-dict.crc")}, exit=4,
+         expect=[PeakMemory(), NoTemporaries()]),
+    Case("verify_wide_dictionary",
+         serve={"crc": Serve("hostile/wide-dict-entries.crc"), "pkg": Serve("hostile/wide-dict-entries.pkg")},
+         run=Verify(), exit=1, expect=[PeakMemory()]),
 
     # 5 and 14. Manifests are bounded in declared, unpacked and downloaded size.
     Case("manifest_declared_1g", serve={"crc": Serve("hostile/declared1g.crc")}, state="damaged", fault="5",
@@ -226,6 +250,15 @@ CASES = [
          expect=[Says("nested too deeply")]),
     Case("verify_head_1tib", serve={"crc": LyingHead(1 << 40)}, run=Verify(), exit=1, fault="7",
          expect=[PeakMemory(), Says("larger than")]),
+    Case("verify_refused_names",
+         serve={"crc": Serve("hostile/refused-names.crc"), "pkg": Serve("hostile/refused-names.pkg")}, run=Verify(),
+         exit=1, expect=[Never("\x1b"), Never("\x07"), Says(r"esc\\x1b\[2J"), Says(r"Data/nul: the launcher would refuse"),
+                         Says("longer than Windows allows"), Says("temporary suffix")]),
+    Case("refused_names_sync",
+         serve={"crc": Serve("hostile/refused-names.crc"), "pkg": Serve("hostile/refused-names.pkg")}, exit=1,
+         expect=[Installed(), NothingOutside(), Says("4 manifest entries were refused"), Never("\x1b")]),
+    Case("verify_deadline", serve={"pkg": Throttle(4096)}, run=Verify(extra=FAST_LIMITS + ["--deadline", "4"]),
+         exit=1, expect=[Says("deadline of 4 s")]),
     Case("verify_big_entry", serve={"crc": Serve("hostile/bigentry.crc"), "pkg": Serve(Zeros(256 << 20))},
          run=Verify(), exit=1, fault="7", expect=[PeakMemory(), Says("CRC-32C")]),
 
@@ -234,7 +267,7 @@ CASES = [
          expect=[Says("too slow"), NoTemporaries()]),
     Case("trickle_package", serve={"pkg": Trickle()}, run=Sync(extra=FAST_LIMITS), exit=6, fault="8",
          expect=[Says("too slow"), NoTemporaries()]),
-    Case("trickle_ranges", serve={"pkg": Trickle()}, state="damaged", run=Sync(extra=FAST_LIMITS), exit=1,
+    Case("trickle_ranges", serve={"pkg": Trickle()}, state="damaged", run=Sync(extra=FAST_LIMITS), exit=6,
          fault="8", expect=[Kept(), Says("too slow")]),
     Case("silent_after_headers", serve={"pkg": SilentAfterHeaders()}, run=Sync(extra=FAST_LIMITS), exit=6,
          fault="8", expect=[NoTemporaries()]),
@@ -248,7 +281,11 @@ CASES = [
 
     # 10 and 11. Version texts: cut entries dropped, unsafe versions refused and shown escaped.
     Case("version_line_over_limit", serve={"sid": Serve("hostile/sid-long.txt")}, fault="10",
-         expect=[Installed(), Says(r"version 1\.0\b")]),
+         expect=[Installed("2.0"), Says(r"version 2\.0\b")]),
+    Case("version_line_over_text_limit", serve={"sid": Serve("hostile/sid-long.txt")}, exit=3, fault="10",
+         run=Sync(extra=["--max-manifest", "2048"]), expect=[Never(r"version \d")]),
+    Case("version_line_nul", serve={"sid": Serve("hostile/sid-nul.txt")}, exit=3, fault="10",
+         expect=[Never(r"version \d")]),
     Case("version_escape", serve={"sid": Serve("hostile/sid-escape.txt")}, exit=3, fault="11",
          expect=[Never("\x1b"), Never("\x07"), Says(r"\\x1b")]),
     Case("version_c1_control", serve={"sid": Serve("hostile/sid-c1.txt")}, exit=3, fault="11",
@@ -269,6 +306,12 @@ CASES = [
     Case("linked_subfolder", state="damaged", setup="link-subfolder", exit=1, fault="13",
          expect=[NothingOutside(), Says("link")]),
     Case("linked_file", state="damaged", setup="link-file", fault="13", expect=[NothingOutside()]),
+    # Nor the launcher folder: links at the names of its temporary and lock files are never
+    # written through.
+    Case("linked_launcher_files", setup="link-launcher-files",
+         expect=[Installed(), NothingOutside(), NoTemporaries()]),
+    Case("hardlinked_launcher_files", setup="hardlink-launcher-files",
+         expect=[Installed(), NothingOutside(), NoTemporaries()]),
 
     # Beyond the faults: what a player on a bad line needs.
     Case("range_ignored_full", serve={"pkg": IgnoreRange()}, run=Sync(sid="502"), fault="beyond",
@@ -278,6 +321,14 @@ CASES = [
     Case("overlong_body", serve={"pkg": Overlong()}, state="damaged", fault="beyond", expect=[Installed()]),
     Case("range_fails_once", serve={"pkg": FailFirst(1)}, state="damaged", fault="beyond", expect=[Installed()]),
     Case("package_fails_once", serve={"pkg": FailFirst(1)}, fault="beyond", expect=[Installed()]),
+    Case("manifest_head_503_once", serve={"crc": FailFirst(1, Status(503), method="HEAD")}, expect=[Installed()]),
+    Case("manifest_head_reset_once", serve={"crc": FailFirst(1, method="HEAD")}, expect=[Installed()]),
+    Case("manifest_fails_once", serve={"crc": FailFirst(1)}, expect=[Installed()]),
+    Case("kept_package_repair", state="damaged", setup="kept-package",
+         expect=[Installed(), Requests("pkg", at_most=0), Says("written from the package kept on disk"),
+                 Never("nothing fetched")]),
+    Case("kept_package_small_disk", setup="kept-package-small-disk", run=Sync(sid="502"),
+         expect=[Installed("2.0"), Requests("pkg", at_most=0), NoTemporaries()]),
     Case("full_disk", setup="full-disk", run=Sync(sid="502"), exit=6, fault="beyond",
          expect=[Says("disk space"), Requests("pkg", at_most=0), NoTemporaries()]),
     Case("disk_fills_midway", setup="file-size-limit", run=Sync(sid="502"), exit=6, fault="beyond", wine=False,
@@ -292,11 +343,15 @@ CASES = [
          expect=[Says("read-only|access denied"), Says("stale: Data/Maps/map04.bin")]),
 
     # Held before and kept as they are.
-    Case("short_body", serve={"pkg": Short()}, state="damaged", exit=1, expect=[Kept(), NoTemporaries()]),
-    Case("reset_package", serve={"pkg": Reset()}, state="damaged", exit=1, expect=[Kept()]),
+    # A ranged repair the server never answers whole gave up (6), as a full download does.
+    Case("short_body", serve={"pkg": Short()}, state="damaged", exit=6, expect=[Kept(), NoTemporaries()]),
+    Case("reset_package", serve={"pkg": Reset()}, state="damaged", exit=6, expect=[Kept(), Never("matches")]),
     Case("redirected", serve={"sid": Redirect("good"), "crc": Redirect("good"), "pkg": Redirect("good")},
          expect=[Installed()]),
     Case("version_file_error", serve={"sid": Status(500)}, exit=3),
+    Case("version_bom", serve={"sid": Serve("hostile/sid-bom.txt")}, expect=[Installed(), Says(r"version 1\.0\b")]),
+    Case("force_version_climbs", run=Sync(version="../../x"), exit=2,
+         expect=[Says("not a usable version"), Requests("sid", at_most=0)]),
     Case("verify_republished", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, run=Verify(), exit=1,
          expect=[Says("problems")]),
 ]

@@ -225,14 +225,16 @@ class Redirect:
 
 
 class FailFirst:
-    """The first `count` GET requests of this kind get `fault`; the later ones are served well."""
+    """The first `count` requests of `method` for this kind get `fault`; the later ones are served
+    well."""
 
-    def __init__(self, count, fault=None):
+    def __init__(self, count, fault=None, method="GET"):
         self.count = count
         self.fault = fault or Reset()
+        self.method = method
 
     def answer(self, exchange):
-        if exchange.request.method == "GET" and exchange.earlier_requests("GET") < self.count:
+        if exchange.request.method == self.method and exchange.earlier_requests(self.method) < self.count:
             return self.fault.answer(exchange)
         return exchange.plain(exchange.content())
 

@@ -10,14 +10,16 @@ usage: make_site.py SITE SYNC PUBLISH [EMULATOR]
 """
 import os
 import random
+import re
 import shutil
+import struct
 import subprocess
 import sys
 
 from formats import crc32c, lzma86, lzma86_header, manifest_xml, repeated, stored_package
 from programs import Programs
 
-STAMP = "5"  # change when the site's content changes
+STAMP = "6"  # change when the site's content changes
 
 
 def client_files(seed, big=False):
@@ -73,6 +75,40 @@ def entry_bomb(source):
     return lzma86(manifest_xml(len(package), crc32c(package), entries)), package
 
 
+def wide_dictionary(source):
+    """Two damaged names of version 1.0 listed at 128 MiB each, whose data unpacks to that size and
+    whose headers announce a 4 GiB dictionary (a decoder that trusts it reserves the whole size)."""
+    stream = bytearray(lzma86(repeated(0, 128 << 20)))
+    stream[2:6] = struct.pack("<I", 0xFFFFFFFF)
+    names = ["Data/Maps/map04.bin", "Data/文本/對話03.txt"]
+    entries = [{"name": name, "size": 128 << 20, "crc": 0, "start": i * len(stream), "data_size": len(stream),
+                "compressed": True} for i, name in enumerate(names)]
+    package = bytes(stream) * 2
+    return lzma86(manifest_xml(len(package), crc32c(package), entries)), package
+
+
+def missing_checksum(source):
+    """Version 1.0's files as a stored package whose manifest lists one entry without origCRC32C."""
+    package, entries = stored_package(sorted(source.items()))
+    xml = manifest_xml(len(package), crc32c(package), entries).decode("utf-8")
+    line = next(l for l in xml.splitlines() if 'name="Config/設定.ini"' in l)
+    xml = xml.replace(line, re.sub(r' origCRC32C="\d+"', "", line))
+    return lzma86(xml.encode("utf-8")), package
+
+
+def refused_names(source):
+    """Version 1.0 plus names the launcher refuses though they stay inside the client folder: a
+    terminal escape, a NUL character reference, a component of 300 characters, and the staging
+    file of another entry."""
+    files = sorted(source.items())
+    extra = ["Data/esc\x1b[2J\x1b]0;owned\x07.txt", "Data/nulNULREF.txt", "Data/" + "x" * 300,
+             "Data/Maps/map01.bin.ktmp"]
+    files += [(name, b"refused\n") for name in extra]
+    package, entries = stored_package(files)
+    xml = manifest_xml(len(package), crc32c(package), entries).replace(b"NULREF", b"&#0;")
+    return lzma86(xml), package
+
+
 def unsafe_names(source):
     """Version 1.0 plus entries that would write outside the client folder."""
     files = sorted(source.items())
@@ -82,18 +118,10 @@ def unsafe_names(source):
     return lzma86(manifest_xml(len(package), crc32c(package), entries)), package
 
 
-def version_line_over_limit():
-    """A line of 2600 bytes whose cut at 2047 bytes falls inside 501's version "2.0.0"."""
-    head = "default=1.0,"
-    pad = ""
-    while len(head) + len(pad) + len("501=2.0") < 2047:
-        pad += "x%d=1.0," % len(pad)
-    pad = pad[: 2047 - len(head) - len("501=2.0")]
-    if not pad.endswith(","):
-        pad = pad[:-1] + ","
-    line = head + pad + "501=2.0"
-    line = line + "0" * (2047 - len(line)) + ".0,y=1.0" + "z" * 500
-    return line.encode()
+def version_line_past_2047():
+    """A line of about 2600 bytes whose pair for 501 lies past byte 2047."""
+    pad = ",".join("x%d=1.0" % i for i in range(300))
+    return ("default=1.0," + pad + ",501=2.0").encode()
 
 
 HOSTILE = {
@@ -103,12 +131,20 @@ HOSTILE = {
     "junk.crc": lambda s: lzma86(b"this is not a manifest at all"),
     "rawjunk.crc": lambda s: b"<html><body>404 Not Found</body></html>\n",
     "noattrs.crc": lambda s: lzma86(b"<html><body/><file name='a'/></html>"),
+    # Manifests with a root and its attributes but no file the launcher could install.
+    "otherroot.crc": lambda s: lzma86(b'<html totalSize="0" crc32c="0"><body/></html>'),
+    "bare-files.crc": lambda s: lzma86(b'<manifest totalSize="0" crc32c="0"><file/><file/></manifest>'),
+    "no-entries.crc": lambda s: lzma86(b'<manifest totalSize="100" crc32c="0"/>'),
+    # A manifest whose own stream announces a 4 GiB dictionary.
+    "wide-dict.crc": lambda s: lzma86(b"<manifest/>")[:2] + struct.pack("<I", 0xFFFFFFFF) + lzma86(b"<manifest/>")[6:],
     "nested.crc": lambda s: lzma86(b"<a>" * 200000),
     "declared1g.crc": lambda s: lzma86_header(1 << 30) + bytes(22),
     "bomb.crc": lambda s: lzma86([b'<manifest totalSize="0" crc32c="0">'] + list(repeated(32, 256 << 20)) +
                                  [b"</manifest>"], dict_size=1 << 20),
-    # A version text over 2047 bytes and version texts a terminal must never see raw.
-    "sid-long.txt": lambda s: version_line_over_limit(),
+    # A version text over 2047 bytes, one with a NUL, and version texts a terminal must never see raw.
+    "sid-long.txt": lambda s: version_line_past_2047(),
+    "sid-nul.txt": lambda s: b"default=1.0\x00,501=2.0",
+    "sid-bom.txt": lambda s: b"\xef\xbb\xbfdefault=1.0,502=2.0\r\n",
     "sid-escape.txt": lambda s: b"default=1.0\x1b[2J\x1b]0;owned\x07",
     "sid-c1.txt": lambda s: "default=1.0\u009b31m".encode("utf-8"),
     "sid-colon.txt": lambda s: b"default=C:1.0",
@@ -123,6 +159,11 @@ def make_hostile(site, source):
     crc, pkg = entry_bomb(source)
     write(os.path.join(folder, "bomb-entries.crc"), crc)
     write(os.path.join(folder, "bomb-entries.pkg"), pkg)
+    for name, make in (("wide-dict-entries", wide_dictionary), ("no-checksum", missing_checksum),
+                       ("refused-names", refused_names)):
+        crc, pkg = make(source)
+        write(os.path.join(folder, name + ".crc"), crc)
+        write(os.path.join(folder, name + ".pkg"), pkg)
     crc, pkg = unsafe_names(source)
     write(os.path.join(folder, "unsafe.crc"), crc)
     write(os.path.join(folder, "unsafe.pkg"), pkg)

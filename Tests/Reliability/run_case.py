@@ -108,6 +108,24 @@ class Context:
         elif setup == "link-file":
             shutil.move(os.path.join(publish, "Config/設定.ini"), os.path.join(self.outside, "設定.ini"))
             os.symlink(os.path.join(self.outside, "設定.ini"), os.path.join(publish, "Config/設定.ini"))
+        elif setup in ("link-launcher-files", "hardlink-launcher-files"):
+            # Links where the engine writes in the launcher folder, all to a file outside it.
+            target = os.path.join(self.outside, "keep.txt")
+            os.makedirs(publish, exist_ok=True)
+            plant = os.symlink if setup == "link-launcher-files" else os.link
+            for name in ["Startup1.0.pkg.td", "Startup1.0.crc.td", "DownloadLock.ins", "Publish/PackageLock.ins"]:
+                plant(target, os.path.join(self.folder, name))
+        elif setup == "kept-package":
+            shutil.copy(os.path.join(self.site, "Startup1.0.pkg"), self.folder)
+        elif setup == "kept-package-small-disk":
+            # A disk with room for version 2.0's package and its files, but not for a second copy
+            # of its largest file: what a full download that failed unpacking leaves behind.
+            staged = self.folder + ".staged"
+            os.makedirs(staged)
+            shutil.copy(os.path.join(self.site, "Startup2.0.pkg"), staged)
+            self.mount(["-t", "tmpfs", "-o", "size=22m", "tmpfs", self.folder])
+            shutil.move(os.path.join(staged, "Startup2.0.pkg"), self.folder)
+            os.rmdir(staged)
         elif setup == "full-disk":
             self.mount(["-t", "tmpfs", "-o", "size=4m", "tmpfs", self.folder])
         elif setup == "read-only":

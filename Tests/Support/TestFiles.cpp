@@ -91,6 +91,22 @@ bool CreateFolders(const xString& path)
     return FolderExists(path);
 }
 
+bool PlantLink(const xString& target, const xString& link, bool hard)
+{
+    std::error_code failed;
+    if (hard)
+        std::filesystem::create_hard_link(ToPath(target), ToPath(link), failed);
+    else
+        std::filesystem::create_symlink(ToPath(target), ToPath(link), failed);
+    return !failed;
+}
+
+bool IsLink(const xString& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_symlink(ToPath(path), ignored);
+}
+
 void RemoveTree(const xString& path)
 {
     namespace fs = std::filesystem;

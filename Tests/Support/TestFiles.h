@@ -41,6 +41,10 @@ bool Exists(const xString& path);           // a file, not a folder
 bool FolderExists(const xString& path);
 bool CreateFolders(const xString& path);
 void RemoveTree(const xString& path);
+// A symbolic or hard link at `link` to the file `target`; false where the system cannot make one.
+bool PlantLink(const xString& target, const xString& link, bool hard);
+// True when `path` itself is a symbolic link.
+bool IsLink(const xString& path);
 // The names (UTF-8) of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> ListFolder(const xString& folder);
 

@@ -28,6 +28,27 @@ TEST(ClientFolder, LaunchersShareALauncherFolderThroughTheLock)
     EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), fourth), launcher / "Publish/");
 }
 
+// A link planted at a lock file's name is neither followed nor written: the file it points to
+// keeps its bytes, and the lock still works.
+TEST(ClientFolder, ALinkAtTheLockFileLeavesItsTargetAlone)
+{
+    fixture::TempFolder launcher("locklink");
+    const xString precious = launcher / "elsewhere/precious.txt";
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        ASSERT_TRUE(fixture::WriteText(precious, "the player's own file"));
+        ASSERT_TRUE(fixture::CreateFolders(launcher / "Publish"));
+        fixture::RemoveTree(launcher / "Publish/PackageLock.ins");
+        if (!fixture::PlantLink(precious, launcher / "Publish/PackageLock.ins", hard))
+            GTEST_SKIP() << "links cannot be made here";
+        FolderLock lock, second;
+        EXPECT_EQ(LockFirstFreeClientFolder(launcher.Path(), lock), launcher / "Publish/");
+        EXPECT_FALSE(second.TryLock(launcher / "Publish/"));
+        EXPECT_EQ(fixture::ReadText(precious), "the player's own file");
+        EXPECT_FALSE(fixture::IsLink(launcher / "Publish/PackageLock.ins"));
+    }
+}
+
 TEST(ClientFolder, NoLockableFolderGivesNone)
 {
     fixture::TempFolder launcher("nolock");

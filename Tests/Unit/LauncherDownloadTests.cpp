@@ -86,15 +86,31 @@ TEST(LauncherDownloadText, FirstLineCutsAtCrLfThenLf)
     EXPECT_EQ(FirstLineOf("\r\nrest"), "");
 }
 
-TEST(LauncherDownloadText, ACutLineDropsItsUnterminatedLastEntry)
+TEST(LauncherDownloadText, ALineIsTakenWholeOrRefused)
 {
-    // A body of at most the limit is whole; a longer one is cut, and its last entry with it,
-    // unless a line end came within the limit.
-    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0.0", 30), "default=1.0,501=2.0.0");
-    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0.0", 19), "default=1.0");
-    EXPECT_EQ(FirstLineOfCutText("default=1.0,501=2.0|", 19), "default=1.0");
-    EXPECT_EQ(FirstLineOfCutText("default=1.0\r\nmore text after the line", 19), "default=1.0");
-    EXPECT_EQ(FirstLineOfCutText("1.0.0.12345", 5), "");
+    // The body as read: at most the limit plus one byte (which tells that more came).
+    struct Case
+    {
+        std::string Body;
+        size_t Limit;
+        bool Taken;
+        const char* Line;
+    } const cases[] = {
+        {"default=1.0,501=2.0.0", 30, true, "default=1.0,501=2.0.0"},
+        {"default=1.0,501=2.0.0", 21, true, "default=1.0,501=2.0.0"},  // exactly the limit
+        {"default=1.0,501=2.0.0", 20, false, ""},                      // one byte over: never "2.0."
+        {"default=1.0\r\nmore text after the line", 19, true, "default=1.0"},
+        {"default=1.0\nmore", 11, true, "default=1.0"},  // the line end is the byte past the limit
+        {std::string("default=1.0\0,501=2.0", 20), 100, false, ""},
+        {std::string("default=1.0\n\0", 13), 100, true, "default=1.0"},  // a NUL on a later line is no matter
+        {"", 10, true, ""},
+        {"\xEF\xBB\xBF" "default=1.0\r\n", 100, true, "default=1.0"},  // a byte-order mark is no part of it
+    };
+    for (const Case& c : cases) {
+        std::string line = "stale";
+        EXPECT_EQ(FirstWholeLine(c.Body, c.Limit, line), c.Taken) << c.Body.size() << " bytes, limit " << c.Limit;
+        EXPECT_EQ(line, c.Line);
+    }
 }
 
 TEST(LauncherDownloadPace, AWindowShortOfTheMinimumFailsAndASteadyLinePasses)

@@ -130,6 +130,12 @@ void PutSize(Bytes& stream, uint64_t size)
         stream[6 + i] = uint8_t(size >> (8 * i));
 }
 
+void PutDictionary(Bytes& stream, uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        stream[2 + i] = uint8_t(size >> (8 * i));
+}
+
 TEST(X86BranchConverter, DecodingInPiecesUndoesEncoding)
 {
     Bytes original = MakeSample(50000, 1);
@@ -243,12 +249,42 @@ TEST(Lzma86, RejectsMalformedStreams)
     Bytes longer = good;
     PutSize(longer, 20000 + 1);  // no end marker: the data runs out before the announced size
     cases.push_back({"announces one more byte", longer, {kDecodeFailure, kDecodeFailure}});
+    // Headers that would make the decoder reserve what no published stream needs.
+    const std::string refusedDictionary = "Error:    Lzma86 stream refused: dictionary larger than 8 MiB";
+    Bytes wide = good;
+    PutDictionary(wide, (8u << 20) + 1);
+    cases.push_back({"dictionary 8 MiB + 1", wide, {refusedDictionary, kDecodeFailure}});
+    PutDictionary(wide, 0xFFFFFFFFu);
+    cases.push_back({"dictionary 4 GiB", wide, {refusedDictionary, kDecodeFailure}});
+    Bytes literals = good;
+    literals[1] = 4 + 9 * 1;  // lc 4, lp 1
+    cases.push_back({"lc 4 lp 1", literals,
+                     {"Error:    Lzma86 stream refused: literal context bits beyond what the publisher writes",
+                      kDecodeFailure}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Outcome o = UnpackAllWays(c.Stream);
         EXPECT_FALSE(o.Ok);
         EXPECT_EQ(o.Log, c.Log);
     }
+}
+
+TEST(Lzma86, LargestAllowedDictionaryStillUnpacks)
+{
+    Bytes original = MakeSample(20000, 9);
+    Bytes packed = Pack(original, false);
+    PutDictionary(packed, 8u << 20);
+    Outcome o = UnpackAllWays(packed);
+    EXPECT_TRUE(o.Ok);
+    EXPECT_TRUE(o.Data == original);
+}
+
+TEST(Lzma86, PublisherNeverWritesALargerDictionaryThanTheLauncherTakes)
+{
+    Bytes original = MakeSample(5000, 10);
+    Bytes packed = Pack(original, false, 256u << 20);
+    EXPECT_EQ(uint32_t(packed[2] | packed[3] << 8 | packed[4] << 16 | uint32_t(packed[5]) << 24), 8u << 20);
+    EXPECT_TRUE(UnpackAllWays(packed).Ok);
 }
 
 TEST(Lzma86, OversizedHeaderReservesNothing)

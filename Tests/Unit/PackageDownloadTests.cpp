@@ -2,6 +2,7 @@
 // paced and bounded package fetches, refused entries, malformed manifests and stopping.
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
@@ -29,7 +30,9 @@ struct FakeServer
     bool CorruptPackage = false;   // every package fetch delivers damaged bytes
     uint64_t RangeShortBy = 0;     // ranged answers end this many bytes early
     bool RangeFlipsBytes = false;  // ranged answers are whole but carry other bytes
-    int FailRanges = 0;            // this many ranged fetches fail before they work
+    int FailRanges = 0;            // this many ranged fetches fail (half their bytes came) before they work
+    int FailManifests = 0;         // this many manifest fetches find no server before they work
+    bool OneDisk = false;          // the launcher and client folders share a disk
     uint64_t FreeBytes = UINT64_MAX;
     double Clock = 100.0;
 
@@ -46,9 +49,13 @@ struct FakeServer
                                   const std::function<bool(const xString&)>& accept) {
             std::string name = NameOf(url);
             ++FileFetches[name];
+            if (FailManifests > 0) {
+                --FailManifests;
+                return FetchResult::Unreachable;
+            }
             auto found = Files.find(name);
             if (found == Files.end())
-                return FetchResult::Unreachable;
+                return FetchResult::NotFound;
             const xString temporary = folder + X((name + ".td").c_str());
             WriteText(temporary, found->second);
             if (!accept(temporary)) {
@@ -86,6 +93,8 @@ struct FakeServer
             out.Resize(size_t(length));
             if (FailRanges > 0) {
                 --FailRanges;
+                if (received)
+                    *received += length / 2;
                 return FetchResult::Incomplete;
             }
             const std::string& body = Files[NameOf(url)];
@@ -97,6 +106,7 @@ struct FakeServer
             return got == length ? FetchResult::Complete : FetchResult::Incomplete;
         };
         io.FreeSpace = [this](const xString&) { return FreeBytes; };
+        io.SameDisk = [this](const xString&, const xString&) { return OneDisk; };
         io.Now = [this] { return Clock += 1.0; };
         io.Pause = [this](uint32_t ms, const std::atomic<bool>& stop) {
             Pauses.push_back(ms);
@@ -214,7 +224,9 @@ TEST_F(PackageDownloadTest, ChoiceBetweenFullAndPartialWeighsHalfThePackage)
     GetFileSystem().DeleteFile(Job.ClientFolder + X("c"));
     EXPECT_EQ(RunPackageJob(Job, Server.Io(), second, Stop), 0u);  // 500 > 300: full
     EXPECT_TRUE(second.FullDownloadDone.load());
-    EXPECT_EQ(second.TotalBytes.load(), 500);
+    // What a full download fetches is the whole package, and the counter never passes it.
+    EXPECT_EQ(second.TotalBytes.load(), 600);
+    EXPECT_EQ(second.ReceivedBytes.load(), 600u);
     EXPECT_EQ(Client("b"), files[1].Content);
     EXPECT_EQ(Client("c"), files[2].Content);
 }
@@ -244,9 +256,74 @@ TEST_F(PackageDownloadTest, StoredPackageThatVerifiesIsNotFetchedAgain)
     Publish(built);
     WriteText(Job.LauncherFolder + X("Startup1.0.3.pkg"), built.Package);
     EXPECT_EQ(Run(), 0u);
-    EXPECT_TRUE(Status.FullDownloadDone.load());
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
-    EXPECT_EQ(Client("readme.txt"), files[3].Content);
+    EXPECT_TRUE(Server.Ranges.empty());
+    EXPECT_EQ(Status.KeptBytes.load(), uint64_t(built.Package.size()));
+    for (const SourceFile& file : files)
+        EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+}
+
+// A repair takes what the kept package holds before it fetches anything; entries the kept package
+// holds other bytes for (an older publish) are fetched as before.
+TEST_F(PackageDownloadTest, RepairsUseTheKeptPackageFirst)
+{
+    auto files = SampleFiles();
+    files.push_back({"big.dat", SampleBytes(400000, 3), false, false});
+    const BuiltPackage built = BuildPackage(files);
+    Publish(built);
+    for (const SourceFile& file : files)
+        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    WriteText(Job.ClientFolder + X("readme.txt"), "damaged");
+    WriteText(Job.ClientFolder + X("資料/設定.ini"), "damaged");
+    // The kept package holds readme.txt's bytes but other bytes where 資料/設定.ini lies.
+    std::string kept = built.Package;
+    PackageManifest manifest;
+    xNarrowString error;
+    ASSERT_TRUE(ReadManifestXml(reinterpret_cast<const uint8_t*>(built.ManifestXml.data()), built.ManifestXml.size(),
+                                ManifestReading::Launcher, manifest, error));
+    const PackageEntry* settings = nullptr;
+    for (const PackageEntry& entry : manifest.Entries)
+        if (entry.Name == X("資料/設定.ini"))
+            settings = &entry;
+    ASSERT_NE(settings, nullptr);
+    kept[settings->Start + settings->DataSize / 2] ^= 0x40;
+    WriteText(Job.LauncherFolder + X("Startup1.0.3.pkg"), kept);
+
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    for (const SourceFile& file : files)
+        EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+    EXPECT_EQ(Server.Ranges, (std::vector<std::pair<uint64_t, uint64_t>>{{settings->Start, settings->DataSize}}));
+    EXPECT_EQ(Status.ReceivedBytes.load(), uint64_t(settings->DataSize));
+    EXPECT_GT(Status.KeptBytes.load(), 0u);
+}
+
+// The package and the entries written from it share one disk: both must fit before a byte comes.
+TEST_F(PackageDownloadTest, OneDiskMustHoldThePackageAndTheFilesTogether)
+{
+    const BuiltPackage built = BuildPackage(SampleFiles());
+    Publish(built);
+    uint64_t filesBytes = 0;
+    for (const SourceFile& file : SampleFiles())
+        filesBytes += file.Content.size();
+    Server.FreeBytes = std::max<uint64_t>(built.Package.size(), filesBytes) + 1000;
+    Server.OneDisk = true;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoDiskSpace);
+    EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+
+    // Two disks that each hold their part; or one disk whose package is kept already.
+    for (bool kept : {false, true}) {
+        DownloadStatusRecord status;
+        Server.OneDisk = kept;
+        if (kept)
+            WriteText(Job.LauncherFolder + X("Startup1.0.3.pkg"), built.Package);
+        EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u);
+        EXPECT_EQ(status.State.load(), DownloadState::Done) << kept;
+        RemoveTree(Job.ClientFolder);
+        MakeDirectory(Job.ClientFolder, true);
+    }
 }
 
 TEST_F(PackageDownloadTest, BadPackageFetchesArePacedBoundedAndVisible)
@@ -343,7 +420,9 @@ TEST_F(PackageDownloadTest, RangesThatDoNotMatchLeaveTheOldFileInPlace)
         uint64_t ShortBy;
         bool FlipsBytes;
         size_t Fetches;  // a short range is fetched again; bytes that came whole are not
-    } cases[] = {{"short range", 10, false, 3}, {"other bytes", 0, true, 1}};
+        DownloadFailure Failure;  // bytes that never came whole: the download gave up
+    } cases[] = {{"short range", 10, false, 3, DownloadFailure::RangesGaveUp},
+                 {"other bytes", 0, true, 1, DownloadFailure::FilesNotWritten}};
     for (const Case& c : cases) {
         auto files = SampleFiles();
         Publish(BuildPackage(files));
@@ -357,7 +436,7 @@ TEST_F(PackageDownloadTest, RangesThatDoNotMatchLeaveTheOldFileInPlace)
         EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u) << c.Name;
         EXPECT_EQ(Client("readme.txt"), "old readme") << c.Name;
         EXPECT_FALSE(Exists(Job.ClientFolder + X("readme.txt.ktmp"))) << c.Name;
-        EXPECT_EQ(status.Failure.load(), DownloadFailure::FilesNotWritten) << c.Name;
+        EXPECT_EQ(status.Failure.load(), c.Failure) << c.Name;
         EXPECT_EQ(status.FilesFailed.load(), 1u) << c.Name;
         EXPECT_NE(status.State.load(), DownloadState::Done) << c.Name;
         EXPECT_EQ(Server.Ranges.size(), c.Fetches) << c.Name;
@@ -376,6 +455,30 @@ TEST_F(PackageDownloadTest, FailedRangeIsFetchedAgainWithinTheRun)
     EXPECT_EQ(Status.State.load(), DownloadState::Done);
     EXPECT_EQ(Client("readme.txt"), files[3].Content);
     EXPECT_EQ(Server.Pauses, std::vector<uint32_t>{1000});
+    // The failed attempt's bytes are not counted: received never passes the total.
+    EXPECT_EQ(Status.ReceivedBytes.load(), uint64_t(Status.TotalBytes.load()));
+}
+
+TEST_F(PackageDownloadTest, ManifestFetchIsTriedAgainButNotForAMissingFile)
+{
+    const auto files = SampleFiles();
+    Publish(BuildPackage(files));
+    Server.FailManifests = 2;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Server.FileFetches["Startup1.0.3.crc"], 3);
+    EXPECT_EQ(Server.Pauses, (std::vector<uint32_t>{1000, 2000}));
+
+    // A server that has no such manifest says so at once.
+    Server.Files.erase("Startup1.0.3.crc");
+    GetFileSystem().DeleteFile(Job.LauncherFolder + X("Startup1.0.3.crc"));
+    Server.FileFetches.clear();
+    Server.Pauses.clear();
+    DownloadStatusRecord status;
+    EXPECT_EQ(RunPackageJob(Job, Server.Io(), status, Stop), 0u);
+    EXPECT_EQ(status.Failure.load(), DownloadFailure::ManifestMissing);
+    EXPECT_EQ(Server.FileFetches["Startup1.0.3.crc"], 1);
+    EXPECT_TRUE(Server.Pauses.empty());
 }
 
 TEST_F(PackageDownloadTest, RetriesOfARunAreBounded)
@@ -391,7 +494,7 @@ TEST_F(PackageDownloadTest, RetriesOfARunAreBounded)
     io.MaxRetries = 2;
     EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
     EXPECT_TRUE(Status.PartialDownloadDone.load());
-    EXPECT_EQ(Status.Failure.load(), DownloadFailure::FilesNotWritten);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::RangesGaveUp);
     // Four files with data (the empty one needs no fetch): one fetch each, two repeated.
     EXPECT_EQ(Status.FilesFailed.load(), 4u);
     EXPECT_EQ(Server.Pauses.size(), 2u);
@@ -543,7 +646,7 @@ TEST(PackageFetch, PartsAreEvenAndNeverSmallerThanTheMinimum)
     }
 }
 
-TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFile)
+TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFileBesideAnOldOne)
 {
     TempFolder folder("space");
     WriteText(folder / "a", std::string(100, 'a'));
@@ -555,8 +658,12 @@ TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFile)
         entry.FileSize = size;
         entries.PushBack(entry);
     }
-    // a grows by 200, b shrinks (nothing), c is new (50); the largest temporary file is 300.
-    EXPECT_EQ(SpaceForEntries(folder.Path(), entries), 200u + 50u + 300u);
+    // a grows by 200, b shrinks (nothing), c is new (50); while a temporary file stands beside
+    // the file it replaces the disk holds both: at most 200 more (b's new bytes beside its old
+    // 500), and nothing more for c, which replaces nothing.
+    EXPECT_EQ(SpaceForEntries(folder.Path(), entries), 200u + 50u + 200u);
+    // A fresh client needs exactly its files.
+    EXPECT_EQ(SpaceForEntries(folder / "fresh/", entries), 300u + 200u + 50u);
 }
 
 }  // namespace

@@ -76,14 +76,17 @@ TEST(PackageManifest, RootHashAndDocumentsThatAreNoManifest)
 {
     ManifestHeader header;
     PackageEntryList entries;
-    ASSERT_TRUE(Parse("<r totalSize=\"1\" crc32c=\"2\" xx=\"3\"/>", header, entries));
+    ASSERT_TRUE(Parse("<r totalSize=\"1\" crc32c=\"2\" xx=\"3\">" + fixture::FileElement("a", 1, 1, 0, 1, 0) + "</r>",
+                      header, entries));
     EXPECT_TRUE(header.HasHash);
     EXPECT_EQ(header.PackageHash, 3u);
-    EXPECT_EQ(entries.Size(), 0u);
-    // No root element, or one without the package's size and checksum, is no manifest: never
-    // an empty client.
+    EXPECT_EQ(entries.Size(), 1u);
+    // No root element, one without the package's size and checksum, or one that lists no file it
+    // could install is no manifest: never an empty client that matches.
     for (const char* text : {"", "  ", "<!-- only a comment -->", "<r/>", "<html><body/></html>", "<r totalSize=\"1\"/>",
-                             "<r crc32c=\"1\"/>"})
+                             "<r crc32c=\"1\"/>", "<html totalSize=\"0\" crc32c=\"0\"/>",
+                             "<r totalSize=\"100\" crc32c=\"7\"><other/></r>",
+                             "<r totalSize=\"1\" crc32c=\"2\"><file/><file/></r>"})
         EXPECT_FALSE(Parse(text, header, entries)) << text;
     EXPECT_FALSE(Parse(std::string(3, '\0'), header, entries));
 }
@@ -96,16 +99,19 @@ TEST(PackageManifest, MalformedXmlIsReportedNotThrown)
         EXPECT_FALSE(Parse(bad, header, entries)) << bad;
 }
 
-TEST(PackageManifest, FileWithoutAllAttributesIsRefused)
+TEST(PackageManifest, FileWithoutAllAttributesIsLeftOutAndCounted)
 {
-    ManifestHeader header;
-    PackageEntryList entries;
-    ASSERT_TRUE(Parse("<r totalSize=\"10\" crc32c=\"0\">"
-                      "<file name=\"a\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\"/>"
-                      "<file name=\"b\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/></r>",
-                      header, entries));
-    ASSERT_EQ(entries.Size(), 1u);
-    EXPECT_EQ(fixture::N(entries[0].Name), "b");
+    PackageManifest manifest;
+    xNarrowString error;
+    ASSERT_TRUE(Read("<r totalSize=\"10\" crc32c=\"0\">"
+                     "<file name=\"a\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\"/>"
+                     "<file name=\"c\" origSize=\"1\" startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/>"
+                     "<file name=\"b\" origSize=\"1\" origCRC32C=\"1\" startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/></r>",
+                     ManifestReading::Launcher, manifest, error));
+    ASSERT_EQ(manifest.Entries.Size(), 1u);
+    EXPECT_EQ(fixture::N(manifest.Entries[0].Name), "b");
+    // Counted, so a run never calls the client complete while a listed file was never checked.
+    EXPECT_EQ(manifest.LeftOut, 2u);
 }
 
 TEST(PackageManifest, EntryNamesThatLeaveTheClientFolderAreRefused)
@@ -120,6 +126,29 @@ TEST(PackageManifest, EntryNamesThatLeaveTheClientFolderAreRefused)
         EXPECT_EQ(CheckEntryName(X(good)), nullptr) << good;
 }
 
+// Names the engine could never write as they stand: a component Windows cannot hold (the file's
+// own with room for its temporary suffix), or a name that is another entry's staging file.
+TEST(PackageManifest, EntryNamesThatCannotBeStagedAreRefused)
+{
+    const std::string folder255(255, 'd'), file250(250, 'f');
+    struct Case
+    {
+        std::string Name;
+        bool Ok;
+    } const cases[] = {
+        {folder255 + "/" + file250, true},
+        {folder255 + "d/a.txt", false},
+        {"Data/" + file250 + "f", false},
+        {"Data/" + std::string(300, 'x'), false},
+        {"Data/x.ktmp", false},
+        {"Data/x.KTMP", false},
+        {"Data/x.ktmp.txt", true},
+        {"x.ktmp/y.txt", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckEntryName(X(c.Name)) == nullptr, c.Ok) << c.Name.size() << " bytes: " << c.Name.substr(0, 40);
+}
+
 TEST(PackageManifest, StrictReadingRefusesWhatThePublisherNeverWrites)
 {
     struct Case
@@ -127,7 +156,10 @@ TEST(PackageManifest, StrictReadingRefusesWhatThePublisherNeverWrites)
         const char* Xml;
         bool Ok;
     } const cases[] = {
-        {"\xEF\xBB\xBF<m totalSize=\"0\" crc32c=\"0\"/>", true},
+        {"\xEF\xBB\xBF<m totalSize=\"0\" crc32c=\"0\"/>", false},
+        {"\xEF\xBB\xBF<m totalSize=\"1\" crc32c=\"0\"><file name=\"a\" origSize=\"1\" origCRC32C=\"1\" "
+         "startPos=\"0\" dataSize=\"1\" bCompressed=\"0\"/></m>",
+         true},
         {"<M TOTALSIZE=\"1\" CRC32C=\"2\"><FILE NAME=\"a\" ORIGSIZE=\"1\" ORIGCRC32C=\"1\" STARTPOS=\"0\" DATASIZE=\"1\" "
          "BCOMPRESSED=\"0\" XX=\"5\"/></M>",
          true},

@@ -96,4 +96,26 @@ TEST(PublishVerify, PublishedVersionFolderVerifies)
     EXPECT_TRUE(VerifyPublishedPackage(manifest, int64_t(package.Size()), FetchFrom(package), problems));
 }
 
+// Names the launcher would refuse are problems, including one that a character reference ends
+// with a NUL (its UTF-8 form stops there and looks harmless).
+TEST(PublishVerify, NamesTheLauncherRefusesAreProblems)
+{
+    const std::string content = "data";
+    std::string xml = "<m totalSize=\"8\" crc32c=\"0\">";
+    for (const char* name : {"Data/nul&#0;", "Data/x.ktmp"})
+        xml += std::string("<file name=\"") + name + "\" origSize=\"4\" origCRC32C=\"0\" startPos=\"0\" dataSize=\"4\" "
+                                                 "bCompressed=\"0\"/>";
+    xml += "</m>";
+    PackageManifest manifest;
+    xNarrowString error;
+    ASSERT_TRUE(ReadManifestXml(reinterpret_cast<const uint8_t*>(xml.data()), xml.size(), ManifestReading::Strict,
+                                manifest, error))
+        << error.CStr();
+    ByteVector package = Bytes(content + content);
+    xNarrowStringList problems;
+    EXPECT_FALSE(VerifyPublishedPackage(manifest, int64_t(package.Size()), FetchFrom(package), problems));
+    EXPECT_TRUE(Mentions(problems, "Data/nul: the launcher would refuse to install this name (control"));
+    EXPECT_TRUE(Mentions(problems, "Data/x.ktmp: the launcher would refuse to install this name (ends with the temporary"));
+}
+
 }  // namespace

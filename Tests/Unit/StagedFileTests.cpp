@@ -82,6 +82,27 @@ TEST_F(StagedFileTest, CreateFailsWhereTheTemporaryFileCannotBeAndCommitThenFail
     EXPECT_FALSE(Exists(Destination_));
 }
 
+// A link planted at the temporary name (to a file the player keeps elsewhere) is replaced: the
+// staged bytes never go through it, whether it is a symbolic or a hard link.
+TEST_F(StagedFileTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    const xString precious = Folder_ / "elsewhere/precious.txt";
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        ASSERT_TRUE(WriteText(precious, "the player's own file"));
+        ASSERT_TRUE(CreateFolders(Folder_ / "資料"));
+        if (!PlantLink(precious, Temporary_, hard))
+            GTEST_SKIP() << "links cannot be made here";
+        StagedFile file;
+        ASSERT_TRUE(file.Create(Destination_, Temporary_, ShareRead));
+        ASSERT_TRUE(WriteAll(file, "staged bytes"));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(ReadText(precious), "the player's own file");
+        EXPECT_EQ(ReadText(Destination_), "staged bytes");
+        EXPECT_FALSE(IsLink(Destination_));
+    }
+}
+
 TEST_F(StagedFileTest, FailedPlacementKeepsTheDestinationAndDropsTheTemporaryFile)
 {
     ASSERT_TRUE(CreateFolders(Destination_ + u"/inside"));  // a folder nothing can replace

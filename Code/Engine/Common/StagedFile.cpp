@@ -5,7 +5,8 @@ bool StagedFile::Create(const xString& destination, const xString& temporary, ui
     Abandon();
     Destination_ = destination;
     Temporary_ = temporary;
-    File_.reset(GetFileSystem().OpenWrite(temporary, false, shareMode));
+    // Made anew: a link planted at the temporary name is removed, never written through.
+    File_.reset(GetFileSystem().CreateFileAnew(temporary, shareMode));
     Created_ = File_ != nullptr;
     return Created_;
 }

@@ -28,7 +28,8 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Creates `temporary` anew for writing, with the share mode of FileSystem::OpenWrite; the
+    // Creates `temporary` anew for writing (FileSystem::CreateFileAnew: a file or link already
+    // there is removed, never followed), with the share mode of FileSystem::OpenWrite; the
     // destination stays untouched. False when the file cannot be created.
     bool Create(const xString& destination, const xString& temporary, uint32_t shareMode);
     // The open temporary file; null before Create and after Commit or Abandon.

@@ -7,12 +7,17 @@
 #include "Tools/Publishing/PackageVerifier.h"
 #include "Tools/Publishing/VersionFiles.h"
 
+#include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
+#include "Launcher/LauncherShared/Module/Package/ServerText.h"
+
 #include <atomic>
+#include <chrono>
 
 namespace {
 
 const char kHelp[] =
     "usage: korvane-publish verify --server URL --version V [--min-speed B/S] [--max-manifest N]\n"
+    "                              [--deadline S]\n"
     "\n"
     "Fetches Startup<V>.crc from the resource server, then every entry of Startup<V>.pkg by byte\n"
     "ranges, and checks sizes, unpacking and checksums against the manifest. Prints every problem\n"
@@ -21,14 +26,24 @@ const char kHelp[] =
     "  --server URL   the resource base address, e.g. http://127.0.0.1:18480/korvane/\n"
     "  --version V    the client version to check\n"
     "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
-    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n";
+    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
+    "  --deadline S         give the whole check up after S seconds (1800)\n";
+
+// However steadily a server sends, the check ends within this many seconds unless told otherwise.
+constexpr uint64_t kDefaultDeadlineSeconds = 1800;
 
 const OptionSpec kOptions[] = {
     RequiredValue("server"),
     RequiredValue("version"),
     OptionalValue("min-speed"),
     OptionalValue("max-manifest"),
+    OptionalValue("deadline"),
 };
+
+double SteadyNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Exactly `length` bytes from `start`, or false.
 bool FetchRange(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out)
@@ -62,6 +77,11 @@ int RunVerify(const ToolOptions& args)
             return ReportError(ExitUsage, "--max-manifest needs a number of bytes");
         manifestLimit = limit;
     }
+    uint64_t deadline = kDefaultDeadlineSeconds;
+    if (args.Has("deadline") && !ParseNumber(args.Get("deadline"), 1, 999999, deadline))
+        return ReportError(ExitUsage, "--deadline needs a number of seconds");
+    const double deadlineAt = SteadyNow() + double(deadline);
+    SetTransferDeadline(deadlineAt);
 
     xNarrowString manifestUrl = base + "Startup" + version + ".crc";
     xNarrowString packageUrl = base + "Startup" + version + ".pkg";
@@ -81,7 +101,7 @@ int RunVerify(const ToolOptions& args)
     PackageManifest manifest;
     if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error,
                          manifestLimit) != ManifestFileRead::Read)
-        return ReportError(ExitFailure, manifestUrl + ": " + error);
+        return ReportError(ExitFailure, manifestUrl + ": " + EscapeServerText(error));
 
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
     int64_t packageSize = packageInfo.Status == 200 ? packageInfo.Size : -1;
@@ -95,8 +115,12 @@ int RunVerify(const ToolOptions& args)
             return FetchRange(packageUrl, start, length, out);
         },
         problems);
+    // Entry names are the server's text: shown escaped, never as terminal commands.
     for (const xNarrowString& problem : problems)
-        PrintTool(ToolStream::Out, "problem: %s\n", problem.CStr());
+        PrintTool(ToolStream::Out, "problem: %s\n", EscapeServerText(problem).CStr());
+    if (SteadyNow() >= deadlineAt)
+        PrintTool(ToolStream::Out, "the check gave up after its deadline of %llu s (--deadline)\n",
+                  static_cast<unsigned long long>(deadline));
     if (!ok) {
         PrintTool(ToolStream::Out, "%s: %u problems in %u entries\n", packageUrl.CStr(), unsigned(problems.Size()),
                   unsigned(manifest.Entries.Size()));

@@ -21,7 +21,7 @@ void FreeBlock(void*, void* address)
 }
 
 constexpr uint32_t kMinDictionary = 1u << 12;
-constexpr uint32_t kMaxDictionary = 1u << 27;  // the SDK encoder's limit in a 32-bit build
+constexpr uint32_t kMaxDictionary = kLzma86MaxDictionary;  // the launcher refuses larger ones
 
 }  // namespace
 

@@ -95,7 +95,12 @@ bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize
     std::set<xString> seen;
     for (const PackageEntry& entry : manifest.Entries) {
         xNarrowString nameError;
-        if (!IsValidPackageName(Utf16ToUtf8(entry.Name), nameError))
+        // The launcher's own rule on the name as it reads it (a character reference may put a
+        // NUL into it, which the UTF-8 form would end at), then the publisher's stricter one.
+        if (const char* refused = CheckEntryName(entry.Name))
+            AddProblem(problems, Utf16ToUtf8(entry.Name) + ": the launcher would refuse to install this name (" +
+                                     refused + ")");
+        else if (!IsValidPackageName(Utf16ToUtf8(entry.Name), nameError))
             AddProblem(problems, nameError);
         if (!seen.insert(FoldedEntryName(entry.Name)).second)
             AddProblem(problems, xNarrowString("listed twice (letter case ignored): ") + Utf16ToUtf8(entry.Name));

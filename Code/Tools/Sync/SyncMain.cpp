@@ -4,7 +4,8 @@
 // Exit codes: 0 the client folder matches the manifest; 1 files are still stale (or the manifest
 // lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
 // version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
-// download gave up (server, disk space or a disk that refuses writes).
+// download gave up (the server never sent the package or a stale file's ranges whole, disk space
+// or a disk that refuses writes).
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
@@ -50,11 +51,13 @@ const char kUsage[] =
     "  --local              no network: check DIR against the stored manifest of --force-version\n"
     "Limits (the launcher's settings unless given):\n"
     "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
-    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
+    "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked, and a version\n"
+    "                       line over N bytes (16777216)\n"
     "  --retries N          repeated fetches allowed in one run, all together (8)\n"
     "Exit codes: 0 the folder matches the manifest; 1 files are still stale or were refused;\n"
     "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
-    "6 the download gave up (server, disk space or disk writes).\n";
+    "6 the download gave up (the server never sent the package or a file's ranges whole, disk\n"
+    "space or disk writes).\n";
 
 // A repeated option keeps its last value.
 const OptionSpec kOptions[] = {
@@ -87,6 +90,7 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
             return false;
         }
         options.Io.ManifestLimit = number;
+        SetDownloadTextLimit(number);
     }
     if (parsed.Has("retries")) {
         if (!ParseNumber(parsed.Get("retries"), 0, 999, number)) {
@@ -97,6 +101,13 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
     }
     if (!parsed.Has("dir") || (!parsed.Has("server") && !options.Local)) {
         Complain("--dir and --server are required");
+        return false;
+    }
+    // A version that would lead file names out of DIR is refused, never quietly replaced by a
+    // lookup.
+    if (!options.ForceVersion.IsEmpty() && !IsUsableVersion(options.ForceVersion)) {
+        Complain("--force-version \"" + EscapeServerText(parsed.Get("force-version")) +
+                 "\" is not a usable version (no \"/\", \"\\\", \"..\" or characters a file name cannot hold)");
         return false;
     }
     if (options.Local && options.ForceVersion.IsEmpty()) {
@@ -153,7 +164,14 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
     StopDownloadThread();  // joins the finished thread
     display.Update(sample());
     display.Finish();
-    if (DownloadStatus.FullDownloadDone.load()) {
+    const uint64_t kept = DownloadStatus.KeptBytes.load();
+    if (kept)
+        Say(xNarrowString::Printf("stale files written from the package kept on disk: %.0f bytes of package data",
+                                  double(kept)));
+    if (DownloadStatus.FullDownloadDone.load() && DownloadStatus.PackageKept.load()) {
+        Say("the package kept on disk matches the manifest: none of it fetched");
+        Say(xNarrowString::Printf("entries written in %.3f s", DownloadStatus.UnpackSeconds.load()));
+    } else if (DownloadStatus.FullDownloadDone.load()) {
         // The fetch alone is what a plain HTTP client does with the package; checking, verifying
         // and unpacking come on top.
         double fetch = DownloadStatus.PackageFetchSeconds.load();
@@ -164,7 +182,7 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));
-    } else if (DownloadStatus.IsDone()) {
+    } else if (DownloadStatus.IsDone() && kept == 0) {
         Say("every installed file matched the manifest: nothing fetched");
     }
     switch (DownloadStatus.Failure.load()) {
@@ -189,7 +207,8 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
     }
 }
 
-int Verify(const PackageJob& job, uint64_t manifestLimit)
+// `sayMatch`: whether a folder that matches is announced (not after a download that failed).
+int Verify(const PackageJob& job, uint64_t manifestLimit, bool sayMatch = true)
 {
     PackageManifest manifest;
     const PackageEntryList& entries = manifest.Entries;
@@ -210,13 +229,15 @@ int Verify(const PackageJob& job, uint64_t manifestLimit)
             Complain("stale: " + Utf16ToUtf8(entries[i].Name));
     }
     if (refused)
-        Complain(xNarrowString::Printf("%u manifest entries were refused (unsafe name or outside the package)", refused));
+        Complain(xNarrowString::Printf("%u manifest entries were refused (unsafe name, data outside the package or an attribute missing)", refused));
     if (staleCount) {
         Complain(xNarrowString::Printf("%u of %u files do not match the manifest", staleCount, uint32_t(entries.Size())));
         return ExitStale;
     }
     if (refused)
         return ExitStale;
+    if (!sayMatch)
+        return ExitMatches;
     Say(xNarrowString::Printf("client folder %s matches %s (%u files)", Utf16ToUtf8(job.ClientFolder).Begin(),
                               job.ManifestName.Begin(), uint32_t(entries.Size())));
     return ExitMatches;
@@ -257,7 +278,7 @@ int Run(const Options& options)
         if (result == ExitNoManifest || result == ExitNoFolder)
             return result;
         // The folder as it now stands: which files are still stale.
-        int verified = Verify(job, options.Io.ManifestLimit);
+        int verified = Verify(job, options.Io.ManifestLimit, result == ExitMatches);
         return result == ExitMatches ? verified : result;
     }
     return Verify(job, options.Io.ManifestLimit);

@@ -234,6 +234,18 @@ FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t)
     return handle.release();
 }
 
+FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t)
+{
+    xNarrowString native = NativePath(path);
+    struct stat status;
+    if (lstat(native.CStr(), &status) == 0 && (S_ISDIR(status.st_mode) || unlink(native.CStr()) != 0))
+        return nullptr;
+    int fd = open(native.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    return new SyncWriteFile(fd);
+}
+
 FileInfo FileSystem::GetFileInfo(const xString& path)
 {
     struct stat status;

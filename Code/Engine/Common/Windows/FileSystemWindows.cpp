@@ -203,6 +203,19 @@ FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t sha
     return handle.release();
 }
 
+FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t shareMode)
+{
+    const xString system = ToSystemFilePath(path);
+    // DeleteFileW removes a symbolic link itself; CREATE_NEW then refuses whatever still stands
+    // there (a link that could not go, or a file made meanwhile).
+    DeleteFileW(Wide(system));
+    KernelHandle file(CreateFileW(Wide(system), GENERIC_WRITE, shareMode, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file)
+        return nullptr;
+    return new SyncWriteFile(std::move(file));
+}
+
 FileInfo FileSystem::GetFileInfo(const xString& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;

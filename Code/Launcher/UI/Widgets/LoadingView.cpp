@@ -17,7 +17,8 @@ const char16_t* FailureText(const LoadingInputs& inputs)
 {
     switch (inputs.Failure) {
     case DownloadFailure::ManifestUndecodable: return u"遊戲資料損壞，請重試";
-    case DownloadFailure::PackageGaveUp: return u"下載失敗，請重試";
+    case DownloadFailure::PackageGaveUp:
+    case DownloadFailure::RangesGaveUp: return u"下載失敗，請重試";
     case DownloadFailure::Stopped: return u"下載已中斷，請重試";
     case DownloadFailure::NoClientFolder: return u"無法寫入遊戲資料夾";
     case DownloadFailure::FilesNotWritten: return u"部分遊戲檔案未能更新，請重試";

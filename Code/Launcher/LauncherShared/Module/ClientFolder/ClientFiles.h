@@ -48,6 +48,8 @@ bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, ui
 
 // Bytes free for this user on the disk of `folder`; UINT64_MAX when the system cannot tell.
 uint64_t FreeDiskBytes(const xString& folder);
+// True when both folders lie on one disk (volume); false when they do not or it cannot be told.
+bool OnSameDisk(const xString& a, const xString& b);
 
 // The words for a failed write or create of the platform's error number.
 const char* DiskProblemText(int systemError);

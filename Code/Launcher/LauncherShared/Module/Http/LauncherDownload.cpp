@@ -13,13 +13,14 @@
 
 namespace {
 
-constexpr size_t TextReadLimit = 2047;           // one 2048-byte read, the last byte a zero
+constexpr size_t TextReadLimit = 2047;           // DownloadTextAll: one 2048-byte read, the last byte a zero
 constexpr size_t FileWriteBlock = 1024 * 1024;   // bytes gathered before each file write
 constexpr int TemporaryNameAttempts = 100;       // "_0" .. "_99" after the plain name
 
 std::atomic<uint32_t> gConnectSeconds{DownloadTimeouts().ConnectSeconds};
 std::atomic<uint32_t> gMinimumBytesPerSecond{DownloadTimeouts().MinimumBytesPerSecond};
 std::atomic<uint32_t> gSpeedWindowSeconds{DownloadTimeouts().SpeedWindowSeconds};
+std::atomic<uint64_t> gTextLimit{kDefaultTextLimit};
 
 std::string ToStd(const xNarrowString& text)
 {
@@ -36,9 +37,12 @@ std::unique_ptr<HttpConnection> OpenConnection(const xNarrowString& url, std::st
     return OpenDownloadConnection(ToStd(url), path);
 }
 
+// Keeps the body up to `limit` bytes plus one (which tells a body that was cut); with
+// `firstLineOnly` it stops once a line end came.
 class TextSink : public HttpBodySink
 {
 public:
+    TextSink(size_t limit, bool firstLineOnly) : Limit_(limit), FirstLineOnly_(firstLineOnly) {}
     bool Accept(int status, const std::string&) override
     {
         Refused = status < 200 || status > 299;
@@ -46,13 +50,18 @@ public:
     }
     bool Receive(const uint8_t* data, size_t count) override
     {
-        // One byte more than is kept tells a body that was cut.
-        size_t take = std::min(count, TextReadLimit + 1 - Text.size());
+        size_t take = std::min(count, Limit_ + 1 - Text.size());
         Text.append(reinterpret_cast<const char*>(data), take);
-        return Text.size() <= TextReadLimit;
+        if (FirstLineOnly_ && std::memchr(data, '\n', take))
+            return false;
+        return Text.size() <= Limit_;
     }
     std::string Text;
     bool Refused = false;
+
+private:
+    size_t Limit_;
+    bool FirstLineOnly_;
 };
 
 void LogTooSlow(const xNarrowString& url)
@@ -61,15 +70,16 @@ void LogTooSlow(const xNarrowString& url)
                gMinimumBytesPerSecond.load(), gSpeedWindowSeconds.load());
 }
 
-// The whole body of the first read (one byte more than is kept), or empty on any failure.
-bool FetchText(const xNarrowString& url, std::string& text)
+// The body up to `limit` bytes plus one (up to its first line end with `firstLineOnly`); false on
+// any failure.
+bool FetchText(const xNarrowString& url, size_t limit, bool firstLineOnly, std::string& text)
 {
     KLOG("downloading %s", url.Begin());
     std::string path;
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return false;
-    TextSink sink;
+    TextSink sink(limit, firstLineOnly);
     HttpBodyEnd end = connection->Get(path, std::string(), sink);
     if (end == HttpBodyEnd::ReadFailed || end == HttpBodyEnd::TooSlow) {
         KLOG_ERROR("read data failed");
@@ -199,14 +209,22 @@ private:
 };
 
 // Opens a connection and asks the remote size with a HEAD request (logged as "file size"); none
-// when either fails, which ends the caller's operation without a file or bytes.
-std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std::string& path, int64_t& size)
+// when either fails, which ends the caller's operation without a file or bytes. `failure` says
+// how: no answer or no size (Unreachable), an error status (Refused, NotFound for 404 and 410).
+std::unique_ptr<HttpConnection> OpenWithRemoteSize(const xNarrowString& url, std::string& path, int64_t& size,
+                                                   FetchResult& failure)
 {
+    failure = FetchResult::Unreachable;
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return nullptr;
     HttpHeadResult head = connection->Head(path);
-    size = head.Status >= 200 && head.Status <= 299 ? head.ContentLength : -1;
+    const bool success = head.Status >= 200 && head.Status <= 299;
+    size = success ? head.ContentLength : -1;
+    if (head.Status != 0 && !success) {
+        KLOG_ERROR("%s: the server answered %d", url.Begin(), head.Status);
+        failure = head.Status == 404 || head.Status == 410 ? FetchResult::NotFound : FetchResult::Refused;
+    }
     if (size == -1)
         return nullptr;
     KLOG("file size: %s", std::to_string(size).c_str());
@@ -282,6 +300,7 @@ const char* FetchResultText(FetchResult result)
     case FetchResult::Complete: return "complete";
     case FetchResult::Unreachable: return "the server could not be reached or did not say the size";
     case FetchResult::Refused: return "the server's answer was an error or not the bytes asked for";
+    case FetchResult::NotFound: return "the server has no such file";
     case FetchResult::TooSlow: return "the server sent too slowly";
     case FetchResult::Incomplete: return "the answer ended early";
     case FetchResult::TooLarge: return "the file is larger than allowed";
@@ -328,18 +347,29 @@ bool ParseSpeedRule(const xNarrowString& text, DownloadTimeouts& timeouts)
 
 xNarrowString DownloadText(const xNarrowString& url)
 {
-    std::string text;
-    if (!FetchText(url, text))
+    const size_t limit = size_t(std::min<uint64_t>(gTextLimit.load(), SIZE_MAX - 1));
+    std::string text, line;
+    if (!FetchText(url, limit, true, text))
         return xNarrowString();
-    return ToNarrow(FirstLineOfCutText(text, TextReadLimit));
+    if (!FirstWholeLine(text, limit, line)) {
+        KLOG_ERROR("%s: its first line is longer than %s bytes or holds a NUL character; refused", url.Begin(),
+                   SizeText(limit).c_str());
+        return xNarrowString();
+    }
+    return ToNarrow(line);
 }
 
 xNarrowString DownloadTextAll(const xNarrowString& url)
 {
     std::string text;
-    if (!FetchText(url, text))
+    if (!FetchText(url, TextReadLimit, false, text))
         return xNarrowString();
     return ToNarrow(text.substr(0, TextReadLimit));
+}
+
+void SetDownloadTextLimit(uint64_t bytes)
+{
+    gTextLimit = bytes;
 }
 
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut)
@@ -359,9 +389,10 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
     KLOG("downloading %s", url.Begin());
     std::string path;
     int64_t size = -1;
-    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
+    FetchResult failure = FetchResult::Unreachable;
+    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size, failure);
     if (!connection)
-        return FetchResult::Unreachable;
+        return failure;
 
     std::string name = FileNameFromUrl(ToStd(url));
     if (name.empty()) {
@@ -422,9 +453,10 @@ FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint
 {
     std::string path;
     int64_t size = -1;
-    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size);
+    FetchResult failure = FetchResult::Unreachable;
+    std::unique_ptr<HttpConnection> connection = OpenWithRemoteSize(url, path, size, failure);
     if (!connection)
-        return FetchResult::Unreachable;
+        return failure;
 
     out.Resize(0);
     out.Resize(size_t(length));

@@ -15,6 +15,7 @@ enum class FetchResult : int32_t
     Complete = 0,
     Unreachable,  // no connection, or no usable answer to the size request
     Refused,      // an error status, or an answer that is not the bytes asked for
+    NotFound,     // the server has no such file (404 or 410): asking again brings the same
     TooSlow,      // under the minimum speed for a whole speed window
     Incomplete,   // the body ended early or a read failed
     TooLarge,     // larger than the caller allows
@@ -25,12 +26,14 @@ enum class FetchResult : int32_t
 };
 const char* FetchResultText(FetchResult result);
 
-// First line of the body (at most 2047 bytes, cut at "\r\n" then "\n"); empty on any failure.
-// When the body is longer and no line end comes within those bytes, the line's last entry (after
-// its last ",") was cut and is dropped.
+// First line of the body (cut at "\r\n" then "\n"); empty on any failure, and when the line does
+// not end within the text limit or holds a NUL (a line is never taken shortened).
 xNarrowString DownloadText(const xNarrowString& url);
-// The first read of the body without the line cut; empty on any failure.
+// The first 2047 bytes of the body without the line cut; empty on any failure.
 xNarrowString DownloadTextAll(const xNarrowString& url);
+// The longest first line DownloadText takes, in bytes (the manifest's size limit by default).
+inline constexpr uint64_t kDefaultTextLimit = 16ull << 20;
+void SetDownloadTextLimit(uint64_t bytes);
 // Fetches url into LauncherFolder() + its last path component, through a ".td" file; the final
 // file is replaced only when every byte arrived. `progress` (optional) counts stored bytes.
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut);

@@ -1,6 +1,7 @@
 // Pure text helpers of the downloader: URL parts, file names, Range and Content-Range texts.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 
+#include <atomic>
 #include <cctype>
 
 namespace {
@@ -116,15 +117,20 @@ std::string FirstLineOf(const std::string& text)
     return line.substr(0, line.find('\n'));
 }
 
-std::string FirstLineOfCutText(const std::string& text, size_t limit)
+bool FirstWholeLine(const std::string& body, size_t limit, std::string& line)
 {
-    std::string kept = text.substr(0, limit);
-    std::string line = FirstLineOf(kept);
-    if (text.size() > limit && line.size() == kept.size()) {
-        size_t comma = line.rfind(',');
-        line.resize(comma == std::string::npos ? 0 : comma);
-    }
-    return line;
+    line.clear();
+    // Without a line end within the limit the line may go on: refused, never taken shortened.
+    if (body.size() > limit && body.find('\n') == std::string::npos)
+        return false;
+    // A UTF-8 byte-order mark (editors on Windows write one) is no part of the text.
+    const size_t bom = body.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::string first = FirstLineOf(body.substr(bom));
+    // A NUL is no part of a text line; reading on or stopping there would both guess.
+    if (first.size() > limit || first.find('\0') != std::string::npos)
+        return false;
+    line = std::move(first);
+    return true;
 }
 
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
@@ -160,13 +166,32 @@ int64_t ParseContentLength(const std::string& text)
     return int64_t(value);
 }
 
+namespace {
+
+std::atomic<double> gTransferDeadline{0.0};
+
+}  // namespace
+
+void SetTransferDeadline(double steadySeconds)
+{
+    gTransferDeadline = steadySeconds;
+}
+
+double TransferDeadline()
+{
+    return gTransferDeadline.load();
+}
+
 TransferPace::TransferPace(uint32_t bytesPerSecond, uint32_t windowSeconds, double now)
-    : WindowBytes_(uint64_t(bytesPerSecond) * windowSeconds), WindowSeconds_(windowSeconds), WindowStart_(now)
+    : WindowBytes_(uint64_t(bytesPerSecond) * windowSeconds), WindowSeconds_(windowSeconds), WindowStart_(now),
+      Deadline_(TransferDeadline())
 {
 }
 
 bool TransferPace::Update(double now, uint64_t received)
 {
+    if (Deadline_ > 0.0 && now >= Deadline_)
+        Failed_ = true;
     if (Failed_ || WindowSeconds_ <= 0.0 || now - WindowStart_ < WindowSeconds_)
         return !Failed_;
     // A look that comes late judges the whole late stretch against as many windows.
@@ -183,5 +208,7 @@ bool TransferPace::Update(double now, uint64_t received)
 double TransferPace::SecondsLeft(double now) const
 {
     double left = WindowStart_ + WindowSeconds_ - now;
+    if (Deadline_ > 0.0 && Deadline_ - now < left)
+        left = Deadline_ - now;
     return left > 0.0 ? left : 0.0;
 }

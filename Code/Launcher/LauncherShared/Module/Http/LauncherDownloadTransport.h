@@ -26,10 +26,11 @@ std::string TemporaryFileName(const std::string& name, int attempt);
 std::string RangeHeaderText(uint64_t start, uint64_t length);
 // The text up to the first "\r\n", then up to the first "\n".
 std::string FirstLineOf(const std::string& text);
-// The first line of a body read up to `limit` bytes plus one. A longer body is cut to `limit`
-// bytes; when no line end comes within them, the line's last entry (after its last ",") was cut
-// and is dropped with the ",", so "1.0.0" is never taken for "1.0".
-std::string FirstLineOfCutText(const std::string& text, size_t limit);
+// The first line (FirstLineOf, after a UTF-8 byte-order mark) of a body read up to `limit` bytes
+// plus one. False, with `line`
+// empty, when the line does not end within `limit` bytes or holds a NUL: a line is taken whole or
+// not at all, so "1.0.0" is never taken for "1.0".
+bool FirstWholeLine(const std::string& body, size_t limit, std::string& line);
 // Reads the first position of "bytes <first>-<last>/<total>"; false when it is not of that form.
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
 // Whether an answer to a request for the bytes from `start` can give them, and how many bytes of
@@ -96,16 +97,24 @@ public:
     TransferPace(uint32_t bytesPerSecond, uint32_t windowSeconds, double now);
     // `received` is the running total of body bytes at `now`; false once a window closed short.
     bool Update(double now, uint64_t received);
-    // Seconds until the current window closes (how long a read may wait for data).
+    // Seconds until the current window closes, or the deadline comes (how long a read may wait
+    // for data).
     double SecondsLeft(double now) const;
 
 private:
     uint64_t WindowBytes_;
     double WindowSeconds_;
     double WindowStart_;
+    double Deadline_;  // TransferDeadline() when the request started
     uint64_t ReceivedAtStart_ = 0;
     bool Failed_ = false;
 };
+
+// An end for every request of the process, however steadily it moves, in seconds of the steady
+// clock (std::chrono::steady_clock); 0, the default, sets none. Requests check it through their
+// TransferPace: one that is still running then ends as too slow.
+void SetTransferDeadline(double steadySeconds);
+double TransferDeadline();
 
 // Certificates of https servers are always checked. By default against the system's trusted
 // roots; a file named here (PEM) replaces them for the native client, so tests can trust their

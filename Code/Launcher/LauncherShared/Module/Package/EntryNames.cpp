@@ -1,5 +1,7 @@
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 
+#include <iterator>
+
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
@@ -62,13 +64,19 @@ const char* CheckEntryName(const xString& name)
             return "component ends with a dot or a blank";
         if (IsDeviceName(part, end))
             return "device name";
+        const size_t room = kMaxEntryComponent - (end == last ? std::size(kEntryTemporarySuffix) - 1 : 0);
+        if (size_t(end - part) > room)
+            return "path component longer than Windows allows";
         if (end == last)
             break;
         part = end + 1;
     }
     // The lock file in the client folder must never be replaced by a package file.
-    if (FoldedEntryName(name) == FoldedEntryName(xString(kClientFolderLockName)))
+    const xString folded = FoldedEntryName(name);
+    if (folded == FoldedEntryName(xString(kClientFolderLockName)))
         return "names the client folder's lock file";
+    if (folded.EndsWith(xString(kEntryTemporarySuffix)))
+        return "ends with the temporary suffix of the files being written";
     return nullptr;
 }
 

@@ -10,10 +10,17 @@
 inline constexpr char16_t kClientFolderLockName[] = u"PackageLock.ins";
 // The folder in the launcher folder where fetched chunks wait until their file is in place.
 inline constexpr char16_t kChunkStagingFolder[] = u"Chunks/";
+// The suffix of the temporary file an entry is written to before it is renamed into place; no
+// entry's name ends with it, or it would be the staging file of another entry (and removed as a
+// leftover of a killed run).
+inline constexpr char16_t kEntryTemporarySuffix[] = u".ktmp";
+// The longest component of a name in UTF-16 units, as Windows allows; a file's own component
+// leaves room for kEntryTemporarySuffix.
+inline constexpr uint32_t kMaxEntryComponent = 255;
 
 // Null when the name may be written under the client folder; otherwise why it may not (absolute,
-// drive or stream, device name, "..", empty or trailing-dot component, reserved character, the
-// client folder's lock file).
+// drive or stream, device name, "..", empty, trailing-dot or too long component, reserved
+// character, the client folder's lock file, the temporary suffix).
 const char* CheckEntryName(const xString& name);
 // The name as Windows compares names: A-Z folded and "\" read as "/". Entries with one folded
 // name would land on one file.

@@ -8,6 +8,13 @@
 
 inline constexpr size_t kLzma86HeaderSize = 14;
 inline constexpr uint64_t kLzma86MaxUnpackSize = 0x40000000;  // 1 GiB
+// The largest dictionary a stream may announce: the publisher never writes more, and a larger one
+// would only make the decoder reserve memory a hostile file asks for.
+inline constexpr uint32_t kLzma86MaxDictionary = 8u << 20;
+
+// Null when the 14-byte header asks for no more memory than the publisher's streams do (a
+// dictionary of at most kLzma86MaxDictionary, lc + lp at most 4); else why it is refused.
+const char* CheckLzma86Header(const uint8_t* header);
 
 // Unpacks a whole stream; on true `out` holds exactly the unpacked bytes. Logs
 // "Failed to Lzma86_GetUnpackSize" / "Failed to Lzma86_Decode" on failure.

@@ -88,6 +88,12 @@ bool Lzma86StreamDecoder::StartDecoder()
     }
     if (Header_[0] > kLzma86FilterX86)
         return Fail(true);
+    if (const char* refused = CheckLzma86Header(Header_)) {
+        KLOG_ERROR("Lzma86 stream refused: %s", refused);
+        KLOG_ERROR("Failed to Lzma86_Decode");
+        Failed_ = true;
+        return false;
+    }
     Decoder_ = std::make_unique<Decoder>();
     CLzmaDec& state = Decoder_->State;
     if (LzmaDec_AllocateProbs(&state, Header_ + kLzma86PropertiesOffset, LZMA_PROPS_SIZE,

@@ -92,7 +92,13 @@ public:
                 manifest.Entries.PushBack(std::move(entry));
             else if (Strict_)
                 return false;
+            else
+                ++manifest.LeftOut;
         }
+        // Every published client has files: a manifest that lists none it could install is a
+        // damaged or foreign document, never a client that matches.
+        if (manifest.Entries.IsEmpty())
+            return Refuse("the manifest lists no usable file");
         return true;
     }
 

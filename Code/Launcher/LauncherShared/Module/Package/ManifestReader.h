@@ -15,12 +15,12 @@ inline constexpr uint64_t kDefaultManifestLimit = 16ull << 20;
 enum class ManifestReading
 {
     // As the launcher installs: numbers read as far as they are digits, an entry that lacks an
-    // attribute left out with a log line; a document without a root element that carries
-    // "totalSize" and "crc32c" is refused (it is no manifest, never an empty client); problems
-    // are logged as well as returned.
+    // attribute left out with a log line (and counted in LeftOut); a document without a root
+    // element that carries "totalSize" and "crc32c", or without one usable "file" element, is
+    // refused (it is no manifest, never an empty client); problems are logged as well as returned.
     Launcher,
-    // As the publisher checks: a root element with "totalSize" and "crc32c", every attribute
-    // present and a plain decimal number below 2^32, names in valid UTF-8, "xx" on every entry
+    // As the publisher checks: a root element with "totalSize" and "crc32c", at least one entry,
+    // every attribute present and a plain decimal number below 2^32, names in valid UTF-8, "xx" on every entry
     // exactly when the root has it. Nothing is logged.
     Strict,
 };

@@ -33,6 +33,7 @@ struct PackageManifest
 {
     ManifestHeader Header;
     PackageEntryList Entries;  // in document order (the publisher writes them in package order)
+    uint32_t LeftOut = 0;      // "file" elements the launcher's reading left out (an attribute missing)
 };
 
 // Null when the entry's data lies inside a package of packageSize bytes and a stored entry's

@@ -10,6 +10,8 @@ void DownloadStatusRecord::ResetForRun()
     ManifestFound = false;
     TotalBytes = 0;
     ReceivedBytes = 0;
+    KeptBytes = 0;
+    PackageKept = false;
     FullDownloadDone = false;
     PartialDownloadDone = false;
     EndTime = 0.0;
@@ -20,6 +22,7 @@ void DownloadStatusRecord::ResetForRun()
     UnpackSeconds = 0.0;
     EntriesRefused = 0;
     FilesFailed = 0;
+    FetchesGaveUp = 0;
     LastFetchProblem = 0;
     LastDiskProblem = "";
 }
@@ -49,6 +52,7 @@ const char* DownloadFailureText(DownloadFailure failure)
     case DownloadFailure::EntriesRefused: return "the manifest lists files that may not be written";
     case DownloadFailure::NoDiskSpace: return "not enough free disk space";
     case DownloadFailure::DiskWriteFailed: return "cannot write to the disk";
+    case DownloadFailure::RangesGaveUp: return "stale files could not be fetched intact";
     default: return "unknown failure";
     }
 }

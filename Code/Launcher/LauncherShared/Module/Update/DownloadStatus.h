@@ -27,6 +27,7 @@ enum class DownloadFailure : int32_t
     EntriesRefused = 7,       // the manifest lists entries that may not be written
     NoDiskSpace = 8,          // not enough free disk space for the download
     DiskWriteFailed = 9,      // the disk refused a write (full, read-only, ...)
+    RangesGaveUp = 10,        // stale files' ranges never came whole within the allowed attempts
 };
 
 struct DownloadStatusRecord
@@ -37,6 +38,8 @@ struct DownloadStatusRecord
     std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
     std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch
     std::atomic<uint64_t> ReceivedBytes{0};     // bytes received by the current download
+    std::atomic<uint64_t> KeptBytes{0};         // entry data taken from the package kept on disk, not fetched
+    std::atomic<bool> PackageKept{false};       // the full download used the kept package: nothing fetched
     std::atomic<bool> FullDownloadDone{false};
     std::atomic<bool> PartialDownloadDone{false};
     std::atomic<double> StartTime{0.0};
@@ -48,6 +51,7 @@ struct DownloadStatusRecord
     std::atomic<double> UnpackSeconds{0.0};        // time spent writing its entries into the client folder
     std::atomic<uint32_t> EntriesRefused{0};    // manifest entries refused as unsafe or out of the package
     std::atomic<uint32_t> FilesFailed{0};       // stale files this run could not put in place
+    std::atomic<uint32_t> FetchesGaveUp{0};     // of those, files whose data the server never sent whole
     std::atomic<int32_t> LastFetchProblem{0};   // a FetchResult: how the last failed fetch ended
     std::atomic<const char*> LastDiskProblem{""};  // why the disk refused the last write (static text)
 

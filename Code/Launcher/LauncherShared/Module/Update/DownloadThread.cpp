@@ -49,6 +49,7 @@ PackageIo DefaultPackageIo()
     };
     io.FetchRange = DownloadRangeToBuffer;
     io.FreeSpace = FreeDiskBytes;
+    io.SameDisk = OnSameDisk;
     io.Now = [] { return GetSeconds(); };
     io.Pause = SleepUnlessStopped;
     return io;

@@ -5,6 +5,7 @@
 // entry's (a re-published package, a lying server, an unpacking bomb) ever put a wrong file in
 // place. Writes stay inside the client folder (ClientFiles.h).
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 
 #include <memory>
@@ -36,7 +37,7 @@ public:
     // True when the failure lies in the local disk (space, rights, links) rather than the data.
     bool FailedLocally() const { return Local_; }
 
-    static const char16_t* TemporarySuffix() { return u".ktmp"; }
+    static const char16_t* TemporarySuffix() { return kEntryTemporarySuffix; }
 
 private:
     bool WriteOut(const uint8_t* data, size_t size);

@@ -53,15 +53,17 @@ uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& en
 {
     FileSystem& fs = GetFileSystem();
     uint64_t growth = 0;
-    uint64_t largest = 0;
+    uint64_t largestReplaced = 0;
     for (const PackageEntry& entry : entries) {
         FileInfo info = fs.GetFileInfo(clientFolder + entry.Name);
         uint64_t old = info.Exists && !info.IsFolder ? info.Size : 0;
         growth += entry.FileSize > old ? entry.FileSize - old : 0;
-        largest = entry.FileSize > largest ? entry.FileSize : largest;
+        // A temporary file stands beside the file it replaces until it is renamed over it: beyond
+        // the growth, that costs the smaller of the two.
+        uint64_t overlap = entry.FileSize < old ? entry.FileSize : old;
+        largestReplaced = overlap > largestReplaced ? overlap : largestReplaced;
     }
-    // A temporary file stands beside the file it replaces until it is renamed over it.
-    return growth + largest;
+    return growth + largestReplaced;
 }
 
 uint32_t DefaultWorkerCount(size_t items)

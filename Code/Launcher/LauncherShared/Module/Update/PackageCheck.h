@@ -24,7 +24,8 @@ bool IsEntryCurrent(const xString& clientFolder, const PackageEntry& entry, cons
 bool IsPackageCurrent(const xString& packagePath, const ManifestHeader& header, const std::atomic<bool>* stop);
 
 // Free bytes the client folder needs to write `entries` through temporary files: what they add
-// over the files they replace, and room for the largest one beside the file it replaces.
+// over the files they replace, and room for one temporary file beside the file it replaces (the
+// larger of such overlaps; a file written where none stood needs nothing more).
 uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& entries);
 
 // Threads for checking or unpacking `items` independent entries: one per core, never more than

@@ -15,6 +15,8 @@
 
 namespace {
 
+// Fetches of the manifest in one run (each repeat also takes one of the run's retries).
+constexpr uint32_t kManifestAttempts = 3;
 // Piece of a ranged fetch during a partial download.
 constexpr uint64_t kRangePiece = 4ull << 20;
 // How often a run that waits for another run's launcher-folder lock looks again.
@@ -112,17 +114,68 @@ FileDigest PackageDigest(const ManifestHeader& header)
     return digest;
 }
 
+xString PackagePath(const PackageJob& job)
+{
+    return job.LauncherFolder + Utf8ToUtf16(job.PackageName);
+}
+
+// Room for the package (unless none is fetched) and for the entries, looked at before a byte is
+// fetched; on one disk both together.
+bool EnoughSpaceForDownload(Run& run, uint64_t packageBytes, const PackageEntryList& stale)
+{
+    const PackageJob& job = run.Job;
+    const uint64_t entryBytes = SpaceForEntries(job.ClientFolder, stale);
+    if (run.Io.SameDisk && run.Io.SameDisk(job.LauncherFolder, job.ClientFolder))
+        return EnoughSpace(run, job.ClientFolder, packageBytes + entryBytes);
+    return (packageBytes == 0 || EnoughSpace(run, job.LauncherFolder, packageBytes)) &&
+           EnoughSpace(run, job.ClientFolder, entryBytes);
+}
+
+// Writes the stale entries whose data the package kept in the launcher folder by an earlier run
+// holds (each checked against the manifest before it lands, so a kept package of other bytes
+// writes nothing) and returns those still stale: a repair fetches only what the disk lacks.
+PackageEntryList WriteFromKeptPackage(Run& run, const ManifestHeader& header, const PackageEntryList& stale)
+{
+    const PackageJob& job = run.Job;
+    const xString packagePath = PackagePath(job);
+    FileInfo kept = GetFileSystem().GetFileInfo(packagePath);
+    if (!kept.Exists || kept.IsFolder || kept.Size != header.TotalSize || !EnoughSpaceForDownload(run, 0, stale))
+        return stale;
+    MakeDirectory(job.ClientFolder, false);
+    AlignedVector<uint8_t> written;
+    written.Resize(stale.Size());
+    RunOnWorkers(stale.Size(), WorkersFor(run.Io, stale.Size()), [&](size_t i) {
+        EntryWriter writer(job.ClientFolder, stale[i]);
+        written[i] = !run.Stop.load() && WriteEntryFromPackage(packagePath, stale[i], run.Stop, writer) ? 1 : 0;
+    });
+    PackageEntryList rest;
+    uint32_t count = 0;
+    for (size_t i = 0; i < stale.Size(); ++i) {
+        if (!written[i]) {
+            rest.PushBack(stale[i]);
+            continue;
+        }
+        ++count;
+        run.Status.KeptBytes = run.Status.KeptBytes.load() + stale[i].DataSize;
+    }
+    if (count)
+        KLOG("%u stale files written from the kept package %s", count, job.PackageName.Begin());
+    return rest;
+}
+
 // Fetches the package until it came whole and matching (bounded and paced), unless the stored
 // one matches already, then writes the stale entries from it.
 bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList& stale)
 {
     const PackageJob& job = run.Job;
-    const xString packagePath = job.LauncherFolder + Utf8ToUtf16(job.PackageName);
+    const xString packagePath = PackagePath(job);
     const FileDigest digest = PackageDigest(header);
-    // Both disks are looked at before a byte is fetched.
     bool stored = IsPackageCurrent(packagePath, header, &run.Stop);
-    if ((!stored && !EnoughSpace(run, job.LauncherFolder, header.TotalSize)) ||
-        !EnoughSpace(run, job.ClientFolder, SpaceForEntries(job.ClientFolder, stale)))
+    run.Status.PackageKept = stored;
+    // What this download fetches is the whole package, not only the stale entries' data.
+    if (!stored)
+        run.Status.TotalBytes = int64_t(header.TotalSize);
+    if (!EnoughSpaceForDownload(run, stored ? 0 : header.TotalSize, stale))
         return false;
     if (!stored) {
         for (uint32_t fetches = 0;; ++fetches) {
@@ -180,12 +233,12 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
 
 // One attempt at one stale entry's ranges: Complete when the file is in place; Rejected when
 // its bytes came but do not match (fetching them again would bring the same bytes).
-FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& writer, ByteVector& piece)
+FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& writer, ByteVector& piece,
+                             uint64_t& entryBytes)
 {
     const xNarrowString url = run.Job.ResourceBaseUrl + run.Job.PackageName;
     if (!writer.Open())
         return FetchResult::WriteFailed;
-    uint64_t entryBytes = 0;
     FetchResult result = FetchResult::Complete;
     for (uint64_t offset = 0; result == FetchResult::Complete && offset < entry.DataSize;) {
         if (run.Stop.load())
@@ -212,7 +265,7 @@ FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& w
 bool PartialDownload(Run& run, const PackageEntryList& stale)
 {
     MakeDirectory(run.Job.ClientFolder, false);
-    if (!EnoughSpace(run, run.Job.ClientFolder, SpaceForEntries(run.Job.ClientFolder, stale)))
+    if (!EnoughSpaceForDownload(run, 0, stale))
         return false;
     ByteVector piece;
     for (const PackageEntry& entry : stale) {
@@ -220,9 +273,12 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
             if (run.Stop.load())
                 return MarkStopped(run.Status);
             EntryWriter writer(run.Job.ClientFolder, entry);
-            FetchResult result = FetchEntryRanges(run, entry, writer, piece);
+            uint64_t entryBytes = 0;
+            FetchResult result = FetchEntryRanges(run, entry, writer, piece, entryBytes);
             if (result == FetchResult::Complete)
                 break;
+            // Bytes that will be fetched again, or never land, are not counted as received.
+            run.Status.ReceivedBytes = run.Status.ReceivedBytes.load() - entryBytes;
             if (result == FetchResult::Stopped)
                 return MarkStopped(run.Status);
             writer.Abandon();
@@ -235,6 +291,7 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
             run.Status.LastFetchProblem = int32_t(result);
             if (attempt >= run.Io.RangeAttempts || !run.Budget.Take()) {
                 ++run.Status.FilesFailed;
+                ++run.Status.FetchesGaveUp;
                 KLOG_ERROR("Cannot write %s: its data did not arrive whole (%s)", Utf16ToUtf8(entry.Name).Begin(),
                            FetchResultText(result));
                 break;
@@ -248,6 +305,31 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
     }
     run.Status.EndTime = run.Io.Now();
     return true;
+}
+
+// A fetch that failed on the way, which a later one may get through.
+bool WorthFetchingAgain(FetchResult result)
+{
+    return result == FetchResult::Unreachable || result == FetchResult::Refused || result == FetchResult::TooSlow ||
+           result == FetchResult::Incomplete;
+}
+
+// Fetches the manifest; a failure on the way (no answer to the size request, an error status, a
+// reset, too slow) is tried again, paced and within the run's retries, as the package is.
+FetchResult FetchManifest(Run& run, const std::function<bool(const xString& temporaryPath)>& accept)
+{
+    const PackageJob& job = run.Job;
+    for (uint32_t attempt = 1;; ++attempt) {
+        FetchResult result =
+            run.Io.FetchManifest(job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit, accept);
+        if (!WorthFetchingAgain(result) || attempt >= kManifestAttempts || !run.Budget.Take())
+            return result;
+        uint32_t pause = RetryPauseMilliseconds(attempt);
+        KLOG("Manifest %s not fetched (%s); fetching it again in %u ms", job.ManifestName.Begin(),
+             FetchResultText(result), pause);
+        if (!run.Io.Pause(pause, run.Stop))
+            return FetchResult::Stopped;
+    }
 }
 
 // Takes the launcher folder's lock, waiting (stoppably) while another run holds it.
@@ -285,7 +367,9 @@ void FinishRun(DownloadStatusRecord& status, uint32_t refused)
 {
     if (status.FilesFailed.load() != 0) {
         KLOG_ERROR("%u files could not be brought up to date; they stay stale", status.FilesFailed.load());
-        status.Failure = DownloadFailure::FilesNotWritten;
+        // Every failed file was the server's doing: the download gave up, as a full one does.
+        status.Failure = status.FetchesGaveUp.load() == status.FilesFailed.load() ? DownloadFailure::RangesGaveUp
+                                                                                   : DownloadFailure::FilesNotWritten;
     } else if (refused != 0) {
         KLOG_ERROR("%u manifest entries were refused; the client folder is not complete", refused);
         status.Failure = DownloadFailure::EntriesRefused;
@@ -305,18 +389,20 @@ uint32_t RunLocked(Run& run)
     // The fetched manifest replaces the stored one only when it parses; its parse is kept.
     status.ManifestStartTime = run.Io.Now();
     bool fetchedParsed = false;
-    FetchResult fetched = run.Io.FetchManifest(
-        job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit,
-        [&](const xString& temporaryPath) {
-            fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
-            return fetchedParsed;
-        });
+    FetchResult fetched = FetchManifest(run, [&](const xString& temporaryPath) {
+        fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
+        return fetchedParsed;
+    });
+    if (fetched == FetchResult::Stopped) {
+        MarkStopped(status);
+        return 0;
+    }
     status.ManifestEndTime = run.Io.Now();
 
     ManifestLoad load = ManifestLoad::Loaded;
     uint32_t refused = 0;
     if (fetched == FetchResult::Complete && fetchedParsed) {
-        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
+        refused = manifest.LeftOut + RefuseUnsafeEntries(manifest.Header, manifest.Entries);
     } else {
         status.LastFetchProblem = int32_t(fetched);
         KLOG("Manifest %s not fetched (%s); the stored copy is used", job.ManifestName.Begin(), FetchResultText(fetched));
@@ -348,13 +434,20 @@ uint32_t RunLocked(Run& run)
         return 0;
     }
     PackageEntryList stale;
-    uint64_t staleTotal = 0;
-    for (size_t i = 0; i < entries.Size(); ++i) {
-        if (staleFlags[i]) {
+    for (size_t i = 0; i < entries.Size(); ++i)
+        if (staleFlags[i])
             stale.PushBack(entries[i]);
-            staleTotal += entries[i].DataSize;
-        }
+    if (!stale.IsEmpty())
+        stale = WriteFromKeptPackage(run, header, stale);
+    if (run.Stop.load()) {
+        MarkStopped(status);
+        return 0;
     }
+    if (status.HasFailed())
+        return 0;  // no room on the disk
+    uint64_t staleTotal = 0;
+    for (const PackageEntry& entry : stale)
+        staleTotal += entry.DataSize;
     // Done only when nothing is stale: a missing empty file (data size 0) is still written.
     if (stale.IsEmpty()) {
         FinishRun(status, refused);
@@ -390,7 +483,7 @@ ManifestLoad LoadStoredManifest(const PackageJob& job, uint64_t limit, PackageMa
     if (load == ManifestLoad::Missing)
         KLOG("No manifest %s", job.ManifestName.Begin());
     if (load == ManifestLoad::Loaded)
-        refused = RefuseUnsafeEntries(manifest.Header, manifest.Entries);
+        refused = manifest.LeftOut + RefuseUnsafeEntries(manifest.Header, manifest.Entries);
     return load;
 }
 

@@ -46,6 +46,9 @@ struct PackageIo
                               std::atomic<uint64_t>* received)> FetchRange;
     // Free bytes on the disk of a folder (UINT64_MAX when unknown).
     std::function<uint64_t(const xString& folder)> FreeSpace;
+    // Whether two folders lie on one disk (then one free-space figure must hold the package and
+    // the entries together); unset: taken as two disks.
+    std::function<bool(const xString& a, const xString& b)> SameDisk;
     std::function<double()> Now;
     // Waits between fetches; false when the run was stopped meanwhile.
     std::function<bool(uint32_t milliseconds, const std::atomic<bool>& stop)> Pause;

@@ -158,8 +158,9 @@ FetchResult FetchPart(const xNarrowString& url, PartSink& sink, const PackagePar
 // The result that says most about a failed fetch: local failures first, then the server's.
 FetchResult Worse(FetchResult a, FetchResult b)
 {
-    static const FetchResult order[] = {FetchResult::WriteFailed, FetchResult::Stopped,  FetchResult::TooSlow,
-                                        FetchResult::Refused,     FetchResult::Incomplete, FetchResult::Unreachable};
+    static const FetchResult order[] = {FetchResult::WriteFailed, FetchResult::Stopped,    FetchResult::TooSlow,
+                                        FetchResult::NotFound,    FetchResult::Refused,    FetchResult::Incomplete,
+                                        FetchResult::Unreachable};
     for (FetchResult result : order)
         if (a == result || b == result)
             return result;

@@ -76,6 +76,8 @@ xString DecideClientVersion(const xString& requested, const xString& forced, con
 {
     if (!forced.IsEmpty() && IsUsableVersion(forced))
         return forced;
+    if (!forced.IsEmpty())
+        KLOG_ERROR("Forced version %s refused: not a usable version", EscapeServerText(Utf16ToUtf8(forced)).Begin());
     if (!requested.IsEmpty() && IsUsableVersion(requested))
         return requested;
     return LookUpClientVersion(resourceBaseUrl, sid, io);

@@ -262,6 +262,13 @@ uint64_t FreeDiskBytes(const xString& folder)
     return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
 }
 
+bool OnSameDisk(const xString& a, const xString& b)
+{
+    struct stat first, second;
+    return stat(Narrow(a).c_str(), &first) == 0 && stat(Narrow(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev;
+}
+
 const char* DiskProblemText(int systemError)
 {
     switch (systemError) {

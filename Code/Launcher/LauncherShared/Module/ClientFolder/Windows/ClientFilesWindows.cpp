@@ -294,6 +294,15 @@ uint64_t FreeDiskBytes(const xString& folder)
     return available.QuadPart;
 }
 
+bool OnSameDisk(const xString& a, const xString& b)
+{
+    wchar_t first[MAX_PATH + 1], second[MAX_PATH + 1];
+    if (!GetVolumePathNameW(SystemPath(a).c_str(), first, MAX_PATH + 1) ||
+        !GetVolumePathNameW(SystemPath(b).c_str(), second, MAX_PATH + 1))
+        return false;
+    return CompareStringOrdinal(first, -1, second, -1, TRUE) == CSTR_EQUAL;
+}
+
 const char* DiskProblemText(int systemError)
 {
     switch (DWORD(systemError)) {
