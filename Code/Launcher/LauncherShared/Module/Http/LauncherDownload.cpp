@@ -20,6 +20,7 @@ constexpr int TemporaryNameAttempts = 100;       // "_0" .. "_99" after the plai
 std::atomic<uint32_t> gConnectSeconds{DownloadTimeouts().ConnectSeconds};
 std::atomic<uint32_t> gMinimumBytesPerSecond{DownloadTimeouts().MinimumBytesPerSecond};
 std::atomic<uint32_t> gSpeedWindowSeconds{DownloadTimeouts().SpeedWindowSeconds};
+std::atomic<uint32_t> gServiceCallSeconds{DownloadTimeouts().ServiceCallSeconds};
 
 std::string ToStd(const xNarrowString& text)
 {
@@ -298,6 +299,7 @@ void SetDownloadTimeouts(const DownloadTimeouts& timeouts)
     gConnectSeconds = timeouts.ConnectSeconds;
     gMinimumBytesPerSecond = timeouts.MinimumBytesPerSecond;
     gSpeedWindowSeconds = timeouts.SpeedWindowSeconds;
+    gServiceCallSeconds = timeouts.ServiceCallSeconds;
 }
 
 DownloadTimeouts GetDownloadTimeouts()
@@ -306,6 +308,7 @@ DownloadTimeouts GetDownloadTimeouts()
     timeouts.ConnectSeconds = gConnectSeconds.load();
     timeouts.MinimumBytesPerSecond = gMinimumBytesPerSecond.load();
     timeouts.SpeedWindowSeconds = gSpeedWindowSeconds.load();
+    timeouts.ServiceCallSeconds = gServiceCallSeconds.load();
     return timeouts;
 }
 
