@@ -370,10 +370,11 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
     EXPECT_STREQ(text, L"WebPage");
     EXPECT_EQ(GetWindow(popup, GW_OWNER), owner->GetHandle());
     EXPECT_EQ(GetWindowLongPtrW(popup, GWL_STYLE) & WS_POPUP, WS_POPUP);
-    std::printf("browser control made: %s\n", page->HasControl() ? "yes" : "no");
-    if (!page->HasControl()) {
-        EXPECT_NE(log.Text().find("the web page stays blank"), std::string::npos) << log.Text();
-    }
+    // The test prefix has the browser control (with no engine to render pages): it is made,
+    // activated in place inside the popup, and no line says the page stays blank.
+    EXPECT_TRUE(page->HasControl()) << log.Text();
+    EXPECT_NE(GetWindow(popup, GW_CHILD), nullptr) << "the control's window inside the popup";
+    EXPECT_EQ(log.Text().find("the web page stays blank"), std::string::npos) << log.Text();
 
     owner->Show();
     owner->CenterOnMonitor();
