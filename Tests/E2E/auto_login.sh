@@ -77,7 +77,7 @@ record=$(records "token=$token" | grep BoxActiveRec)
 [ "$(printf '%s' "$record" | field uid)" = 77 ] || fail "wrong account id in $record"
 [ "$(printf '%s' "$record" | field hash)" = "$(printf '%s' "$record" | python3 -c 'import json,sys; print(json.loads(sys.stdin.read())["expected_hash"])')" ] ||
   fail "the record's hash is not the MD5 of its fields: $record"
-grep -Eq "${prefix}POST: $(quote "$stats_url")/BoxActiveRec\\?uid=77&promotecode=PX1&ip=&mac=[0-9A-F]*&time=[0-9]{13}&token=\\*\\*\\*\\*\\(6\\)&hash=[0-9a-f]{32}\$" \
+grep -Eq "${prefix}POST: $(quote "$stats_url")/BoxActiveRec\\?uid=77&promotecode=PX1&ip=&mac=[0-9A-F]*&time=[0-9]{13}&token=\\*\\*\\*\\*\\(6\\)&hash=\\*\\*\\*\\*\\(32\\)\$" \
   "$work/log.txt" || fail "no POST line with the masked token"
 
 # A plain start: the frame loop runs, no record is posted.

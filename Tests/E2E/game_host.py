@@ -203,6 +203,8 @@ class GameHost(unittest.TestCase):
         until(lambda: probe.rect(frame.hwnd).visible, "the main frame is back")
         self.assertFalse(probe.list(cls="TolvarGame", visible=True), "the game is gone")
         self.assertIn("UnregisterHotKey, ret 1", launcher.lines())
+        # A game that announced its end is not killed while it may still write its files.
+        self.assertNotIn("The game process was terminated", launcher.lines())
         time.sleep(1)
         screens.capture("game_host_closed_main_frame.png")
 

@@ -63,8 +63,8 @@ class LoginPage(launcher_run.SkinnedLauncher):
                        % launcher_run.SERVER_ID)
         launcher.wait_for_line("Bridge test call answered 0x80070005")
         with open(launcher.log_path, encoding="utf-8", errors="replace") as f:
-            self.assertIn("Error:    Web call refused: the page http://evil.example/qe/webclient/ is not on the portal",
-                          f.read())
+            self.assertIn("Error:    Web call refused: the calling document http://evil.example/qe/webclient/ "
+                          "is not on the portal", f.read())
         self.assertTrue(probe.rect(frame.hwnd).visible)
 
         # The portal's page: the login as the page's script makes it (argument text, then command).

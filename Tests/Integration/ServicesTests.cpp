@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -218,8 +219,73 @@ TEST_F(ServicesTest, ActivationRecordCarriesTheLoginWithItsHash)
 
     EXPECT_TRUE(WaitForLogLine("Log:      ErrorMessage: ok"));
     const std::string posted = "Log:      POST: " + Text(url) + "?uid=a%2Bb%25c%207&promotecode=P%201&ip=&mac=" + mac +
-                               "&time=" + Field(record, "time") + "&token=****(10)&hash=" + Field(record, "hash");
+                               "&time=" + Field(record, "time") + "&token=****(10)&hash=****(32)";
     EXPECT_TRUE(Log_->Logged(posted)) << Log_->Text();
+}
+
+TEST_F(ServicesTest, NoSecretGoesToAPlainHttpAddress)
+{
+    // The token login over http: refused before anything is sent.
+    Settings_.TokenLoginUrl = (Env("KORVANE_TEST_ADMIN_URL") + "/game_api/token_login.shtml?token=").c_str();
+    EXPECT_TRUE(RunAutoLogin(xString(u"Plain1Secret"), Settings_).IsEmpty());
+    EXPECT_TRUE(Log_->Logged("Warning:  autologin refused: the token-login address is not an https address; "
+                             "the key is not sent"));
+    EXPECT_EQ(WaitForRecords("token=Plain1", 0), "");
+
+    // The activation record to an http address goes without the token, and its hash covers none.
+    ActivationLogin login;
+    login.Uid = u"plain77";
+    login.Token = u"Pl41nT";
+    const xNarrowString url = xNarrowString(Env("KORVANE_TEST_PLAIN_STATS_URL").c_str()) + "/BoxActiveRec";
+    PostActivationRecord(login, url);
+    const std::string record = WaitForRecords("uid=plain77");
+    EXPECT_EQ(Field(record, "service"), "plain-statistics");
+    EXPECT_EQ(Field(record, "token"), "");
+    EXPECT_EQ(Field(record, "hash"), Field(record, "expected_hash"));
+    EXPECT_TRUE(Log_->Logged("Warning:  activation record: " + Text(url) +
+                             " is not an https address; the token is left out"));
+    EXPECT_EQ(Log_->Text().find("Pl41nT"), std::string::npos);
+}
+
+TEST_F(ServicesTest, ARedirectIsFollowedOnlyOnTheSameHostOverHttps)
+{
+    struct Case
+    {
+        const char16_t* Key;
+        bool LogsIn;
+    };
+    const Case cases[] = {
+        {u"tohttp1key", false},  // to the plain listener, which would answer with a login
+        {u"tohost1key", false},  // to another host name of the same machine
+        {u"same01key", true},    // to the service's own page
+    };
+    const std::string refusal =
+        "Warning:  web request refused: redirected away from https://127.0.0.1 (only the same host over https is followed)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(xString(c.Key)));
+        Log_->Take();
+        const xString arguments = RunAutoLogin(xString(c.Key), Settings_);
+        EXPECT_EQ(arguments.IsEmpty(), !c.LogsIn) << Text(arguments);
+        const std::vector<std::string> lines = Log_->Take();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal), c.LogsIn ? 0 : 1);
+    }
+    EXPECT_NE(WaitForRecords("token=Good01"), "");
+    // Nothing reached the plain listener.
+    const std::string seen = WaitForRecords("token=tohttp");
+    EXPECT_NE(seen, "");
+    EXPECT_EQ(seen.find("plain-token"), std::string::npos) << seen;
+}
+
+TEST_F(ServicesTest, HeadersSentAByteAtATimeMeetTheCallsDeadline)
+{
+    DownloadTimeouts timeouts{5, 2};
+    timeouts.ServiceCallSeconds = 3;
+    SetDownloadTimeouts(timeouts);
+    // The stub takes two minutes over its headers; the call gives up at its deadline (the test's
+    // own time-out catches a call that would wait for them).
+    EXPECT_TRUE(RunAutoLogin(xString(u"trick1key"), Settings_).IsEmpty());
+    EXPECT_TRUE(Log_->Logged("Warning:  autologin refused: no answer"));
+    EXPECT_TRUE(Log_->Logged("Warning:  web request failed: no answer within the call's deadline"));
 }
 
 // Holds the job worker until released, so that a job queued behind it runs later.

@@ -13,11 +13,19 @@ receives so that tests can check it.
                   "http4."  404 with a body that would otherwise pass
                   "badv.."  a login for server 66, whose version file entry climbs out of folders
                   "ext..."  a login whose account id and promotion code need encoding
+                  "tohttp"  302 to the same request on the plain admin port, which answers it
+                            with a login (a client that follows it hands the token over in clear)
+                  "tohost"  302 to the same request at https://localhost (another host name)
+                  "same.."  302 to this service's own page with the token "Good01" (followed)
+                  "trick."  the headers of a login answer, one byte every half second
                   anything else: {"code":0,"url":"https:\\/\\/play.example\\/login?sid=3&uid=77&promotecode=PX1"}
                   and a line end
   admin server  HTTP on --admin-port: GET /version.js (server 3 -> 1.0.7, 66 -> a path, default
                 1.0.6, in the upper and mixed case a script may use).
-  statistics    HTTP on --stats-port: POST /BoxActiveRec, answered "ok".
+  statistics    HTTPS on --stats-port (the same certificate as the token login): POST /BoxActiveRec,
+                answered "ok". The admin port takes the same POST over plain HTTP ("plain-statistics")
+                and GET /game_api/token_login.shtml ("plain-token"), for requests that must never
+                come there.
   records       GET /records?contains=<text> on the admin port: every request seen so far whose
                 path or body holds the text, one JSON object a line: {"service", "path", "body", "fields", "expected_hash"}; expected_hash is
                 the MD5 the endpoint would check (mac, uid, promotion code, time and token as
@@ -42,7 +50,7 @@ VERSION_JS = ('var ServerVersions = {\r\n  "3": "1.0.7",\r\n  "66": "../../evil"
 
 def record(service, path, body=""):
     entry = {"service": service, "path": path, "body": body}
-    if service == "statistics":
+    if service in ("statistics", "plain-statistics"):
         fields = {key: values[0] for key, values in urllib.parse.parse_qs(body, keep_blank_values=True).items()}
         entry["fields"] = fields
         joined = "".join(fields.get(key, "") for key in ("mac", "uid", "promotecode", "time", "token"))
@@ -86,6 +94,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def redirect(self, token):
+        if token.startswith("tohttp"):
+            target = "http://127.0.0.1:%d%s" % (self.server.admin_port, self.path)
+        elif token.startswith("tohost"):
+            target = "https://localhost:%d%s" % (self.server.server_address[1], self.path)
+        else:
+            target = "/game_api/token_login.shtml?token=Good01"
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def trickle(self):
+        head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Slow: " + b"s" * 200 + b"\r\n"
+        try:
+            for byte in head:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(0.5)
+        except OSError:
+            pass
+        self.close_connection = True
+
     def do_GET(self):
         parts = urllib.parse.urlsplit(self.path)
         if self.service in ("token", "rogue"):
@@ -93,6 +124,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if parts.path != "/game_api/token_login.shtml":
                 return self.answer(404, "no such page")
             token = urllib.parse.parse_qs(parts.query).get("token", [""])[0]
+            if token.startswith(("tohttp", "tohost", "same")):
+                return self.redirect(token)
+            if token.startswith("trick"):
+                return self.trickle()
             status, text = login_answer(token)
             if status is None:
                 time.sleep(120)
@@ -106,6 +141,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     lines = "".join(json.dumps(entry) + "\n" for entry in RECORDS
                                     if wanted in entry["path"] + entry["body"])
                 return self.answer(200, lines)
+            if parts.path == "/game_api/token_login.shtml":
+                record("plain-token", self.path)
+                return self.answer(200, login_answer("plain1")[1], "application/json")
             record("admin", self.path)
             if parts.path == "/version.js":
                 return self.answer(200, VERSION_JS, "application/javascript")
@@ -114,8 +152,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
         body = self.rfile.read(length).decode("utf-8", "replace")
-        if self.service == "statistics" and self.path == "/BoxActiveRec":
-            record("statistics", self.path, body)
+        if self.path == "/BoxActiveRec" and self.service in ("statistics", "admin"):
+            record("statistics" if self.service == "statistics" else "plain-statistics", self.path, body)
             return self.answer(200, "ok")
         return self.answer(404, "no such page")
 
@@ -164,9 +202,11 @@ def main():
     parser.add_argument("--rogue-cert", required=True)
     parser.add_argument("--rogue-key", required=True)
     args = parser.parse_args()
-    serve(TlsServer(("127.0.0.1", args.token_port), handler_for("token"), args.cert, args.key))
     serve(TlsServer(("127.0.0.1", args.rogue_port), handler_for("rogue"), args.rogue_cert, args.rogue_key))
-    serve(Server(("127.0.0.1", args.stats_port), handler_for("statistics")))
+    token = TlsServer(("127.0.0.1", args.token_port), handler_for("token"), args.cert, args.key)
+    token.admin_port = args.admin_port
+    serve(token)
+    serve(TlsServer(("127.0.0.1", args.stats_port), handler_for("statistics"), args.cert, args.key))
     Server(("127.0.0.1", args.admin_port), handler_for("admin")).serve_forever()
 
 

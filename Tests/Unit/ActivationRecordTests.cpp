@@ -69,6 +69,27 @@ TEST(ActivationRecordBody, ValuesThatWouldChangeTheFormAreEncodedButHashedAsThey
     EXPECT_EQ(Text(body), "uid=7%26token%3Dx&promotecode=P%201%2B&ip=&mac=&time=5&token=%E5%AF%86ab&hash=" + hash);
 }
 
+TEST(ActivationRecordLog, MasksTheTokenAndTheHashThatWouldGiveItAway)
+{
+    struct Case
+    {
+        const char* Body;
+        const char* Token;
+        const char* Logged;
+    };
+    const Case cases[] = {
+        {"uid=77&promotecode=PX1&ip=&mac=00163E5A1B2C&time=17&token=AbCdEf&hash=0123456789abcdef0123456789abcdef",
+         "AbCdEf", "uid=77&promotecode=PX1&ip=&mac=00163E5A1B2C&time=17&token=****(6)&hash=****(32)"},
+        // The token as sent (encoded); a token also found inside another value is masked there too.
+        {"uid=tok%26x&promotecode=&ip=&mac=&time=5&token=tok%26x&hash=ffffffffffffffffffffffffffffffff", "tok&x",
+         "uid=****(7)&promotecode=&ip=&mac=&time=5&token=****(7)&hash=****(32)"},
+        // Without a token the hash covers nothing secret, but is masked all the same.
+        {"uid=1&promotecode=&ip=&mac=&time=5&token=&hash=abc", "", "uid=1&promotecode=&ip=&mac=&time=5&token=&hash=****(3)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(MaskActivationRecordBody(xNarrowString(c.Body), xNarrowString(c.Token))), c.Logged) << c.Body;
+}
+
 TEST(ActivationRecord, TimeIsUtcMillisecondsOfThirteenDigits)
 {
     const int64_t now = CurrentUnixMilliseconds();

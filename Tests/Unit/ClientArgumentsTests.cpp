@@ -1,6 +1,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/RunFlags.h"
 #include "Launcher/Core/ClientArguments.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,11 @@ TEST_F(ClientArgumentsTest, QueryJsonAndColonFormsGiveTheSameLoginValues)
 
 TEST_F(ClientArgumentsTest, MalformedPiecesAreSkippedAndEarlierValuesStay)
 {
+    fixture::LogCapture log;
     ParseClientArgumentText(Profile(), u"sid=5,cversion:1:2,promotecode=abc,sid=6");
+    // Each piece that is no pair is logged, the empty one after the appended "," too.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Log:      SidString=5", "Error:    failed to parse arg: cversion:1:2",
+                                                   "Log:      SidString=6", "Error:    failed to parse arg: "}));
     EXPECT_EQ(Profile().SidString, xNarrowString("6"));     // a later sid overwrites
     EXPECT_EQ(MapValue(u"sid"), xString(u"5"));             // the map keeps the first
     EXPECT_EQ(Profile().ClientVersion, xNarrowString("")); // the piece with two colons failed

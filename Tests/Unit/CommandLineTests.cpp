@@ -197,6 +197,27 @@ TEST_F(LauncherCommandLine, RejectedCommandLineEndsTheLauncherBeforeAnySwitch)
     EXPECT_FALSE(ClientInstall);
 }
 
+TEST(StartupShortcuts, ClientInstallLeavesOutThePinAndTheHomePageShortcut)
+{
+    struct Case
+    {
+        bool Desktop, HomePage, ClientInstall;
+        bool WritesDesktop, Pins, WritesHomePage;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true, true},
+        {true, true, true, true, false, false},     // started by the client's installer
+        {true, false, false, true, true, false},
+        {false, true, false, false, false, false},  // no desktop shortcut: nothing beside it either
+    };
+    for (const Case& c : cases) {
+        const StartupShortcuts chosen = ChooseStartupShortcuts(c.Desktop, c.HomePage, c.ClientInstall);
+        EXPECT_EQ(chosen.Desktop, c.WritesDesktop);
+        EXPECT_EQ(chosen.TaskbarPin, c.Pins);
+        EXPECT_EQ(chosen.HomePage, c.WritesHomePage) << c.Desktop << c.HomePage << c.ClientInstall;
+    }
+}
+
 TEST_F(LauncherCommandLine, ForceVersionKeepsTheValuesLetterCase)
 {
     Run(u"FORCEVERSION=1.2.3-Beta");

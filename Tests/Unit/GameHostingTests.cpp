@@ -22,11 +22,33 @@ TEST(GameLaunch, ArgumentsAndCommandLine)
     EXPECT_EQ(W(FormatGameArguments(132456, xString(u"sid=12,uid=ab"))), u"132456 sid=12,uid=ab");
     EXPECT_EQ(W(FormatGameArguments(0xFFFFFFFFFFFFFFFFull, xString(u"sid:12,uid:ab"))),
               u"18446744073709551615 sid:12,uid:ab");
-    EXPECT_EQ(W(FormatGameArguments(7, xString())), u"7 ") << "an empty login text leaves the space";
+    EXPECT_EQ(W(FormatGameArguments(7, xString())), u"7 \"\"") << "an empty login text is still one argument";
     const xString exe = GameExecutablePath(xString(u"C:/Program Files/遊戲 客戶端/Publish/"));
     EXPECT_EQ(W(exe), u"C:/Program Files/遊戲 客戶端/Publish/Bin/Win32/ReleaseStatic/Tolvar.exe");
     EXPECT_EQ(W(FormatGameCommandLine(exe, xString(u"66 sid=1"))),
               u"\"C:/Program Files/遊戲 客戶端/Publish/Bin/Win32/ReleaseStatic/Tolvar.exe\" 66 sid=1");
+}
+
+TEST(GameLaunch, TheLoginTextIsQuotedAsOneArgument)
+{
+    // The system's reader (checked against CommandLineToArgvW in the Windows tests) takes a run
+    // of 2n backslashes before a quote as n backslashes and a quote delimiter, 2n+1 as n and a
+    // literal quote, and backslashes elsewhere as they are.
+    const char16_t* const cases[][2] = {
+        {u"sid:12,uid:ab", u"sid:12,uid:ab"},
+        {u"a&b%PATH%", u"a&b%PATH%"},      // no shell reads this command line
+        {u"C:\\dir\\", u"C:\\dir\\"},  // no quote follows: literal
+        {u"𠀋玩家", u"𠀋玩家"},
+        {u"", u"\"\""},
+        {u"two words", u"\"two words\""},
+        {u"tab\there", u"\"tab\there\""},
+        {u"say \"hi\"", u"\"say \\\"hi\\\"\""},
+        {u"a\"b", u"\"a\\\"b\""},
+        {u"a\\\"b", u"\"a\\\\\\\"b\""},   // a\"b: the backslash doubled, the quote escaped
+        {u"end\\ x\\", u"\"end\\ x\\\\\""},  // a trailing backslash doubled before the closing quote
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(W(QuoteCommandLineArgument(xString(c[0]))), c[1]) << N(Utf16ToUtf8(xString(c[0])));
 }
 
 TEST(GameLaunch, CloseRequestTiming)

@@ -1,6 +1,7 @@
 // The hardware survey: its pure rules (names and editions, language text, sizes, processor
 // counts, CPUID features, format checks per vendor), the survey thread, and the fault guard.
 #include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
 #include "Engine/Common/xThread.h"
 #include "Launcher/LauncherShared/Module/Services/FaultGuard.h"
 #include "Launcher/LauncherShared/Module/Services/HardwareSurvey.h"
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -176,36 +181,41 @@ TEST(HardwareSurvey, RunsOnItsOwnThreadAndSetsDoneLast)
     EXPECT_TRUE(info.OsBits == 32 || info.OsBits == 64);
 }
 
-// A fault on a guarded thread ends that thread only; the process and this test go on.
-class FaultingProbe : public Runnable
-{
-public:
-    uint32_t Run() override
-    {
-        RunFaultGuarded(
-            [](void* self) {
-                static_cast<FaultingProbe*>(self)->Started = true;
-                volatile uintptr_t address = 16;
-                *reinterpret_cast<volatile int*>(address) = 1;
-                static_cast<FaultingProbe*>(self)->Finished = true;
-            },
-            this);
-        return 0;
-    }
-    std::atomic<bool> Started{false};
-    std::atomic<bool> Finished{false};
-};
-
-TEST(FaultGuard, AFaultingProbeEndsOnlyItsThread)
+// A fault on a guarded thread is logged and ends the process. The death test runs this program
+// again for the statement; the child writes its log into the current (build) folder, which the
+// parent shares, so the parent can read the line.
+TEST(FaultGuard, AFaultIsLoggedAndEndsTheProcess)
 {
     if (!FaultGuardCatchesFaults())
-        GTEST_SKIP() << "faults are kept to their thread only on Windows";
-    FaultingProbe probe;
-    Thread thread;
-    ASSERT_TRUE(thread.Start(&probe, u"FaultingProbe", 0, ThreadPriorityNormal));
-    thread.Join();
-    EXPECT_TRUE(probe.Started);
-    EXPECT_FALSE(probe.Finished);
+        GTEST_SKIP() << "a guarded fault is logged only on Windows";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const logFile = "FaultGuardTest.txt";
+    std::remove(logFile);
+    EXPECT_EXIT(
+        {
+            static xEngineContext context;
+            context.AppName = xNarrowString("FaultGuardTest");
+            context.SingleLogFile = 1;
+            GEngineContext = &context;
+            context.Log = CreateLogOutput();
+            CreateLogDevices(context.Log);
+            std::thread([] {
+                RunFaultGuarded(
+                    [](void*) {
+                        volatile uintptr_t address = 16;
+                        *reinterpret_cast<volatile int*>(address) = 1;
+                    },
+                    nullptr);
+            }).join();
+            std::exit(0);  // not reached
+        },
+        testing::ExitedWithCode(int(0xC0000005)), "");
+    std::ifstream file(logFile, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    std::remove(logFile);
+    EXPECT_NE(log.find("Critical: hardware probe failed with exception 0xC0000005; the launcher ends"), std::string::npos)
+        << log;
 }
 
 TEST(FaultGuard, GuardedWorkThatReturnsRunsToItsEnd)

@@ -213,6 +213,18 @@ TEST_F(Installer, NeverRestartsItselfWhenTheFallbackIsTheRunningFile)
     EXPECT_TRUE(logged);
 }
 
+TEST_F(Installer, AFlagFileThatCannotBeMadeEndsTheInstaller)
+{
+    // A folder where the flag file goes: the flag cannot be created, and nothing is copied or started.
+    ASSERT_TRUE(CreateFolders(InstallDir() + X("vrel_AbCdEf12.installing/")));
+    const InstallOutcome outcome = RunInstallation(settings, system);
+    EXPECT_EQ(outcome, InstallOutcome::FlagFileFailed);
+    EXPECT_TRUE(InstallEndsProcess(outcome));
+    EXPECT_TRUE(log.Logged("Log:      InstallFlagFile Failed"));
+    EXPECT_FALSE(Exists(InstallDir() + X("vrel.exe")));
+    EXPECT_TRUE(system.Starts.empty());
+}
+
 TEST_F(Installer, AMissingCopyGoesOnInPlace)
 {
     // The running file is gone (or unreadable): nothing reaches the install folder.

@@ -49,6 +49,57 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"http://host:80x/file", false, false, "", 0, ""},
                     UrlCase{"http://user@evil.example/file", false, false, "", 0, ""}));
 
+TEST(LauncherDownloadRedirects, ALocationResolvesAgainstTheCurrentAddress)
+{
+    const std::string current = "https://api.example:8443/game_api/token_login.shtml?token=x";
+    const char* const cases[][2] = {
+        {"https://api.example/other", "https://api.example/other"},
+        {"HTTP://api.example/other", "HTTP://api.example/other"},
+        {"//elsewhere.example/x", "https://elsewhere.example/x"},
+        {"/login?a=1", "https://api.example:8443/login?a=1"},
+        {"next.shtml?b=2", "https://api.example:8443/game_api/next.shtml?b=2"},
+        // Nothing a client should go to: no address at all.
+        {"", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"ftp://api.example/x", nullptr},
+        {"https://user@evil.example/", nullptr},
+        {"/a b", nullptr},
+        {"/a\\b", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string next = "unchanged";
+        EXPECT_EQ(ResolveRedirectTarget(current, c[0], next), c[1] != nullptr) << c[0];
+        EXPECT_EQ(next, c[1] != nullptr ? c[1] : "unchanged") << c[0];
+    }
+}
+
+TEST(LauncherDownloadRedirects, ASecretStaysOnTheConfiguredHostAndOnHttps)
+{
+    struct Case
+    {
+        const char* First;
+        const char* Next;
+        bool Allowed;
+    };
+    const Case cases[] = {
+        {"https://api.example/t", "https://api.example/elsewhere", true},
+        {"https://api.example/t", "https://API.Example:8443/t", true},
+        {"https://api.example/t", "http://api.example/t", false},
+        {"https://api.example/t", "https://api.example.evil/t", false},
+        {"https://api.example/t", "https://evil.example/t", false},
+        {"https://api.example/t", "https://127.0.0.1/t", false},
+        {"http://stat.example/r", "https://stat.example/r", true},
+        {"http://stat.example/r", "http://other.example/r", false},
+    };
+    for (const Case& c : cases) {
+        HttpUrl first, next;
+        ASSERT_TRUE(SplitHttpUrl(c.First, first));
+        ASSERT_TRUE(SplitHttpUrl(c.Next, next));
+        EXPECT_EQ(SecretRedirectAllowed(first, next), c.Allowed) << c.First << " -> " << c.Next;
+    }
+}
+
 TEST(LauncherDownloadNames, FileNameIsTheLastComponentAndStaysInsideTheFolder)
 {
     EXPECT_EQ(FileNameFromUrl("http://h/res/Startup1.0.3.pkg"), "Startup1.0.3.pkg");

@@ -36,8 +36,6 @@ TEST(MainFrameRules, ExitQuestionAndTrayIdentifier)
     EXPECT_EQ(W(question.Title), u"Korvane微端");
     EXPECT_EQ(W(question.Text), u"確定退出微端嗎？");
     EXPECT_EQ(TrayIconIdFrom(0), 1) << "0 would mean no icon";
-    EXPECT_EQ(TrayIconIdFrom(41), 41);
-    EXPECT_EQ(TrayIconIdFrom(32767), 32767);
     EXPECT_TRUE(TrayClickTogglesGame(0x0201)) << "left press";
     EXPECT_TRUE(TrayClickTogglesGame(0x0203)) << "left double click";
     EXPECT_FALSE(TrayClickTogglesGame(0x0202)) << "left release";

@@ -141,10 +141,9 @@ namespace
 {
 int HookCalls = 0;
 int MacAddressHookOrder = 0;
-int SurveyHookOrder = 0;
 }  // namespace
 
-TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHooks)
+TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHook)
 {
     // Start somewhere else so the move to the launcher's folder shows.
     const xString elsewhere = LauncherFolder() + u"啟動測試/";
@@ -156,7 +155,6 @@ TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHooks)
     context.SingleLogFile = 1;
     GEngineContext = &context;
     PlatformReadMacAddressHook = [] { MacAddressHookOrder = ++HookCalls; };
-    PlatformStartHardwareSurveyHook = [] { SurveyHookOrder = ++HookCalls; };
 
     PlatformStartup();
 
@@ -166,7 +164,6 @@ TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHooks)
     ASSERT_NE(context.Log, nullptr);
     EXPECT_NE(context.Log->FileDevice, nullptr);
     EXPECT_EQ(MacAddressHookOrder, 1);
-    EXPECT_EQ(SurveyHookOrder, 2);
     // The log file is opened relative to the new current directory.
     const xString logFile = LauncherFolder() + u"PlatformStartupTest.txt";
     EXPECT_TRUE(GetFileSystem().FileExists(logFile));
@@ -174,7 +171,6 @@ TEST(PlatformStartupTest, SetsUpClockFolderFileSystemLogAndCallsTheHooks)
     delete context.Log;
     GEngineContext = nullptr;
     PlatformReadMacAddressHook = nullptr;
-    PlatformStartHardwareSurveyHook = nullptr;
     GetFileSystem().DeleteFile(logFile);
     GetFileSystem().RemoveDirectory(elsewhere);
 }

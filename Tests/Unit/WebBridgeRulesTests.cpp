@@ -17,6 +17,28 @@ xStringList List(std::initializer_list<const char*> items)
     return list;
 }
 
+TEST(WebBridgeRules, TheCallingDocumentIsJudgedNotItsTopLevelPage)
+{
+    // The address judged is that of the document making the call: a frame inside a portal page
+    // answers for its own site.
+    const char* const portal = "https://www.korvane.example.com";
+    struct Case
+    {
+        const char* Caller;
+        WebCallerVerdict Verdict;
+    };
+    const Case cases[] = {
+        {"https://www.korvane.example.com/login/frame.html", WebCallerVerdict::Portal},
+        {"https://ads.example.net/banner?ref=https://www.korvane.example.com", WebCallerVerdict::OtherOrigin},
+        {"https://widgets.korvane.example.com/", WebCallerVerdict::OtherOrigin},  // another host of the same site
+        {"about:blank", WebCallerVerdict::OtherOrigin},  // a script-made frame: no origin of its own to vouch for
+        {"javascript:void(0)", WebCallerVerdict::OtherOrigin},
+        {"", WebCallerVerdict::Unknown},  // the browser named no caller
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JudgeWebCaller(X(c.Caller), xNarrowString(portal)), c.Verdict) << c.Caller;
+}
+
 TEST(WebBridgeRules, OnlyPagesOfThePortalMayCall)
 {
     struct Case

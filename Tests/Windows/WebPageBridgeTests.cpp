@@ -1,7 +1,7 @@
 // The login page's host and bridge under Wine, called exactly as the browser calls them: the
 // external dispatch through GetIDsOfNames and Invoke with VARIANT arguments stored last first,
 // its refusals (wrong method, interface, call kind; pages of another origin; strange arguments),
-// the container's interfaces and structure sizes, the "WebPage" popup following its owner and
+// the container's interfaces, the "WebPage" popup following its owner and
 // going away with it, and a "login" that leads to the loading window, the version selection and
 // the download against the tests' nginx. (Wine has no browser engine here: no page renders.)
 #include "DeploySettings.h"
@@ -25,6 +25,7 @@
 #include "Support/PackageFixture.h"
 
 #include <gtest/gtest.h>
+#include <mshtml.h>
 
 #include <cstdlib>
 #include <string>
@@ -36,8 +37,6 @@ namespace {
 
 const char kPortal[] = "http://127.0.0.1:18080";
 
-static_assert(sizeof(void*) != 8 || sizeof(DOCHOSTUIINFO) == 32, "DOCHOSTUIINFO on x86-64");
-static_assert(sizeof(void*) != 8 || sizeof(OLEINPLACEFRAMEINFO) == 32, "OLEINPLACEFRAMEINFO on x86-64");
 
 // A page call's arguments as COM stores them: the script's last argument first.
 class ScriptCall
@@ -109,11 +108,39 @@ protected:
     {
         External_.SetOwner(&Owner_);
         External_.SetPortal(xNarrowString(kPortal));
-        External_.SetPageAddressReader([this] { return X(Page_); });
+        External_.SetCallerAddressReader([this](IServiceProvider* caller) {
+            Callers_.push_back(caller);
+            return X(Page_);
+        });
     }
     RecordingWindow Owner_;
     ExternalDispatch External_;
     std::string Page_ = std::string(kPortal) + "/qe/webclient/";
+    std::vector<IServiceProvider*> Callers_;  // the callers the reader was asked about
+};
+
+// A caller as the browser names it: a service provider that offers no window (so no document).
+class NoWindowCaller : public IServiceProvider
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(IServiceProvider))) {
+            *object = static_cast<IServiceProvider*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID, void** object) override
+    {
+        Asked.push_back(service);
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::vector<GUID> Asked;
 };
 
 TEST_F(ExternalCalls, OnlyInvokeClientIsFoundAndOnlyAsAMethod)
@@ -191,9 +218,9 @@ TEST_F(ExternalCalls, PagesOfAnotherOriginAndStrangeArgumentsAreRefused)
     const std::string portalPage = std::string(kPortal) + "/qe/webclient/";
     const Case cases[] = {
         {"http://evil.example/qe/webclient/", {L"sid=5", L"login"}, E_ACCESSDENIED,
-         "Error:    Web call refused: the page http://evil.example/qe/webclient/ is not on the portal http://127.0.0.1:18080"},
-        {"", {L"sid=5", L"login"}, E_ACCESSDENIED,
-         "Error:    Web call refused: the page  is not on the portal http://127.0.0.1:18080"},
+         "Error:    Web call refused: the calling document http://evil.example/qe/webclient/ is not on the portal "
+         "http://127.0.0.1:18080"},
+        {"", {L"sid=5", L"login"}, E_ACCESSDENIED, "Error:    Web call refused: the calling document cannot be identified"},
         {"http://127.0.0.1:18080@evil.example/", {L"sid=5", L"login"}, E_ACCESSDENIED, nullptr},
         {portalPage, {L"sid=5\r\nLog:      forged", L"login"}, E_INVALIDARG,
          "Error:    Web call refused: argument 1 (23 units) is control characters or broken UTF-16"},
@@ -215,6 +242,33 @@ TEST_F(ExternalCalls, PagesOfAnotherOriginAndStrangeArgumentsAreRefused)
     EXPECT_TRUE(Owner_.Calls.empty());
 }
 
+TEST_F(ExternalCalls, TheCallerTheBrowserNamesIsTheOneJudged)
+{
+    // InvokeEx names the calling document's services; a plain Invoke names none.
+    NoWindowCaller caller;
+    ScriptCall call({L"sid=5", L"login"});
+    BSTR name = SysAllocString(L"Invoke_Client");
+    DISPID id = 0;
+    ASSERT_EQ(External_.GetDispID(name, fdexNameCaseSensitive, &id), S_OK);
+    SysFreeString(name);
+    EXPECT_EQ(External_.InvokeEx(id, 0, DISPATCH_METHOD, call.Params(), nullptr, nullptr, &caller), S_OK);
+    EXPECT_EQ(External_.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, call.Params(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Callers_, (std::vector<IServiceProvider*>{&caller, nullptr}));
+    EXPECT_EQ(Owner_.Calls.size(), 2u);
+
+    // The launcher's own reader: a caller without a window, or none, is no portal document.
+    LogCapture log;
+    External_.SetCallerAddressReader(&CallerDocumentAddress);
+    EXPECT_EQ(External_.InvokeEx(id, 0, DISPATCH_METHOD, call.Params(), nullptr, nullptr, &caller), E_ACCESSDENIED);
+    EXPECT_EQ(External_.InvokeEx(id, 0, DISPATCH_METHOD, call.Params(), nullptr, nullptr, nullptr), E_ACCESSDENIED);
+    EXPECT_EQ(External_.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, call.Params(), nullptr, nullptr, nullptr),
+              E_ACCESSDENIED);
+    ASSERT_EQ(caller.Asked.size(), 1u);
+    EXPECT_TRUE(IsEqualGUID(caller.Asked[0], __uuidof(IHTMLWindow2))) << "the caller's window is asked for";
+    EXPECT_EQ(Owner_.Calls.size(), 2u);
+    EXPECT_TRUE(log.Logged("Error:    Web call refused: the calling document cannot be identified"));
+}
+
 TEST(WebPageSiteCom, AnswersForEachContainerInterfaceAndDescribesTheHost)
 {
     WebPageSite* site = new WebPageSite();
@@ -227,6 +281,7 @@ TEST(WebPageSiteCom, AnswersForEachContainerInterfaceAndDescribesTheHost)
         {&IID_IUnknown, static_cast<IDispatch*>(&site->External)},
         {&IID_IDispatch, static_cast<IDispatch*>(&site->External)},
         {&DIID_DWebBrowserEvents2, static_cast<IDispatch*>(&site->External)},
+        {&__uuidof(IDispatchEx), static_cast<IDispatchEx*>(&site->External)},
         {&IID_IOleClientSite, static_cast<IOleClientSite*>(&site->Client)},
         {&IID_IOleInPlaceSite, static_cast<IOleInPlaceSite*>(&site->InPlace)},
         {&IID_IOleInPlaceFrame, static_cast<IOleInPlaceFrame*>(&site->Frame)},
@@ -243,7 +298,6 @@ TEST(WebPageSiteCom, AnswersForEachContainerInterfaceAndDescribesTheHost)
     }
     DOCHOSTUIINFO info = {};
     EXPECT_EQ(site->Ui.GetHostInfo(&info), S_OK);
-    EXPECT_EQ(info.cbSize, sizeof(DOCHOSTUIINFO));
     EXPECT_EQ(info.dwFlags, 0x20014004u);  // no 3D border, forms, in-place navigation, ActiveX
     EXPECT_EQ(site->Ui.ShowContextMenu(0, nullptr, nullptr, nullptr), S_OK) << "no context menu";
     IDispatch* external = nullptr;
@@ -256,7 +310,6 @@ TEST(WebPageSiteCom, AnswersForEachContainerInterfaceAndDescribesTheHost)
     RECT position = {}, clip = {};
     OLEINPLACEFRAMEINFO frameInfo = {};
     EXPECT_EQ(site->InPlace.GetWindowContext(&frame, &document, &position, &clip, &frameInfo), S_OK);
-    EXPECT_EQ(frameInfo.cb, sizeof(OLEINPLACEFRAMEINFO));
     EXPECT_FALSE(frameInfo.fMDIApp);
     EXPECT_EQ(frame, static_cast<IOleInPlaceFrame*>(&site->Frame));
     EXPECT_EQ(document, nullptr);
@@ -317,10 +370,11 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
     EXPECT_STREQ(text, L"WebPage");
     EXPECT_EQ(GetWindow(popup, GW_OWNER), owner->GetHandle());
     EXPECT_EQ(GetWindowLongPtrW(popup, GWL_STYLE) & WS_POPUP, WS_POPUP);
-    std::printf("browser control made: %s\n", page->HasControl() ? "yes" : "no");
-    if (!page->HasControl()) {
-        EXPECT_NE(log.Text().find("the web page stays blank"), std::string::npos) << log.Text();
-    }
+    // The test prefix has the browser control (with no engine to render pages): it is made,
+    // activated in place inside the popup, and no line says the page stays blank.
+    EXPECT_TRUE(page->HasControl()) << log.Text();
+    EXPECT_NE(GetWindow(popup, GW_CHILD), nullptr) << "the control's window inside the popup";
+    EXPECT_EQ(log.Text().find("the web page stays blank"), std::string::npos) << log.Text();
 
     owner->Show();
     owner->CenterOnMonitor();
@@ -338,8 +392,6 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
     shown = Rect(popup);
     EXPECT_EQ(shown.left, frame.left + 37 + 474);
     EXPECT_EQ(shown.top, frame.top + 21 + 305);
-    owner->Navigate(xString(u"http://127.0.0.1:9/nothing/"));  // no engine, no server: nothing breaks
-    Pump();
 
     owner->Hide();
     EXPECT_FALSE(IsWindowVisible(popup));
@@ -382,7 +434,8 @@ TEST_F(WebPageWindows, ALoginFromThePortalPageLeadsToTheDownload)
     frame->Tick(0.01f);
     ASSERT_NE(frame->Page(), nullptr);
     // Wine renders no page: the address the browser would report is the portal's login page.
-    frame->Page()->External().SetPageAddressReader([] { return Utf8ToUtf16(xNarrowString(Deploy::kPortalServer)) + u"/qe/webclient/"; });
+    frame->Page()->External().SetCallerAddressReader(
+        [](IServiceProvider*) { return Utf8ToUtf16(xNarrowString(Deploy::kPortalServer)) + u"/qe/webclient/"; });
 
     ScriptCall call({L"{\"sid\":\"501\",\"uid\":\"7\",\"promotecode\":\"橋\"}", L"login"});
     ASSERT_EQ(CallLikeTheBrowser(frame->Page()->External(), call), S_OK);

@@ -5,7 +5,6 @@
 #include "Engine/Common/xPlatformTime.h"
 
 void (*PlatformReadMacAddressHook)() = nullptr;
-void (*PlatformStartHardwareSurveyHook)() = nullptr;
 
 namespace
 {
@@ -41,6 +40,4 @@ void PlatformStartup()
 
     if (PlatformReadMacAddressHook)
         PlatformReadMacAddressHook();
-    if (PlatformStartHardwareSurveyHook)
-        PlatformStartHardwareSurveyHook();
 }

@@ -35,9 +35,9 @@ void PlatformStartup();
 // The launcher's own folder once start-up computed it ("/" separators, "/" at the end).
 const xString& BaseDirectory();
 
-// Start-up steps supplied by launcher modules; start-up calls each one that is set.
+// A start-up step supplied by a launcher module; start-up calls it when it is set. (The hardware
+// survey starts after the first frame instead, from the launcher's own start-up.)
 extern void (*PlatformReadMacAddressHook)();
-extern void (*PlatformStartHardwareSurveyHook)();
 
 // Platform layer used by the portable code above.
 void ShowAssertMessage(const xString& message);      // only under a debugger, on Windows

@@ -112,12 +112,13 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     if (UpdatePending)
         RunSplashLoop(instance, windows);  // returns only when the update was given up
 
-    const bool desktopShortcut = profile.IsDesktopShortcutEnabled();
-    if (desktopShortcut)
-        WriteDesktopShortcut();
+    const StartupShortcuts shortcuts = ChooseStartupShortcuts(
+        profile.IsDesktopShortcutEnabled(), profile.IsHomePageShortcutEnabled(), ClientInstall);
+    if (shortcuts.Desktop)
+        WriteDesktopShortcut(shortcuts.TaskbarPin);
     StartLauncherFontInstall();
     LoadResourcePackOnce();
-    if (desktopShortcut && profile.IsHomePageShortcutEnabled() && !ClientInstall)
+    if (shortcuts.HomePage)
         CreateProfileHomePageShortcut();
 
     CreateApplicationOnce(instance, windows);

@@ -109,12 +109,12 @@ LauncherUpdateSettings LauncherUpdateSettingsForProfile()
     return settings;
 }
 
-void WriteDesktopShortcut()
+void WriteDesktopShortcut(bool pinToTaskbar)
 {
     const xString& linkPath = GetDesktopLinkPath(Profile().GetShortcutName());
     if (!linkPath.IsEmpty())
         WriteShellLinkFile(linkPath, ModulePath(), xString(), xString());
-    if (!ClientInstall)
+    if (pinToTaskbar)
         PinToTaskbar(Profile().GetShortcutName());
 }
 

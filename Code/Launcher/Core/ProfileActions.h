@@ -27,10 +27,10 @@ void StartLauncherFontInstall();
 void InstallLauncherClient();
 // The launcher update's settings: the profile's update address, the pinned publisher, the exit.
 LauncherUpdateSettings LauncherUpdateSettingsForProfile();
-// The desktop shortcut to this launcher, rewritten at every start, and (unless clientinstall)
-// its taskbar pin; failures are ignored.
-void WriteDesktopShortcut();
+// The desktop shortcut to this launcher, rewritten at every start, and its taskbar pin when
+// asked (ChooseStartupShortcuts); failures are ignored.
+void WriteDesktopShortcut(bool pinToTaskbar);
 // The desktop link to the home page, unless it exists.
 void CreateProfileHomePageShortcut();
-// Makes platform start-up read the MAC address and start the hardware survey thread.
+// Makes platform start-up read the MAC address.
 void InstallPlatformStartupSteps();

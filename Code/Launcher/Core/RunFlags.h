@@ -6,4 +6,15 @@
 
 extern bool ClientInstall;               // "clientinstall": no taskbar pin, no home-page shortcut
 extern xString ForceVersion;             // "forceversion=": client version forced for every server
-extern bool UpdatePending;               // a newer launcher is being downloaded: run the splash loop
+extern bool UpdatePending;
+
+// Which shortcuts a start writes: the desktop shortcut when the profile has one, with the taskbar
+// pin, and the home-page shortcut beside it when the profile has that too; "clientinstall" (a
+// start by the client's own installer) leaves out the pin and the home-page shortcut.
+struct StartupShortcuts
+{
+    bool Desktop = false;
+    bool TaskbarPin = false;
+    bool HomePage = false;
+};
+StartupShortcuts ChooseStartupShortcuts(bool desktopEnabled, bool homePageEnabled, bool clientInstall);               // a newer launcher is being downloaded: run the splash loop

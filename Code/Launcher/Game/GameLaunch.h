@@ -10,11 +10,22 @@
 xString GameExecutablePath(const xString& clientFolder);
 
 // The game's arguments: the container window's handle as an unsigned decimal number, one space,
-// then the login text (which may be empty: the arguments then end in that space).
+// then the login text as exactly one argument (QuoteCommandLineArgument): spaces and quotes in
+// the text from the page cannot become arguments of their own.
 xString FormatGameArguments(uint64_t containerHandle, const xString& loginText);
+
+// `text` written so that the system's command-line reader (CommandLineToArgvW, the C runtime's
+// argv) gives it back as one argument, unchanged: as it is when it holds no blank or quote and
+// is not empty; otherwise in double quotes, each quote preceded by a backslash, and backslashes
+// doubled where they come before a quote or the closing quote.
+xString QuoteCommandLineArgument(const xString& text);
 
 // The command line of the game process: the executable in double quotes, a space, the arguments.
 xString FormatGameCommandLine(const xString& executable, const xString& arguments);
+
+// How long a game that announced its end (message 1215) may go on running before it is
+// terminated: long enough to finish writing its files.
+inline constexpr uint32_t kGameEndGraceSeconds = 5;
 
 enum class CloseRequestOutcome : int32_t
 {

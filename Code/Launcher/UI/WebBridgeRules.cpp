@@ -75,6 +75,13 @@ bool IsPortalPage(const xString& pageUrl, const xNarrowString& portalServer)
     return page.Scheme == portal.Scheme && page.Host == portal.Host && page.Port == portal.Port;
 }
 
+WebCallerVerdict JudgeWebCaller(const xString& callerDocument, const xNarrowString& portalServer)
+{
+    if (callerDocument.IsEmpty())
+        return WebCallerVerdict::Unknown;
+    return IsPortalPage(callerDocument, portalServer) ? WebCallerVerdict::Portal : WebCallerVerdict::OtherOrigin;
+}
+
 WebArgumentVerdict CheckWebArgument(const xString& text)
 {
     if (text.Length() > kWebCallMaxArgumentLength)

@@ -17,6 +17,16 @@ inline constexpr size_t kWebCallMaxArgumentLength = 2048;  // UTF-16 units
 // other schemes are never the portal's.
 bool IsPortalPage(const xString& pageUrl, const xNarrowString& portalServer);
 
+// Who may call: the document that makes the call (a frame's own, not the top-level page) must
+// be the portal's. An empty address is a caller that could not be identified.
+enum class WebCallerVerdict : int32_t
+{
+    Portal,
+    Unknown,
+    OtherOrigin,
+};
+WebCallerVerdict JudgeWebCaller(const xString& callerDocument, const xNarrowString& portalServer);
+
 enum class WebArgumentVerdict : int32_t
 {
     Accepted,

@@ -19,3 +19,8 @@ struct GameStart
 
 // Checks the executable (engine path) against `publisher` and starts it.
 GameStart StartVerifiedGame(const xString& executable, const xString& arguments, const PublisherIdentity& publisher);
+
+// Ends a game that announced its end but still runs: it is given `graceSeconds` to finish (its
+// files may still be being written) and terminated only after them. Returns at once; a worker
+// thread waits, owns the handle and logs the outcome.
+void EndGameProcessAfterGrace(KernelHandle process, uint32_t graceSeconds);

@@ -1,8 +1,11 @@
 #include "Launcher/Game/Windows/GameProcess.h"
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xLog.h"
 #include "Launcher/Game/GameLaunch.h"
 
+#include <thread>
+#include <utility>
 #include <vector>
 
 KernelHandle CreateGameProcess(const xString& executable, const xString& arguments, const wchar_t* currentDirectory)
@@ -43,4 +46,17 @@ GameStart StartVerifiedGame(const xString& executable, const xString& arguments,
     if (!start.Process)
         start.WhyNot.Format("the game process cannot be created (error %lu)", GetLastError());
     return start;
+}
+
+void EndGameProcessAfterGrace(KernelHandle process, uint32_t graceSeconds)
+{
+    KLOG("The game announced its end; it has %u s to finish before it is terminated", unsigned(graceSeconds));
+    std::thread([process = std::move(process), graceSeconds]() mutable {
+        if (WaitForSingleObject(process.Get(), DWORD(graceSeconds) * 1000) == WAIT_OBJECT_0) {
+            KLOG("The game process ended within its grace period");
+            return;
+        }
+        TerminateProcess(process.Get(), 0);
+        KLOG("The game process was terminated after its grace period");
+    }).detach();
 }

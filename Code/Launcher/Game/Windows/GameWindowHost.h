@@ -44,7 +44,7 @@ public:
 
     // The game messages, as the container's window procedure hands them on.
     void OnGameWindowReported(HWND gameWindow);
-    void OnGameEnded() { RunEnded = true; }
+    void OnGameEnded() { RunEnded = EndAnnounced = true; }
     void OnGameReady() { GameReady = true; }
 
     // True once the game run is over (the game ended, its window went, or it was abandoned): the
@@ -66,6 +66,7 @@ private:
     bool Maximized = false;
     bool GameReady = false;
     bool RunEnded = false;
+    bool EndAnnounced = false;  // the game sent its end message: it gets its grace period
     bool StartAttempted = false;
     xRect RestoreRect = kInitialRestoreRect;
     GameFrameMetrics Metrics;

@@ -90,6 +90,11 @@ void GameWindowHost::StopGameProcess()
     if (!Process)
         return;
     if (WaitForSingleObject(Process.Get(), 0) == WAIT_TIMEOUT) {
+        if (EndAnnounced) {
+            // A game that announced its end may still be writing its files.
+            EndGameProcessAfterGrace(std::move(Process), kGameEndGraceSeconds);
+            return;
+        }
         TerminateProcess(Process.Get(), 0);
         KLOG("The game process was terminated");
     }

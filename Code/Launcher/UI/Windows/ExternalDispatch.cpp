@@ -5,6 +5,8 @@
 #include "Launcher/UI/WebBridgeRules.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 
+#include <exdisp.h>
+#include <mshtml.h>
 #include <oleauto.h>
 
 namespace {
@@ -12,7 +14,43 @@ namespace {
 const DISPID kInvokeClientId = 1;
 const uint32_t kLoggedAddressUnits = 256;
 
+// The caller's window from its service provider.
+ComPtr<IHTMLWindow2> CallerWindow(IServiceProvider* caller)
+{
+    ComPtr<IHTMLWindow2> window;
+    if (caller == nullptr ||
+        FAILED(caller->QueryService(__uuidof(IHTMLWindow2), __uuidof(IHTMLWindow2), window.ReceiveVoid())))
+        window.Reset();
+    return window;
+}
+
+xString TakeText(BSTR text)
+{
+    xString taken = text != nullptr ? FromWide(text, SysStringLen(text)) : xString();
+    SysFreeString(text);
+    return taken;
+}
+
 }  // namespace
+
+xString CallerDocumentAddress(IServiceProvider* caller)
+{
+    ComPtr<IHTMLWindow2> window = CallerWindow(caller);
+    if (!window)
+        return xString();
+    ComPtr<IHTMLDocument2> document;
+    BSTR address = nullptr;
+    if (SUCCEEDED(window->get_document(document.Receive())) && document && SUCCEEDED(document->get_URL(&address)))
+        return TakeText(address);
+    // A window whose document the host may not read directly: its own browser names its address.
+    ComPtr<IServiceProvider> services;
+    ComPtr<IWebBrowser2> browser;
+    if (SUCCEEDED(window->QueryInterface(__uuidof(IServiceProvider), services.ReceiveVoid())) && services &&
+        SUCCEEDED(services->QueryService(__uuidof(IWebBrowserApp), __uuidof(IWebBrowser2), browser.ReceiveVoid())) &&
+        browser && SUCCEEDED(browser->get_LocationURL(&address)))
+        return TakeText(address);
+    return xString();
+}
 
 ExternalDispatch::ExternalDispatch(IUnknown* outer) : Outer_(outer) {}
 
@@ -22,8 +60,8 @@ HRESULT ExternalDispatch::QueryInterface(REFIID riid, void** object)
         return Outer_->QueryInterface(riid, object);
     if (object == nullptr)
         return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-        *object = static_cast<IDispatch*>(this);
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(IDispatchEx))) {
+        *object = static_cast<IDispatchEx*>(this);
         AddRef();
         return S_OK;
     }
@@ -69,23 +107,54 @@ HRESULT ExternalDispatch::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPP
 {
     if (!IsEqualIID(riid, IID_NULL))
         return E_INVALIDARG;
+    return Call(id, flags, params, nullptr);  // a plain Invoke names no caller
+}
+
+HRESULT ExternalDispatch::GetDispID(BSTR name, DWORD, DISPID* id)
+{
+    LPOLESTR names[] = {name};
+    return GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+}
+
+HRESULT ExternalDispatch::InvokeEx(DISPID id, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   IServiceProvider* caller)
+{
+    return Call(id, flags, params, caller);
+}
+
+HRESULT ExternalDispatch::DeleteMemberByName(BSTR, DWORD) { return E_NOTIMPL; }
+HRESULT ExternalDispatch::DeleteMemberByDispID(DISPID) { return E_NOTIMPL; }
+HRESULT ExternalDispatch::GetMemberProperties(DISPID, DWORD, DWORD*) { return E_NOTIMPL; }
+HRESULT ExternalDispatch::GetMemberName(DISPID, BSTR*) { return E_NOTIMPL; }
+HRESULT ExternalDispatch::GetNextDispID(DWORD, DISPID, DISPID*) { return S_FALSE; }
+HRESULT ExternalDispatch::GetNameSpaceParent(IUnknown**) { return E_NOTIMPL; }
+
+HRESULT ExternalDispatch::Call(DISPID id, WORD flags, DISPPARAMS* params, IServiceProvider* caller)
+{
     if (id != kInvokeClientId || (flags & DISPATCH_METHOD) == 0)
         return E_NOTIMPL;  // browser events arrive here too and are refused alike
     try {
-        return InvokeClient(params);
+        return InvokeClient(params, caller);
     } catch (...) {
         KLOG_ERROR("Web call stopped by an unexpected failure");
         return E_FAIL;
     }
 }
 
-HRESULT ExternalDispatch::InvokeClient(DISPPARAMS* params)
+HRESULT ExternalDispatch::InvokeClient(DISPPARAMS* params, IServiceProvider* caller)
 {
-    // Only the portal's own pages may log in: the browser navigates in place, so any page it
-    // reaches could otherwise start downloads and the game with arguments of its choosing.
-    const xString page = ReadPageAddress_ ? ReadPageAddress_() : xString();
-    if (!IsPortalPage(page, Portal_)) {
-        KLOG_ERROR("Web call refused: the page %s is not on the portal %s",
+    // Only the portal's own documents may log in: the browser navigates in place and pages hold
+    // frames of other sites, so any of them could otherwise start downloads and the game with
+    // arguments of its choosing.
+    const xString page = ReadCallerAddress_ ? ReadCallerAddress_(caller) : xString();
+    switch (JudgeWebCaller(page, Portal_)) {
+    case WebCallerVerdict::Portal:
+        break;
+    case WebCallerVerdict::Unknown:
+        KLOG_ERROR("Web call refused: the calling document cannot be identified");
+        return E_ACCESSDENIED;
+    case WebCallerVerdict::OtherOrigin:
+        KLOG_ERROR("Web call refused: the calling document %s is not on the portal %s",
                    LoggableText(page, kLoggedAddressUnits).CStr(), Portal_.CStr());
         return E_ACCESSDENIED;
     }

@@ -36,11 +36,6 @@ LRESULT CALLBACK ForwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lP
                                         : DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::function<xString()> DocumentAddressOf(WebPageSite* site)
-{
-    return [site] { return site->DocumentAddress(); };
-}
-
 // The browser's way of calling window.external: the dispatch id of the name, then the method
 // with the arguments stored last first.
 HRESULT CallExternal(ExternalDispatch& external, const xStringList& scriptArguments)
@@ -88,9 +83,9 @@ bool DeliverBridgeTestCall(HWND window, LPARAM lParam)
         return false;
     KLOG("Bridge test call (local deployment) as the page %s", LoggableText(page, 256).CStr());
     ExternalDispatch& external = KeyboardSite->External;
-    external.SetPageAddressReader([page] { return page; });
+    external.SetCallerAddressReader([page](IServiceProvider*) { return page; });
     const HRESULT result = CallExternal(external, arguments);
-    external.SetPageAddressReader(DocumentAddressOf(KeyboardSite));
+    external.SetCallerAddressReader(&CallerDocumentAddress);
     KLOG("Bridge test call answered 0x%08X", unsigned(result));
     return true;
 }
@@ -117,7 +112,6 @@ WebPageHost::WebPageHost(SkinWindow& owner, const SkinWebPageElement& element, c
     : Site_(new WebPageSite())
 {
     Site_->External.SetPortal(portal);
-    Site_->External.SetPageAddressReader(DocumentAddressOf(Site_));
     CreateControl();
     Configure(owner, element);
 }

@@ -22,6 +22,8 @@ HRESULT WebPageSite::QueryInterface(REFIID riid, void** object)
     *object = nullptr;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_DWebBrowserEvents2))
         *object = static_cast<IDispatch*>(&External);
+    else if (IsEqualIID(riid, __uuidof(IDispatchEx)))  // so that the browser names its caller
+        *object = static_cast<IDispatchEx*>(&External);
     else if (IsEqualIID(riid, IID_IOleClientSite))
         *object = static_cast<IOleClientSite*>(&Client);
     else if (IsEqualIID(riid, IID_IOleInPlaceSite))

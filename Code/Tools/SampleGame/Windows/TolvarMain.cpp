@@ -1,6 +1,7 @@
 // Tolvar.exe, the sample game: a small stand-in for the game that the demo and the tests start
 // through the launcher. It records the command line it received in "Tolvar.args.txt" beside
-// itself, shows its picture over the launcher's container window, following it (or in a window of
+// itself, and the arguments the system reads from it (CommandLineToArgvW), one a line after the
+// program's own, in "Tolvar.argv.txt"; it shows its picture over the launcher's container window, following it (or in a window of
 // its own when started without one), reports its window and readiness to the container, and reports its
 // end when asked to close. A file "Tolvar.ignore-close" beside it, or the environment variable
 // TOLVAR_IGNORE_CLOSE=1, makes it ignore close requests.
@@ -9,10 +10,26 @@
 #include "Tools/SampleGame/SampleGameMessages.h"
 #include "Tools/SampleGame/Windows/TolvarWindow.h"
 
+#include <shellapi.h>
+
 #include <cstdint>
 #include <vector>
 
 namespace {
+
+// The arguments after the program's own name, as the system's command-line reader splits them.
+std::vector<xString> SystemArguments()
+{
+    std::vector<xString> arguments;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (list == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(FromWide(list[i]));
+    LocalFree(list);
+    return arguments;
+}
 
 // The folder of this executable, ending with a backslash.
 xString ModuleFolder()
@@ -49,13 +66,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     SampleGameArguments arguments = ParseSampleGameCommandLine(FromWide(GetCommandLineW()));
     xString folder = ModuleFolder();
     WriteTextFile(folder + u"Tolvar.args.txt", arguments.Received, false);
+    const std::vector<xString> split = SystemArguments();
+    xString lines;
+    for (const xString& argument : split)
+        lines += argument + u"\n";
+    WriteTextFile(folder + u"Tolvar.argv.txt", lines, false);
 
     TolvarWindowOptions options;
     options.Container = LiveContainer(arguments.Container);
     options.IgnoreClose = IgnoresCloseRequests(folder);
     options.Caption = xString(u"container ") + (options.Container != nullptr ? xString::Printf(u"%llu",
                           static_cast<unsigned long long>(arguments.Container)) : xString(u"none")) +
-                      u"   " + arguments.LoginText;
+                      u"   " + (split.size() >= 2 ? split[1] : xString());
     options.EventLogPath = folder + u"Tolvar.log.txt";
     WriteTextFile(options.EventLogPath, options.Container != nullptr ? u"started in a container\r\n"
                                                                      : u"started in a window of its own\r\n", false);

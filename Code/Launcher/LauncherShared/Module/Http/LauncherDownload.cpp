@@ -21,6 +21,7 @@ std::atomic<uint32_t> gConnectSeconds{DownloadTimeouts().ConnectSeconds};
 std::atomic<uint32_t> gMinimumBytesPerSecond{DownloadTimeouts().MinimumBytesPerSecond};
 std::atomic<uint32_t> gSpeedWindowSeconds{DownloadTimeouts().SpeedWindowSeconds};
 std::atomic<uint64_t> gTextLimit{kDefaultTextLimit};
+std::atomic<uint32_t> gServiceCallSeconds{DownloadTimeouts().ServiceCallSeconds};
 
 std::string ToStd(const xNarrowString& text)
 {
@@ -317,6 +318,7 @@ void SetDownloadTimeouts(const DownloadTimeouts& timeouts)
     gConnectSeconds = timeouts.ConnectSeconds;
     gMinimumBytesPerSecond = timeouts.MinimumBytesPerSecond;
     gSpeedWindowSeconds = timeouts.SpeedWindowSeconds;
+    gServiceCallSeconds = timeouts.ServiceCallSeconds;
 }
 
 DownloadTimeouts GetDownloadTimeouts()
@@ -325,6 +327,7 @@ DownloadTimeouts GetDownloadTimeouts()
     timeouts.ConnectSeconds = gConnectSeconds.load();
     timeouts.MinimumBytesPerSecond = gMinimumBytesPerSecond.load();
     timeouts.SpeedWindowSeconds = gSpeedWindowSeconds.load();
+    timeouts.ServiceCallSeconds = gServiceCallSeconds.load();
     return timeouts;
 }
 

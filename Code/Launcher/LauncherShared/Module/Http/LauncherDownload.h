@@ -78,6 +78,9 @@ struct DownloadTimeouts
     uint32_t ConnectSeconds = 15;
     uint32_t MinimumBytesPerSecond = 1024;
     uint32_t SpeedWindowSeconds = 30;
+    // One deadline for each whole call to an online service (token login, version file,
+    // activation record), redirects and headers included.
+    uint32_t ServiceCallSeconds = 60;
 };
 void SetDownloadTimeouts(const DownloadTimeouts& timeouts);
 DownloadTimeouts GetDownloadTimeouts();

@@ -82,6 +82,52 @@ bool SplitHttpUrl(const std::string& url, HttpUrl& out)
     return true;
 }
 
+bool ResolveRedirectTarget(const std::string& current, const std::string& location, std::string& next)
+{
+    HttpUrl here;
+    if (!SplitHttpUrl(current, here) || location.empty())
+        return false;
+    for (char c : location) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == '\\')
+            return false;  // no address a server means in earnest holds these
+    }
+    const std::string scheme = here.Secure ? "https:" : "http:";
+    std::string target;
+    if (StartsWithNoCase(location, "http://") || StartsWithNoCase(location, "https://")) {
+        target = location;
+    } else if (location.compare(0, 2, "//") == 0) {
+        target = scheme + location;
+    } else if (location.find(':') < location.find_first_of("/?#")) {
+        return false;  // another scheme ("javascript:", "file:")
+    } else {
+        const std::string origin = scheme + "//" + here.Host + ":" + std::to_string(here.Port);
+        if (location[0] == '/') {
+            target = origin + location;
+        } else {
+            const std::string path = here.Path.substr(0, here.Path.find_first_of("?#"));
+            target = origin + path.substr(0, path.rfind('/') + 1) + location;
+        }
+    }
+    HttpUrl parts;
+    if (!SplitHttpUrl(target, parts))
+        return false;
+    next = target;
+    return true;
+}
+
+bool SecretRedirectAllowed(const HttpUrl& first, const HttpUrl& next)
+{
+    if (first.Secure && !next.Secure)
+        return false;
+    if (first.Host.size() != next.Host.size())
+        return false;
+    for (size_t i = 0; i < first.Host.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(first.Host[i])) != std::tolower(static_cast<unsigned char>(next.Host[i])))
+            return false;
+    }
+    return true;
+}
+
 std::string FileNameFromUrl(const std::string& url)
 {
     size_t slash = url.rfind('/');

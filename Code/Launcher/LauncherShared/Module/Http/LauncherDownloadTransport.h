@@ -31,6 +31,13 @@ std::string FirstLineOf(const std::string& text);
 // empty, when the line does not end within `limit` bytes or holds a NUL: a line is taken whole or
 // not at all, so "1.0.0" is never taken for "1.0".
 bool FirstWholeLine(const std::string& body, size_t limit, std::string& line);
+// The address a redirect's Location leads to from `current`: an absolute http(s) address as it
+// is, "//host/.." with the current scheme, "/path" on the current origin, a relative path beside
+// the current one. False for other schemes and for text that is no address.
+bool ResolveRedirectTarget(const std::string& current, const std::string& location, std::string& next);
+// Whether a request that carries a secret may follow a redirect from `first` (the configured
+// address) to `next`: never from https to plain http, never to another host (letter case aside).
+bool SecretRedirectAllowed(const HttpUrl& first, const HttpUrl& next);
 // Reads the first position of "bytes <first>-<last>/<total>"; false when it is not of that form.
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
 // Whether an answer to a request for the bytes from `start` can give them, and how many bytes of
@@ -48,6 +55,9 @@ public:
     virtual ~HttpBodySink() = default;
     virtual bool Accept(int status, const std::string& contentRange) = 0;
     virtual bool Receive(const uint8_t* data, size_t count) = 0;
+    // The answer's Location header, told before Accept when the answer has one (connections
+    // that do not follow redirects leave the decision to their caller).
+    virtual void Location(const std::string&) {}
 };
 
 enum class HttpBodyEnd
@@ -85,6 +95,8 @@ struct TransportTimeouts
     uint32_t ConnectSeconds;
     uint32_t MinimumBytesPerSecond;
     uint32_t SpeedWindowSeconds;
+    // False: a redirect answer is handed to the sink (with its Location) instead of followed.
+    bool FollowRedirects = true;
 };
 
 // The minimum-speed rule of every request: from the moment it is sent, each window of

@@ -4,6 +4,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xJobs.h"
 #include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Services/Md5.h"
 #include "Launcher/LauncherShared/Module/Services/WebText.h"
@@ -76,11 +77,42 @@ int64_t CurrentUnixMilliseconds()
 
 void PostActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl)
 {
-    const xNarrowString body = FormActivationRecordBody(login, MacAddressText(), CurrentUnixMilliseconds());
+    ActivationLogin sent = login;
+    if (!sent.Token.IsEmpty() && !IsSecureAddress(statisticsUrl)) {
+        // The token (and the hash over it, which gives it away to an offline search) never
+        // travels in clear: the record goes without it.
+        LogMessage(LogLevelWarning, "activation record: %s is not an https address; the token is left out",
+                   statisticsUrl.CStr());
+        sent.Token = xString();
+    }
+    const xNarrowString body = FormActivationRecordBody(sent, MacAddressText(), CurrentUnixMilliseconds());
     const xNarrowString answer = WebPostText(statisticsUrl, body);
     const xNarrowString token = Utf16ToUtf8(login.Token);
-    KLOG("POST: %s?%s", statisticsUrl.CStr(), MaskSecretIn(body, PercentEncode(token)).CStr());
+    KLOG("POST: %s?%s", statisticsUrl.CStr(), MaskActivationRecordBody(body, token).CStr());
     KLOG("ErrorMessage: %s", EscapeControlText(MaskSecretIn(answer, token)).CStr());
+}
+
+xNarrowString MaskActivationRecordBody(const xNarrowString& body, const xNarrowString& token)
+{
+    // The hash covers the token with values that stand beside it in the log: shown, it would let
+    // anyone who reads the log find the token by trying every candidate.
+    xNarrowString masked = MaskSecretIn(body, PercentEncode(token));
+    const xNarrowString field("&hash=");
+    const uint32_t start = masked.Find(field);
+    if (start == xNarrowString::NotFound)
+        return masked;
+    const uint32_t valueStart = start + field.Length();
+    uint32_t valueEnd = masked.Find("&", valueStart);
+    if (valueEnd == xNarrowString::NotFound)
+        valueEnd = masked.Length();
+    const xNarrowString hash = masked.Substring(valueStart, valueEnd - valueStart);
+    return masked.Substring(0, valueStart) + MaskSecret(hash) + masked.Substring(valueEnd);
+}
+
+bool IsSecureAddress(const xNarrowString& url)
+{
+    HttpUrl parts;
+    return SplitHttpUrl(std::string(url.Begin(), url.End()), parts) && parts.Secure;
 }
 
 void QueueActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl)

@@ -23,5 +23,11 @@ int64_t CurrentUnixMilliseconds();
 // Queues one record for `statisticsUrl` (scheme://host[:port]/BoxActiveRec), creating the job
 // system on first use. Returns at once.
 void QueueActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl);
-// The job's work: forms the body now and posts it; logs the request (token masked) and answer.
+// The job's work: forms the body now and posts it; logs the request (token and hash masked) and
+// the answer. The token is sent only to an https address: to any other the record goes without
+// it (the hash then covers no token) and a warning says so.
 void PostActivationRecord(const ActivationLogin& login, const xNarrowString& statisticsUrl);
+// The body as the log shows it: the token (as sent, percent-encoded) and the hash masked.
+xNarrowString MaskActivationRecordBody(const xNarrowString& body, const xNarrowString& token);
+// Whether the address is an https one.
+bool IsSecureAddress(const xNarrowString& url);

@@ -43,6 +43,13 @@ xString RunAutoLogin(const xString& key, const AutoLoginSettings& settings)
         return xString();
     }
     LoginToken = LoginTokenOfKey(key);
+    HttpUrl tokenService;
+    const std::string tokenUrl(settings.TokenLoginUrl.Begin(), settings.TokenLoginUrl.End());
+    if (!SplitHttpUrl(tokenUrl, tokenService) || !tokenService.Secure) {
+        // The key would travel in clear: nothing is sent.
+        Refuse("the token-login address is not an https address; the key is not sent");
+        return xString();
+    }
     HttpUrl admin;  // its host alone is the value of "admin_url"
     if (!SplitHttpUrl(std::string(settings.AdminServer.Begin(), settings.AdminServer.End()), admin)) {
         Refuse("the admin server address is not an http address");

@@ -1,5 +1,6 @@
 #include "Launcher/LauncherShared/Module/Services/ServerVersionFile.h"
 
+#include "Engine/Common/DeadlineCall.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Services/TokenAnswer.h"
@@ -65,7 +66,12 @@ xNarrowString QueryServerClientVersion(const xNarrowString& clientArguments, con
     const xNarrowString sid = ClientArgumentValue(clientArguments, "sid", [](const xNarrowString& value) {
         KLOG("SidString=%s", value.CStr());
     });
-    const xNarrowString version = ChooseServerClientVersion(ReadServerVersionFile(DownloadTextAll(versionFileUrl)), sid);
+    // The admin server is an online service too: one deadline for the whole fetch.
+    xNarrowString text;
+    if (!CallWithDeadline([versionFileUrl] { return DownloadTextAll(versionFileUrl); },
+                          GetDownloadTimeouts().ServiceCallSeconds, text))
+        LogMessage(LogLevelWarning, "version file refused: no answer within the call's deadline");
+    const xNarrowString version = ChooseServerClientVersion(ReadServerVersionFile(text), sid);
     if (!version.IsEmpty() && !IsUsableVersion(Utf8ToUtf16(version))) {
         LogMessage(LogLevelWarning, "version file refused: the entry is not a usable version");
         return xNarrowString();

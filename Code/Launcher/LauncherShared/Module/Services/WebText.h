@@ -1,7 +1,9 @@
 #pragma once
 // The online services' requests: a GET (token login) and a form POST (activation record) that
-// return the answer's text. Both go through the downloader's HTTP client with its time-outs,
-// so a service that does not answer cannot hold the launcher up; https certificates are checked.
+// return the answer's text. Both go through the downloader's HTTP client with its time-outs and
+// one deadline for the whole call (DownloadTimeouts::ServiceCallSeconds), so a service that does
+// not answer, or answers a byte at a time, cannot hold the launcher up; https certificates are
+// checked, and a redirect is followed only to the same host, never from https to http.
 #include "Engine/Common/xString.h"
 
 // The body of a 2xx answer up to its first NUL byte; empty when the request failed, timed out,
@@ -14,5 +16,3 @@ xNarrowString WebPostText(const xNarrowString& url, const xNarrowString& body);
 xNarrowString PercentEncode(const xNarrowString& text);
 
 constexpr size_t WebAnswerLimit = 64 * 1024;
-// A request that is still receiving after this long is given up (a service that trickles).
-constexpr uint32_t WebAnswerSeconds = 60;

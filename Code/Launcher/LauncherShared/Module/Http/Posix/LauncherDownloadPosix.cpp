@@ -37,6 +37,7 @@ struct GetState
     CURL* Curl = nullptr;
     HttpBodySink* Sink = nullptr;
     std::string ContentRange;
+    std::string Location;
     bool Accepted = false;
     bool Refused = false;
     bool Stopped = false;
@@ -47,6 +48,8 @@ struct GetState
             Accepted = true;
             long status = 0;
             curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &status);
+            if (!Location.empty())
+                Sink->Location(Location);
             Refused = !Sink->Accept(int(status), ContentRange);
         }
         return !Refused;
@@ -75,16 +78,25 @@ int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, 
     return 0;
 }
 
+// The value of a header line after its name and colon, without surrounding blanks.
+std::string HeaderValue(const std::string& line, size_t nameLength)
+{
+    size_t first = line.find_first_not_of(" \t", nameLength);
+    size_t last = line.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : line.substr(first, last + 1 - first);
+}
+
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     GetState& state = *static_cast<GetState*>(user);
     std::string line(data, size * count);
     if (line.compare(0, 5, "HTTP/") == 0) {
         state.ContentRange.clear();  // a new response (after a redirect or a 100 Continue)
+        state.Location.clear();
     } else if (line.size() > 14 && curl_strnequal(line.c_str(), "Content-Range:", 14)) {
-        size_t first = line.find_first_not_of(" \t", 14);
-        size_t last = line.find_last_not_of(" \t\r\n");
-        state.ContentRange = first == std::string::npos ? std::string() : line.substr(first, last + 1 - first);
+        state.ContentRange = HeaderValue(line, 14);
+    } else if (line.size() > 9 && curl_strnequal(line.c_str(), "Location:", 9)) {
+        state.Location = HeaderValue(line, 9);
     }
     return size * count;
 }
@@ -158,7 +170,7 @@ private:
         curl_easy_setopt(Curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(Curl_, CURLOPT_USERAGENT, AgentName);
         curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(Curl_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(Curl_, CURLOPT_FOLLOWLOCATION, Timeouts_.FollowRedirects ? 1L : 0L);
         curl_easy_setopt(Curl_, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(Curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(Curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

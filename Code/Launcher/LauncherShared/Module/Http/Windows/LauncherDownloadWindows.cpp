@@ -45,11 +45,16 @@ bool QueryNumber(HINTERNET request, DWORD query, DWORD& value)
 
 std::string QueryText(HINTERNET request, DWORD query)
 {
-    char buffer[128] = {};
-    DWORD length = sizeof(buffer) - 1;
-    if (!HttpQueryInfoA(request, query, buffer, &length, nullptr))
-        return std::string();
-    return std::string(buffer, length);
+    std::vector<char> buffer(128);
+    DWORD length = DWORD(buffer.size() - 1);
+    if (!HttpQueryInfoA(request, query, buffer.data(), &length, nullptr)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length > 8192)
+            return std::string();
+        buffer.assign(length + 1, 0);  // `length` now holds the size the text needs
+        if (!HttpQueryInfoA(request, query, buffer.data(), &length, nullptr))
+            return std::string();
+    }
+    return std::string(buffer.data(), length);
 }
 
 class WinInetConnection : public HttpConnection
@@ -85,9 +90,7 @@ public:
                                                 acceptTypes, RequestFlags(), 0));
         if (!request)
             return HttpBodyEnd::RequestFailed;
-        if (!Send(request.Get(), extraHeader))
-            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
-        return ReceiveAnswer(request.Get(), sink, pace);
+        return Exchange(request.Get(), extraHeader, std::string(), sink, pace);
     }
 
     HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
@@ -98,9 +101,7 @@ public:
                                                 acceptTypes, RequestFlags(), 0));
         if (!request)
             return HttpBodyEnd::RequestFailed;
-        if (!Send(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body))
-            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
-        return ReceiveAnswer(request.Get(), sink, pace);
+        return Exchange(request.Get(), "Content-Type: application/x-www-form-urlencoded\r\n", body, sink, pace);
     }
 
 private:
@@ -112,7 +113,18 @@ private:
                       INTERNET_FLAG_KEEP_CONNECTION;
         if (Secure_)
             flags |= INTERNET_FLAG_SECURE;
+        if (!Timeouts_.FollowRedirects)
+            flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
         return flags;
+    }
+
+    // Sends the request and receives its answer.
+    HttpBodyEnd Exchange(HINTERNET request, const std::string& headers, const std::string& body, HttpBodySink& sink,
+                         TransferPace& pace)
+    {
+        if (!Send(request, headers, body))
+            return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpBodyEnd::TooSlow : HttpBodyEnd::RequestFailed;
+        return ReceiveAnswer(request, sink, pace);
     }
 
     bool Send(HINTERNET request, const std::string& headers, const std::string& body = std::string())
@@ -130,6 +142,9 @@ private:
     {
         DWORD status = 0;
         QueryNumber(request, HTTP_QUERY_STATUS_CODE, status);
+        const std::string location = QueryText(request, HTTP_QUERY_LOCATION);
+        if (!location.empty())
+            sink.Location(location);
         if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
             return HttpBodyEnd::Stopped;
         int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));

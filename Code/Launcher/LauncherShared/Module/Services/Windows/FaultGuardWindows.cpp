@@ -1,6 +1,7 @@
 // A fault that nothing handles on a guarded thread reaches the process's unhandled-exception
-// filter; ours ends that thread instead of the process. Faults that a driver handles itself
-// never get here, and other threads go on to the filter that was installed before.
+// filter; ours writes it to the log and ends the process at once, never running code of the
+// faulted thread again. Faults that a driver handles itself never get here, and other threads
+// go on to the filter that was installed before.
 #include "Launcher/LauncherShared/Module/Services/FaultGuard.h"
 
 #include "Engine/Common/xLog.h"
@@ -18,8 +19,8 @@ LONG WINAPI GuardFilter(EXCEPTION_POINTERS* exception)
 {
     if (tGuarded) {
         const DWORD code = exception && exception->ExceptionRecord ? exception->ExceptionRecord->ExceptionCode : 0;
-        LogMessage(LogLevelWarning, "hardware probe failed with exception 0x%08lX; its thread ends", code);
-        ExitThread(1);
+        LogMessage(LogLevelCritical, "hardware probe failed with exception 0x%08lX; the launcher ends", code);
+        TerminateProcess(GetCurrentProcess(), code != 0 ? UINT(code) : 1u);
     }
     return gPreviousFilter ? gPreviousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
