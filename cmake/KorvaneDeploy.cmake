@@ -3,9 +3,29 @@
 # left in the CMake variable KORVANE_DEPLOY_<key>.
 # The local settings may name @KORVANE_TEST_HTTP_PORT@ (and the other test ports), so that
 # several test runs on one machine can use their own servers.
-set(KORVANE_TEST_HTTP_PORT 18080 CACHE STRING "Port of the local resource server (nginx) for the demo and tests")
-set(KORVANE_TEST_HTTPS_PORT 18443 CACHE STRING "Port of the local token-login stub (HTTPS)")
-set(KORVANE_TEST_STATS_PORT 18081 CACHE STRING "Port of the local statistics stub")
+# No port is assumed free: a build tree configured without them takes a block of ports that are
+# free when it is first configured (cmake/free_ports.py) and keeps it in its cache. The block's
+# layout, base + offset: 0 resource server, 1 statistics, 2 admin, 5 and 6 the integration stub,
+# 20 the reliability suite's server, 22 token login, 23 its untrusted twin (the derived ports are
+# set beside the tests that use them). To take a new block: cmake -U 'KORVANE_TEST_*' <build tree>.
+if(NOT DEFINED CACHE{KORVANE_TEST_HTTP_PORT} OR NOT DEFINED CACHE{KORVANE_TEST_HTTPS_PORT}
+   OR NOT DEFINED CACHE{KORVANE_TEST_STATS_PORT})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/free_ports.py 24
+    OUTPUT_VARIABLE _free_base OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _free_result)
+  if(NOT _free_result EQUAL 0)
+    message(FATAL_ERROR "No free ports for the test servers on 127.0.0.1")
+  endif()
+  math(EXPR _free_https "${_free_base} + 22")
+  math(EXPR _free_stats "${_free_base} + 1")
+else()
+  set(_free_base 0)
+  set(_free_https 0)
+  set(_free_stats 0)
+endif()
+set(KORVANE_TEST_HTTP_PORT ${_free_base} CACHE STRING "Port of the local resource server (nginx) for the demo and tests")
+set(KORVANE_TEST_HTTPS_PORT ${_free_https} CACHE STRING "Port of the local token-login stub (HTTPS)")
+set(KORVANE_TEST_STATS_PORT ${_free_stats} CACHE STRING "Port of the local statistics stub")
 math(EXPR _default_admin_port "${KORVANE_TEST_HTTP_PORT} + 2")
 set(KORVANE_TEST_ADMIN_PORT ${_default_admin_port} CACHE STRING "Port of the local admin server stub (version.js)")
 # The font the test servers publish as "simhei.fnt" (any TrueType file; a Debian package's font,

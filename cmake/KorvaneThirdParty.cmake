@@ -1,5 +1,6 @@
 # Libraries taken from Debian's packages: the LZMA SDK sources (lzma-dev), rapidxml
-# (librapidxml-dev), GoogleTest sources (googletest) and libcurl for the native build.
+# (librapidxml-dev), GoogleTest (libgtest-dev, libgmock-dev; its sources from googletest for the
+# cross builds) and libcurl for the native build.
 # The headers are copied into the build tree so that the Windows build never sees /usr/include.
 set(KORVANE_THIRD_PARTY_DIR ${CMAKE_BINARY_DIR}/third_party)
 
@@ -29,17 +30,21 @@ configure_file(/usr/include/rapidxml/rapidxml.hpp ${KORVANE_THIRD_PARTY_DIR}/rap
 add_library(korvane_rapidxml INTERFACE)
 target_include_directories(korvane_rapidxml SYSTEM INTERFACE ${KORVANE_THIRD_PARTY_DIR}/rapidxml)
 
-if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest sources are missing: install Debian's googletest")
-endif()
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-if(KORVANE_SANITIZE AND NOT WIN32)
-  foreach(_t gtest gtest_main gmock)
-    target_compile_options(${_t} PRIVATE -fsanitize=address,undefined)
-  endforeach()
+# GoogleTest: the native build links Debian's prebuilt library (libgtest-dev, libgmock-dev); the
+# cross builds compile its sources (googletest) once per build tree.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gmock)
+    message(FATAL_ERROR "GoogleTest's gmock is missing: install Debian's libgmock-dev")
+  endif()
+else()
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources are missing: install Debian's googletest")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
 if(NOT WIN32)

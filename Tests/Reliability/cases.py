@@ -17,7 +17,7 @@ Columns of a row (Case):
 import os
 import re
 
-from faults import (FailFirst, IgnoreRange, LyingHead, OtherBytes, Overlong, Redirect, Reset, Serve, Short,
+from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OtherBytes, Overlong, Redirect, Reset, Serve, Short,
                     Silent, SilentAfterHead, SilentAfterHeaders, Status, Throttle, Trickle, WrongContentRange, Zeros)
 
 # Short windows for the cases about slow servers (the defaults would make each case take minutes).
@@ -76,10 +76,14 @@ class KillLoop:
 
 
 class TwoAtOnce:
-    """`trials` times: the folder is set to the case's state and two runs start together."""
+    """`trials` times: the folder is set to the case's state, a first run starts, and a second one
+    starts while the server holds the first inside its download (give the row's "pkg" the fault
+    HoldFirstRun). The first is let go once the second has shown that it decided: the path
+    `decided` (below the launcher folder) exists, or the second run ended."""
 
-    def __init__(self, run, trials=4):
+    def __init__(self, run, decided="Publish0/PackageLock.ins", trials=1):
         self.run = run
+        self.decided = decided
         self.trials = trials
 
 
@@ -181,9 +185,10 @@ CASES = [
     Case("verify_good", run=Verify(), expect=[Says("all .* entries match")]),
 
     # 1. Two runs on one launcher folder.
-    Case("two_runs_fresh", run=TwoAtOnce(Sync()), fault="1",
+    Case("two_runs_fresh", serve={"pkg": HoldFirstRun()}, run=TwoAtOnce(Sync()), fault="1",
          expect=[Installed(), Installed(client="Publish0"), StoredManifest(), NoTemporaries()]),
-    Case("two_runs_update", state="installed", run=TwoAtOnce(Sync(sid="502"), trials=3), fault="1",
+    Case("two_runs_update", serve={"pkg": HoldFirstRun()}, state="installed", run=TwoAtOnce(Sync(sid="502")),
+         fault="1",
          expect=[Installed("2.0"), Installed("2.0", client="Publish0"), StoredManifest("2.0"), NoTemporaries()]),
 
     # 2. Manifests without a root element (or its attributes) are missing, and never stored.

@@ -3,6 +3,7 @@
 An object's answer(exchange) sends the whole answer to one request through the Exchange of
 hostile_server.py and returns whether the connection may be kept for the next request.
 """
+import os
 import select
 import time
 
@@ -264,3 +265,24 @@ class Throttle:
             position += len(piece)
             time.sleep(0.1)
         return True
+
+
+class HoldFirstRun:
+    """Two runs of one case at once, made certain: every request of this kind from the run tagged
+    "first-<n>" is held, unanswered, until the driver creates <log dir>/<case>.release-first-<n>
+    (at most `bound` seconds). The driver learns that the first run is held, inside its download
+    and holding its folders, from <log dir>/<case>.held-first-<n>."""
+
+    def __init__(self, bound=120):
+        self.bound = bound
+
+    def answer(self, exchange):
+        run = exchange.run
+        if run.startswith("first-"):
+            with open(exchange.log_path(".held-" + run), "a") as handle:
+                handle.write("%s %s\n" % (exchange.request.method, exchange.name))
+            release = exchange.log_path(".release-" + run)
+            deadline = time.monotonic() + self.bound
+            while not os.path.exists(release) and time.monotonic() < deadline:
+                time.sleep(0.05)
+        return exchange.plain(exchange.content())

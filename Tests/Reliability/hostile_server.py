@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A resource server that misbehaves on purpose, byte by byte (standard library only).
 
-Every request names its case first: /<case>/<file>. The case's row in cases.py says how each
+Every request names its case first: /<case>/<file>, or /<case>~<run>/<file> when the driver tells
+several runs of one case apart (see faults.HoldFirstRun). The case's row in cases.py says how each
 kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package) is
 answered; files without a fault are served from the published site as a CDN would (HEAD, Range,
 keep-alive). Each request is appended to <log dir>/<case>.log as one line:
@@ -94,11 +95,12 @@ class Handler(socketserver.BaseRequestHandler):
             self.send(self.head_bytes(200, [("Content-Length", "2")]) + b"ok")
             return True
         pieces = request.path.lstrip("/").split("/", 1)
-        row = case_table.CASES_BY_NAME.get(pieces[0])
+        case_name, _, run = pieces[0].partition("~")
+        row = case_table.CASES_BY_NAME.get(case_name)
         if row is None or len(pieces) != 2:
             self.send(self.head_bytes(404, [("Content-Length", "0")]))
             return True
-        exchange = Exchange(self, row, request, pieces[1])
+        exchange = Exchange(self, row, request, pieces[1], run)
         keep = exchange.answer()
         exchange.record()
         return keep
@@ -107,8 +109,9 @@ class Handler(socketserver.BaseRequestHandler):
 class Exchange:
     """One request of one case: finds the file, applies the case's fault, logs what was sent."""
 
-    def __init__(self, handler, row, request, name):
+    def __init__(self, handler, row, request, name, run=""):
         self.handler = handler
+        self.run = run
         self.row = row
         self.request = request
         self.name = name
@@ -117,6 +120,9 @@ class Exchange:
         self.sent = 0
 
     # The driver's view of the server: the file's bytes and the number of earlier requests.
+    def log_path(self, suffix=".log"):
+        return os.path.join(LOG_DIR, self.row.name + suffix)
+
     def site_bytes(self, relative=None):
         path = os.path.join(SITE, relative or self.name)
         with open(path, "rb") as handle:

@@ -179,8 +179,15 @@ class Context:
             env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1:detect_leaks=0").lstrip(":")
         return env
 
-    def start(self, run, tag):
-        program, arguments = run.arguments(self)
+    def start(self, run, tag, tell_server=False):
+        """Starts `run`; with tell_server its requests name `tag` to the server (/<case>~<tag>/)."""
+        base = self.url
+        if tell_server:
+            self.url = base[:-1] + "~" + tag + "/"
+        try:
+            program, arguments = run.arguments(self)
+        finally:
+            self.url = base
         os.environ.update(self.environment())
         output_path = os.path.join(self.root, "output-%s.txt" % tag)
         process = self.programs.start(program, arguments, output_path, self.file_size_limit)
@@ -196,10 +203,22 @@ class Context:
         return code
 
     def clear_server_log(self):
-        try:
-            os.remove(os.path.join(self.args.log, self.case.name + ".log"))
-        except FileNotFoundError:
-            pass
+        for name in os.listdir(self.args.log) if os.path.isdir(self.args.log) else []:
+            if name == self.case.name + ".log" or name.startswith((self.case.name + ".held-",
+                                                                   self.case.name + ".release-")):
+                os.remove(os.path.join(self.args.log, name))
+
+    def wait_for(self, path, process, timeout=RUN_TIMEOUT):
+        """True once `path` exists; False when `process` ended first or the time ran out."""
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            if process.poll() is not None or time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def server_file(self, suffix):
+        return os.path.join(self.args.log, self.case.name + suffix)
 
     # --- what the checks read --------------------------------------------------------------------
     def client_files(self, client="Publish"):
@@ -301,13 +320,21 @@ def run_kill_loop(ctx, loop):
 
 
 def run_two_at_once(ctx, pair):
+    """The first run is held by the server inside its download; the second starts then, and the
+    first is let go only once the second has decided (pair.decided exists)."""
     problems = []
     for trial in range(pair.trials):
         if trial:
             ctx.reset()
             ctx.clear_server_log()
-        first = ctx.start(pair.run, "first-%d" % trial)
-        second = ctx.start(pair.run, "second-%d" % trial)
+        first_tag, second_tag = "first-%d" % trial, "second-%d" % trial
+        first = ctx.start(pair.run, first_tag, tell_server=True)
+        if not ctx.wait_for(ctx.server_file(".held-" + first_tag), first):
+            problems.append("trial %d: the first run was never held inside its download" % trial)
+        second = ctx.start(pair.run, second_tag, tell_server=True)
+        if not ctx.wait_for(os.path.join(ctx.folder, pair.decided), second):
+            problems.append("trial %d: the second run ended or hung without making %s" % (trial, pair.decided))
+        open(ctx.server_file(".release-" + first_tag), "w").close()
         codes = [ctx.finish(first), ctx.finish(second)]
         if codes != [ctx.case.exit] * 2:
             problems.append("trial %d: exit codes %s, expected %d for both" % (trial, codes, ctx.case.exit))
