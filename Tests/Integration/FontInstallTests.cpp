@@ -1,8 +1,9 @@
 // The font thread's work against nginx: a good packed font is fetched (HEAD, then GET), unpacked
 // beside the launcher and checked against the deployment's checksum; a damaged one is fetched
 // three times, each attempt counting from 0, and then given up so that the game can start; a
-// truncated local copy is replaced; nothing is fetched when the Fonts folder has the font.
+// truncated local copy is replaced; nothing is fetched when the Fonts folder has the good font.
 #include "DeploySettings.h"
+#include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Support/LogCapture.h"
@@ -115,7 +116,12 @@ TEST_F(FontInstall, ADamagedFontIsFetchedThreeTimesThenGivenUpSoTheGameCanStart)
 
 TEST_F(FontInstall, NothingIsFetchedWhenTheFontsFolderHasTheFont)
 {
-    ASSERT_TRUE(WriteText(Fonts_ / "simhei.ttf", "installed by the system"));
+    // The published font in the system's Fonts folder (a junk file of that name would not do).
+    ASSERT_TRUE(InstallFont(Settings("font")));
+    std::string font;
+    ASSERT_TRUE(ReadBytes(Launcher_ / "simhei.ttf", font));
+    ASSERT_TRUE(WriteText(Fonts_ / "simhei.ttf", font));
+    ASSERT_TRUE(GetFileSystem().DeleteFile(Launcher_ / "simhei.ttf"));
     const FontInstallSettings settings = Settings("font-unused");
     const size_t logStart = AccessLogSize();
     FontDownloading = true;

@@ -35,10 +35,11 @@ LogLocalTime GetLogLocalTime()
 
 // Binary mode: lines end in "\n" exactly as formatted. Others may read the log while it is open,
 // but no other process may write it: a second launcher is refused (before anything is emptied)
-// and takes the next name.
+// and takes the next name. Not inherited ("N"): a launcher started by this one (the installed
+// copy, the update) must not keep this log held after this process ends.
 std::FILE* OpenLogFile(const xString& path)
 {
-    return _wfsopen(Wide(path), L"wb", _SH_DENYWR);
+    return _wfsopen(Wide(path), L"wbN", _SH_DENYWR);
 }
 
 xLogDeviceConsole* OpenConsoleDevice()
