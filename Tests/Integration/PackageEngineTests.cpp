@@ -216,7 +216,7 @@ TEST(PackageEngine, StoredPackageThatVerifiesIsNotFetchedAgain)
     std::atomic<bool> stop{false};
     EXPECT_EQ(RunPackageJob(job, CountingIo(fetches), status, stop), 0u);
     EXPECT_EQ(status.State.load(), DownloadState::Done);
-    EXPECT_TRUE(status.FullDownloadDone.load());
+    EXPECT_EQ(status.KeptBytes.load(), uint64_t(built.Package.size()));  // every file from the kept package
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(status.ReceivedBytes.load(), 0u);
     ExpectClientMatches(job.ClientFolder, files);

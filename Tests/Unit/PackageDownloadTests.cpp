@@ -146,6 +146,17 @@ protected:
 
     uint32_t Run() { return RunPackageJob(Job, Server.Io(), Status, Stop); }
 
+    // The sample files and a large one, published and installed as published.
+    BuiltPackage PublishInstalled(std::vector<SourceFile>& files)
+    {
+        files.push_back({"big.dat", SampleBytes(400000, 3), false, false});
+        BuiltPackage built = BuildPackage(files);
+        Publish(built);
+        for (const SourceFile& file : files)
+            WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+        return built;
+    }
+
     std::string Client(const char* name) { return ReadText(Job.ClientFolder + X(name)); }
 };
 
@@ -180,11 +191,7 @@ TEST_F(PackageDownloadTest, FullDownloadBuildsAnEmptyClientFolder)
 TEST_F(PackageDownloadTest, PartialDownloadRepairsDamagedFilesOnly)
 {
     auto files = SampleFiles();
-    files.push_back({"big.dat", SampleBytes(400000, 3), false, false});
-    const BuiltPackage built = BuildPackage(files);
-    Publish(built);
-    for (const SourceFile& file : files)
-        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    PublishInstalled(files);
     // Missing, truncated and altered files; an extra file the manifest does not list.
     GetFileSystem().DeleteFile(Job.ClientFolder + X("readme.txt"));
     WriteText(Job.ClientFolder + X("資料/設定.ini"), "[遊戲]\n");
@@ -269,11 +276,7 @@ TEST_F(PackageDownloadTest, StoredPackageThatVerifiesIsNotFetchedAgain)
 TEST_F(PackageDownloadTest, RepairsUseTheKeptPackageFirst)
 {
     auto files = SampleFiles();
-    files.push_back({"big.dat", SampleBytes(400000, 3), false, false});
-    const BuiltPackage built = BuildPackage(files);
-    Publish(built);
-    for (const SourceFile& file : files)
-        WriteText(Job.ClientFolder + X(file.Name.c_str()), file.Content);
+    const BuiltPackage built = PublishInstalled(files);
     WriteText(Job.ClientFolder + X("readme.txt"), "damaged");
     WriteText(Job.ClientFolder + X("資料/設定.ini"), "damaged");
     // The kept package holds readme.txt's bytes but other bytes where 資料/設定.ini lies.
