@@ -313,7 +313,9 @@ CASES = [
     Case("linked_file", state="damaged", setup="link-file", fault="13", expect=[NothingOutside()]),
     # Nor the launcher folder: links at the names of its temporary and lock files are never
     # written through.
-    Case("linked_launcher_files", setup="link-launcher-files",
+    # (Under Wine a POSIX link shows no reparse point: the lock files open its target, which is
+    # never written, but the two locks then share it and the run waits.)
+    Case("linked_launcher_files", setup="link-launcher-files", wine=False,
          expect=[Installed(), NothingOutside(), NoTemporaries()]),
     Case("hardlinked_launcher_files", setup="hardlink-launcher-files",
          expect=[Installed(), NothingOutside(), NoTemporaries()]),
