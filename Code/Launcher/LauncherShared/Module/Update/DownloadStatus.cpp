@@ -49,6 +49,7 @@ const char* DownloadFailureText(DownloadFailure failure)
     case DownloadFailure::EntriesRefused: return "the manifest lists files that may not be written";
     case DownloadFailure::NoDiskSpace: return "not enough free disk space";
     case DownloadFailure::DiskWriteFailed: return "cannot write to the disk";
+    case DownloadFailure::NotVerified: return "the server's files could not be verified as the publisher's";
     default: return "unknown failure";
     }
 }

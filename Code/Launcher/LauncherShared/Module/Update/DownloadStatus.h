@@ -27,6 +27,7 @@ enum class DownloadFailure : int32_t
     EntriesRefused = 7,       // the manifest lists entries that may not be written
     NoDiskSpace = 8,          // not enough free disk space for the download
     DiskWriteFailed = 9,      // the disk refused a write (full, read-only, ...)
+    NotVerified = 20,         // the pinned publisher's signature or a signed SHA-256 did not hold
 };
 
 struct DownloadStatusRecord
