@@ -2,13 +2,12 @@
 # Wine prefix trusts, the test publisher's certificate under it, a second certificate under the
 # same CA and an untrusted other publisher, made with openssl once per build tree by
 # scripts/test-signing.sh (keys stay in the build tree). The test publisher's certificate SHA-256
-# is the pinned publisher identity of the local deployment (Deploy/local.ini).
-set(KORVANE_TEST_PUBLISHER_SHA256 "")
-if(NOT WIN32)
-  return()
-endif()
+# is the pinned publisher identity of the local deployment (Deploy/local.ini). Native builds
+# make the same set: their tests sign and check published version files with it.
 find_program(KORVANE_OPENSSL openssl REQUIRED)
-find_program(KORVANE_OSSLSIGNCODE osslsigncode REQUIRED)
+if(WIN32)
+  find_program(KORVANE_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
 set(KORVANE_TEST_SIGNING_DIR ${CMAKE_BINARY_DIR}/test-signing)
 set(KORVANE_TEST_SIGNING_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/test-signing.sh)
 execute_process(COMMAND bash ${KORVANE_TEST_SIGNING_SCRIPT} make ${KORVANE_TEST_SIGNING_DIR}

@@ -49,5 +49,6 @@ endif()
 
 if(NOT WIN32)
   find_package(CURL REQUIRED)
+  find_package(OpenSSL REQUIRED)  # SHA-256 and detached signatures (libssl-dev)
   find_package(Threads REQUIRED)
 endif()

@@ -4,6 +4,7 @@
 #
 #   test-signing.sh make <dir>                      certificates and keys below <dir>, once
 #   test-signing.sh sign <dir> <signer> <in> <out>  <in> signed (SHA-256) by <signer> as <out>
+#   test-signing.sh cms <dir> <signer> <in> <out>   a detached CMS signature of <in> (DER) as <out>
 #
 # Signers: "publisher" (the test publisher, under the test CA that the Wine prefix trusts),
 # "colleague" (another certificate under that same CA) and "other-publisher" (under "other-ca",
@@ -56,8 +57,15 @@ case "${1:-}" in
     [ -x "$in" ] && chmod +x "$out.signing"
     mv -f "$out.signing" "$out"
     ;;
+  cms)
+    dir=$2 signer=$3 in=$4 out=$5
+    [ -f "$dir/$signer.crt" ] || { echo "test-signing.sh: no signer $signer in $dir" >&2; exit 1; }
+    openssl cms -sign -binary -nosmimecap -outform DER -signer "$dir/$signer.crt" -inkey "$dir/$signer.key" \
+      -in "$in" -out "$out.signing"
+    mv -f "$out.signing" "$out"
+    ;;
   *)
-    echo "usage: $0 make <dir> | sign <dir> <signer> <in> <out>" >&2
+    echo "usage: $0 make <dir> | sign|cms <dir> <signer> <in> <out>" >&2
     exit 2
     ;;
 esac

@@ -3,8 +3,10 @@
 // its source byte for byte. Then the installed folder is damaged and repaired, and the publisher's
 // verify command checks the served version over HTTP, before and after the package is corrupted.
 #include "Engine/Common/FileSystem.h"
+#include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Support/CrcForgery.h"
 #include "Support/PackageFixture.h"
 #include "Support/ProgramRun.h"
 
@@ -240,6 +242,69 @@ TEST(RoundTrip, VerifyChecksTheServedVersionAndNamesACorruptEntry)
     EXPECT_TRUE(Contains(output, "problem: ")) << output;
     EXPECT_TRUE(Contains(output, files[2].Name)) << output;
     EXPECT_FALSE(Contains(output, files[0].Name)) << output;
+}
+
+// The publisher signs with the test identity; korvane-sync pins it. A forged entry with the
+// manifest's CRC-32C, another signer's seal and a replayed older seal are refused with exit 7.
+TEST(RoundTrip, SignedPublicationOnlyInstallsThePublishersBytes)
+{
+    const std::string signing = KORVANE_TEST_SIGNING_DIR;
+    const std::string identity = " --sign-cert " + Quoted(HostPath(signing + "/publisher.crt")) + " --sign-key " +
+                                 Quoted(HostPath(signing + "/publisher.key"));
+    const std::vector<ClientFile> files = Client();
+    TempFolder source("rt-signed");
+    WriteSource(source.Path(), files);
+    const Site site = MakeSite("signed");
+    const std::string version = "4.0.s";
+    std::string output;
+    int published = Publish("client --source " + Quoted(Utf8(source.Path())) + " --version " + version + " --out " +
+                                Quoted(Utf8(site.Folder)) + identity,
+                            output);
+    if (published != 0 && Contains(output, "cannot sign"))
+        GTEST_SKIP() << output;
+    ASSERT_EQ(published, 0) << output;
+    EXPECT_TRUE(Contains(output, "Startup" + version + ".idx: signed, 7 files")) << output;
+    const std::string versions = "versions --out " + Quoted(Utf8(site.Folder)) + " --default " + version;
+    ASSERT_EQ(Publish(versions + identity + " --serial 20", output), 0) << output;
+
+    TempFolder launcher("rt-signed-launcher");
+    const xString client = launcher.Path() + u"Publish/";
+    const std::string pin = ReadText(X(HostPath(signing + "/publisher.sha256").c_str())).substr(0, 64);
+    const std::string sync =
+        "--server " + site.Url + " --sid 501 --dir " + Quoted(Utf8(launcher.Path())) + " --publisher " + pin;
+    EXPECT_EQ(Sync(sync, output), 0) << output;
+    ExpectInstalled(client, files);
+
+    // The stored sound bank's bytes in the package become others with the same CRC-32C.
+    const ClientFile& bank = files[3];
+    const xString packagePath = site.Folder + X(("Startup" + version + ".pkg").c_str());
+    std::string package = ReadText(packagePath);
+    const size_t start = package.find(bank.Content);
+    ASSERT_NE(start, std::string::npos);
+    std::string forged = "forged" + bank.Content.substr(6);
+    ForgeCrc32c(forged, Crc32c(bank.Content.data(), bank.Content.size(), 0));
+    ASSERT_TRUE(WriteText(packagePath, package.replace(start, forged.size(), forged)));
+    const xString installedBank = client + X(bank.Name.c_str());
+    ASSERT_TRUE(WriteText(installedBank, "damaged"));
+    GetFileSystem().DeleteFile(launcher.Path() + X(("Startup" + version + ".pkg").c_str()));  // fetched anew
+    EXPECT_EQ(Sync(sync, output), 7) << output;
+    EXPECT_TRUE(Contains(output, "could not be verified")) << output;
+    EXPECT_TRUE(ReadText(installedBank) == "damaged");
+
+    // Seals the pin refuses: another signer's, and the publisher's own older one.
+    const std::string other = " --sign-cert " + Quoted(HostPath(signing + "/other-publisher.crt")) + " --sign-key " +
+                              Quoted(HostPath(signing + "/other-publisher.key"));
+    for (const std::string& seal : {other + " --serial 30", identity + " --serial 19"}) {
+        ASSERT_EQ(Publish(versions + seal, output), 0) << output;
+        EXPECT_EQ(Sync(sync, output), 7) << output;
+        EXPECT_TRUE(Contains(output, "the version file was refused")) << output;
+    }
+    // Without a pin an unsealed version file and no index are enough, as before.
+    ASSERT_TRUE(WriteText(packagePath, ReadText(packagePath).replace(start, forged.size(), bank.Content)));
+    ASSERT_EQ(Publish(versions, output), 0) << output;
+    GetFileSystem().DeleteFile(launcher.Path() + X(("Startup" + version + ".pkg").c_str()));
+    EXPECT_EQ(Sync("--server " + site.Url + " --sid 501 --dir " + Quoted(Utf8(launcher.Path())), output), 0) << output;
+    ExpectInstalled(client, files);
 }
 
 TEST(RoundTrip, PublishRefusesNamesNoLauncherInstalls)

@@ -94,6 +94,8 @@ TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
     noFolder.Failure = DownloadFailure::NoClientFolder;
     LoadingInputs stopped = State(DownloadState::Verifying);
     stopped.Failure = DownloadFailure::Stopped;
+    LoadingInputs forged = State(DownloadState::Downloading, true);
+    forged.Failure = DownloadFailure::NotVerified;
     struct Case
     {
         const char* Name;
@@ -106,6 +108,7 @@ TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
         {"manifest undecodable", undecodable, u"遊戲資料損壞，請重試"},
         {"no client folder", noFolder, u"無法寫入遊戲資料夾"},
         {"stopped", stopped, u"下載已中斷，請重試"},
+        {"not the publisher's files", forged, u"無法驗證遊戲檔案，請重試"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

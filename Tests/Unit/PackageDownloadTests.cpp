@@ -7,7 +7,12 @@
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 #include "Launcher/LauncherShared/Module/Update/PackageDownload.h"
+#include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
+#include "Support/BuildTreePath.h"
+#include "Support/CrcForgery.h"
+#include "Support/LogCapture.h"
 #include "Support/PackageFixture.h"
+#include "Tools/Publishing/DetachedSigner.h"
 
 #include <gtest/gtest.h>
 
@@ -670,3 +675,193 @@ TEST(PackageCheck, SpaceForEntriesCountsGrowthAndOneTemporaryFileBesideAnOldOne)
 }
 
 }  // namespace
+
+// ---- A pinned publisher: the signed version index vouches for the manifest and every file ----
+
+namespace {
+
+std::string SigningFile(const char* name)
+{
+    return ReadText(BuildTreePath((std::string(KORVANE_TEST_SIGNING_DIR "/") + name).c_str()));
+}
+
+ByteVector Bytes(const std::string& text)
+{
+    ByteVector bytes;
+    bytes.Resize(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin());
+    return bytes;
+}
+
+// The index of a built version and its signature by `signer` ("publisher", "other-publisher").
+std::string IndexText(const BuiltPackage& built, const std::vector<SourceFile>& files, const char* version)
+{
+    VersionIndex index;
+    index.Version = version;
+    index.Manifest = {built.Manifest.Size(), Sha256(built.Manifest.Data(), built.Manifest.Size())};
+    index.Package = {built.Package.size(), Sha256(built.Package.data(), built.Package.size())};
+    for (const SourceFile& file : files)
+        index.Entries.PushBack({file.Name.c_str(), {file.Content.size(), Sha256(file.Content.data(), file.Content.size())}});
+    return FormatVersionIndex(index).CStr();
+}
+
+bool Sign(const std::string& text, const char* signer, std::string& signature)
+{
+    SigningIdentity identity{Bytes(SigningFile((std::string(signer) + ".crt").c_str())),
+                             Bytes(SigningFile((std::string(signer) + ".key").c_str()))};
+    ByteVector out;
+    xNarrowString error;
+    if (!SignDetached(reinterpret_cast<const uint8_t*>(text.data()), text.size(), identity, out, error))
+        return false;
+    signature.assign(out.begin(), out.end());
+    return true;
+}
+
+class PinnedDownloadTest : public PackageDownloadTest
+{
+protected:
+    std::vector<SourceFile> Files{{"Bin/game.dll", RandomBytes(6000, 9), false, false},
+                                  {"資料/設定.ini", "[遊戲]\nname=Korvane\n", false, true},
+                                  {"Data/world.dat", SampleBytes(9000, 2), true, false}};
+    BuiltPackage Built;
+
+    void SetUp() override
+    {
+        PackageDownloadTest::SetUp();
+        Job.Version = "1.0.3";
+        Job.PublisherPinned = true;
+        std::string pin = SigningFile("publisher.sha256");
+        ASSERT_TRUE(ParseSha256(xNarrowString(pin.substr(0, 64).c_str()), Job.Publisher));
+        Built = BuildPackage(Files);
+        Publish(Built);
+        std::string signature;
+        if (!Sign("probe", "publisher", signature))
+            GTEST_SKIP() << "this build's publishing library does not sign";
+        PublishIndex(IndexText(Built, Files, "1.0.3"), "publisher");
+    }
+
+    void PublishIndex(const std::string& text, const char* signer)
+    {
+        std::string signature;
+        ASSERT_TRUE(Sign(text, signer, signature));
+        Server.Files["Startup1.0.3.idx"] = text;
+        Server.Files["Startup1.0.3.idx.sig"] = signature;
+    }
+
+    // The package with game.dll's bytes replaced by others of the same length and CRC-32C.
+    std::string ForgedPackage() const
+    {
+        std::string package = Built.Package;
+        const std::string& original = Files[0].Content;
+        size_t start = package.find(original);
+        EXPECT_NE(start, std::string::npos);
+        std::string forged = "MZ evil code" + original.substr(12);
+        ForgeCrc32c(forged, Crc32c(original.data(), original.size(), 0));
+        EXPECT_EQ(Crc32c(forged.data(), forged.size(), 0), Crc32c(original.data(), original.size(), 0));
+        return package.replace(start, forged.size(), forged);
+    }
+
+    bool NoClientFileWritten()
+    {
+        for (const SourceFile& file : Files)
+            if (Exists(Job.ClientFolder + X(file.Name.c_str())) || Exists(Job.ClientFolder + X(file.Name.c_str()) + u".ktmp"))
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(PinnedDownloadTest, SignedVersionInstallsExactly)
+{
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    for (const SourceFile& file : Files)
+        EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+}
+
+TEST_F(PinnedDownloadTest, ForgedEntryWithTheSameCrcNeverLands)
+{
+    // Both ways in: the whole package (its CRC-32C is unchanged too) and game.dll's range alone.
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial download" : "full download");
+        Status.ResetForRun();
+        DeleteFileChecked(Job.LauncherFolder + u"Startup1.0.3.pkg", false, false);
+        for (const SourceFile& file : Files)
+            WriteText(Job.ClientFolder + X(file.Name.c_str()), partial ? file.Content : std::string());
+        WriteText(Job.ClientFolder + X("Bin/game.dll"), "old game.dll");
+        Server.Files["Startup1.0.3.pkg"] = ForgedPackage();
+
+        Job.PublisherPinned = false;  // without a pin the forgery passes: the fixture forges for real
+        EXPECT_EQ(Run(), 0u);
+        EXPECT_EQ(Client("Bin/game.dll").substr(0, 12), "MZ evil code");
+
+        Status.ResetForRun();
+        DeleteFileChecked(Job.LauncherFolder + u"Startup1.0.3.pkg", false, false);
+        WriteText(Job.ClientFolder + X("Bin/game.dll"), "old game.dll");
+        Job.PublisherPinned = true;
+        EXPECT_EQ(Run(), 0u);
+        EXPECT_EQ(Status.Failure.load(), DownloadFailure::NotVerified);
+        EXPECT_NE(Status.State.load(), DownloadState::Done);
+        EXPECT_EQ(Client("Bin/game.dll"), "old game.dll");
+        EXPECT_FALSE(Exists(Job.ClientFolder + X("Bin/game.dll.ktmp")));
+    }
+}
+
+TEST_F(PinnedDownloadTest, UnverifiedIndexOrManifestIsRefusedBeforeAnythingIsFetchedOrWritten)
+{
+    const std::string good = IndexText(Built, Files, "1.0.3");
+    const std::string signedManifest = Server.Files["Startup1.0.3.crc"];
+    const ByteVector otherManifest = BuildPackage({Files[0]}).Manifest;
+    struct Case
+    {
+        const char* What;
+        std::function<void()> Serve;
+    } cases[] = {
+        {"another signer", [&] { PublishIndex(good, "other-publisher"); }},
+        {"no signature", [&] { Server.Files.erase("Startup1.0.3.idx.sig"); }},
+        {"no index", [&] { Server.Files.erase("Startup1.0.3.idx"); }},
+        {"index altered after signing",
+         [&] {
+             PublishIndex(good, "publisher");
+             Server.Files["Startup1.0.3.idx"] = good + "file 1 " + std::string(64, '0') + " extra\n";
+         }},
+        {"index of another version", [&] { PublishIndex(IndexText(Built, Files, "1.0.2"), "publisher"); }},
+        {"manifest not the signed one",
+         [&] {
+             PublishIndex(good, "publisher");
+             Server.Files["Startup1.0.3.crc"] = std::string(otherManifest.begin(), otherManifest.end());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder launcher{"pinned"};
+        Job.LauncherFolder = launcher.Path();
+        Server.Files["Startup1.0.3.crc"] = signedManifest;
+        PublishIndex(good, "publisher");
+        c.Serve();
+        Status.ResetForRun();
+        Server.Ranges.clear();
+        Server.FileFetches.clear();
+        EXPECT_EQ(Run(), 0u);
+        EXPECT_EQ(Status.Failure.load(), DownloadFailure::NotVerified);
+        EXPECT_EQ(Server.FileFetches.count("Startup1.0.3.pkg"), 0u);
+        EXPECT_TRUE(Server.Ranges.empty());
+        EXPECT_TRUE(NoClientFileWritten());
+    }
+}
+
+TEST_F(PinnedDownloadTest, WithoutAPinAnUnsignedServerStillWorksWithOneWarning)
+{
+    Server.Files.erase("Startup1.0.3.idx");
+    Server.Files.erase("Startup1.0.3.idx.sig");
+    Job.PublisherPinned = false;
+    LogCapture log;
+    EXPECT_EQ(Run(), 0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_EQ(Client("Bin/game.dll"), Files[0].Content);
+    size_t warnings = 0;
+    for (const std::string& line : log.Lines())
+        warnings += line.find("no publisher is pinned") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1u);
+}

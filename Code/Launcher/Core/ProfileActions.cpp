@@ -18,6 +18,7 @@
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdateRules.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
+#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
 void SelectClientVersionForProfile(const xString& requested)
@@ -29,6 +30,10 @@ void SelectClientVersionForProfile(const xString& requested)
     request.ResourceBaseUrl = profile.GetResourceBaseUrl();
     request.Sid = profile.SidString;
     request.ReportEvent = &ReportEvent;
+    // The publisher that signs the game also seals the version file and signs the version index.
+    const PublisherIdentity publisher = ConfiguredPublisher();
+    request.PublisherPinned = publisher.IsConfigured() && xNarrowString(Deploy::kSignedUpdates) == "on";
+    request.Publisher = publisher.Sha256;
     SelectClientVersion(request);
 }
 

@@ -1,7 +1,9 @@
 // korvane-publish client: the package and manifest of one client version.
 #include "Tools/Common/ProgressText.h"
 #include "Tools/Common/ToolFiles.h"
+#include "Tools/Publish/IndexPublishing.h"
 #include "Tools/Publish/PublishCommands.h"
+#include "Tools/Publish/SigningOptions.h"
 #include "Tools/Publish/SourceFolder.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 #include "Tools/Publishing/ManifestWriter.h"
@@ -14,6 +16,7 @@ namespace {
 
 const char kHelp[] =
     "usage: korvane-publish client --source DIR --version V --out DIR [--xx] [--jobs N] [--store | --level N]\n"
+    "                              [--sign-cert CERT --sign-key KEY]\n"
     "\n"
     "Packs every file below DIR into Startup<V>.pkg (each file stored or LZMA-compressed, whichever\n"
     "is smaller; executables with the x86 branch filter) and writes the manifest Startup<V>.crc.\n"
@@ -24,11 +27,16 @@ const char kHelp[] =
     "  --xx           also record xxHash32 checksums; the launcher then checks those\n"
     "  --jobs N       compression threads (default: one per processor)\n"
     "  --store        store every file without trying to compress it (quick test packages)\n"
-    "  --level N      LZMA effort from 0 (fastest) to 9 (smallest, the default)\n";
+    "  --level N      LZMA effort from 0 (fastest) to 9 (smallest, the default)\n"
+    "  --sign-cert CERT, --sign-key KEY\n"
+    "                 also write the version index Startup<V>.idx (SHA-256 of the manifest, the\n"
+    "                 package and every file) and its detached signature Startup<V>.idx.sig, made\n"
+    "                 with this certificate and private key (PEM files)\n";
 
 const OptionSpec kOptions[] = {
     RequiredValue("source"), RequiredValue("version"), RequiredValue("out"), Flag("xx"),
     OptionalValue("jobs"),   Flag("store"),            OptionalValue("level"),
+    kSignCertOption,         kSignKeyOption,
 };
 
 // Folders below this size get no progress output besides the summary.
@@ -46,15 +54,32 @@ private:
     std::chrono::steady_clock::time_point Start_ = std::chrono::steady_clock::now();
 };
 
-// The package streams into its published file.
+// The package streams into its published file (and, for the index, through SHA-256).
 class PublishedPackageSink : public PackageSink
 {
 public:
-    explicit PublishedPackageSink(PublishedFile& file) : File_(file) {}
-    bool Write(const uint8_t* data, size_t length) override { return File_.Write(data, length); }
+    PublishedPackageSink(PublishedFile& file, bool hash) : File_(file), Hash_(hash) {}
+    bool Write(const uint8_t* data, size_t length) override
+    {
+        if (Hash_) {
+            Digest_.Update(data, length);
+            Size_ += length;
+        }
+        return File_.Write(data, length);
+    }
+    IndexedBytes Finish()
+    {
+        IndexedBytes bytes;
+        bytes.Size = Size_;
+        bytes.Sha256 = Digest_.Finish();
+        return bytes;
+    }
 
 private:
     PublishedFile& File_;
+    bool Hash_;
+    Sha256Stream Digest_;
+    uint64_t Size_ = 0;
 };
 
 int RunClient(const ToolOptions& args)
@@ -79,6 +104,12 @@ int RunClient(const ToolOptions& args)
         options.Encoding.Level = int(number);
     }
 
+    SigningIdentity identity;
+    const SigningChoice signing = ReadSigningOptions(args, identity, error);
+    if (signing == SigningChoice::Refused)
+        return ReportError(ExitUsage, error);
+    const bool signIndex = signing == SigningChoice::Signed;
+
     const xString source = Utf8ToUtf16(args.Get("source"));
     const xString outFolder = Utf8ToUtf16(args.Get("out"));
     const xString out = ToDirectoryPath(outFolder);
@@ -93,14 +124,20 @@ int RunClient(const ToolOptions& args)
         return ReportError(ExitFailure, error);
 
     AlignedVector<PackageSource> sources;
+    EntryDigests digests;
     uint64_t totalBytes = 0;
     for (const SourceFile& file : listed) {
         PackageSource packageSource;
         packageSource.Name = file.Name;
         packageSource.Size = file.Size;
         xString path = file.Path;
-        packageSource.Read = [path](ByteVector& bytes, xNarrowString& readError) {
-            return ReadWholeFile(path, kMaxPackageFileSize, bytes, readError);
+        xNarrowString name = file.Name;
+        packageSource.Read = [path, name, signIndex, &digests](ByteVector& bytes, xNarrowString& readError) {
+            if (!ReadWholeFile(path, kMaxPackageFileSize, bytes, readError))
+                return false;
+            if (signIndex)
+                digests.Add(name, bytes.Data(), bytes.Size());
+            return true;
         };
         totalBytes += file.Size;
         sources.PushBack(std::move(packageSource));
@@ -119,7 +156,7 @@ int RunClient(const ToolOptions& args)
     if (!package.Open(out + Utf8ToUtf16(base + ".pkg"), error))
         return ReportError(ExitFailure, error);
     PackageManifest summary;
-    PublishedPackageSink sink(package);
+    PublishedPackageSink sink(package, signIndex);
     bool built = BuildPackage(sources, options, sink, summary, error);
     progress.Finish();
     if (!built)
@@ -133,8 +170,13 @@ int RunClient(const ToolOptions& args)
         return ReportError(ExitFailure, error);
     if (!manifestFile.Write(manifest.Data(), manifest.Size()))
         return ReportError(ExitFailure, xNarrowString("cannot write ") + Utf16ToUtf8(manifestFile.Destination()));
-    // The package first: a manifest must never name bytes that are not yet published.
-    if (!package.Commit(error) || !manifestFile.Commit(error))
+    VersionIndex index;
+    if (signIndex && !BuildVersionIndex(version, manifest, sink.Finish(), summary, digests, index, error))
+        return ReportError(ExitFailure, error);
+    // The package first: a manifest must never name bytes that are not yet published; the index
+    // that vouches for both comes before the manifest too.
+    if (!package.Commit(error) || (signIndex && !PublishVersionIndex(out, base, index, identity, error)) ||
+        !manifestFile.Commit(error))
         return ReportError(ExitFailure, error);
 
     uint32_t compressedCount = 0;
@@ -146,7 +188,10 @@ int RunClient(const ToolOptions& args)
         compressedCount, FormatByteSize(totalBytes).CStr(), header.TotalSize, header.PackageCrc);
     if (header.HasHash)
         report.AppendFormat(", xx=%u", header.PackageHash);
-    report.AppendFormat("\n%s.crc: %u bytes\ndone in %.1f s\n", base.CStr(), unsigned(manifest.Size()), clock.Elapsed());
+    report.AppendFormat("\n%s.crc: %u bytes\n", base.CStr(), unsigned(manifest.Size()));
+    if (signIndex)
+        report.AppendFormat("%s.idx: signed, %u files\n", base.CStr(), unsigned(index.Entries.Size()));
+    report.AppendFormat("done in %.1f s\n", clock.Elapsed());
     WriteToolText(ToolStream::Out, report);
     if (header.TotalSize > 0x7FFFFFFFu)
         WriteToolText(ToolStream::Error,

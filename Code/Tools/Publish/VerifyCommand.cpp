@@ -1,6 +1,9 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Package/DetachedSignature.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
+#include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
+#include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
 #include "Tools/Common/ProgressText.h"
 #include "Tools/Common/ToolConsole.h"
 #include "Tools/Publish/PublishCommands.h"
@@ -16,8 +19,8 @@
 namespace {
 
 const char kHelp[] =
-    "usage: korvane-publish verify --server URL --version V [--min-speed B/S] [--max-manifest N]\n"
-    "                              [--deadline S]\n"
+    "usage: korvane-publish verify --server URL --version V [--publisher SHA256] [--min-speed B/S]\n"
+    "                              [--max-manifest N] [--deadline S]\n"
     "\n"
     "Fetches Startup<V>.crc from the resource server, then every entry of Startup<V>.pkg by byte\n"
     "ranges, and checks sizes, unpacking and checksums against the manifest. Prints every problem\n"
@@ -25,6 +28,9 @@ const char kHelp[] =
     "\n"
     "  --server URL   the resource base address, e.g. http://127.0.0.1:18480/korvane/\n"
     "  --version V    the client version to check\n"
+    "  --publisher SHA256   also check the signed index Startup<V>.idx: its signature by the\n"
+    "                       certificate of this SHA-256, and the SHA-256 of the manifest and of\n"
+    "                       every entry it lists\n"
     "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
     "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
     "  --deadline S         give the whole check up after S seconds (1800)\n";
@@ -38,6 +44,7 @@ const OptionSpec kOptions[] = {
     OptionalValue("min-speed"),
     OptionalValue("max-manifest"),
     OptionalValue("deadline"),
+    OptionalValue("publisher"),
 };
 
 double SteadyNow()
@@ -55,6 +62,55 @@ bool FetchRange(const xNarrowString& url, uint64_t start, uint64_t length, ByteV
     return DownloadRangeToBuffer(url, start, length, out, &received) == FetchResult::Complete && out.Size() == length;
 }
 
+// A whole small remote file, or false with the reason.
+bool FetchWhole(const xNarrowString& url, uint64_t limit, ByteVector& out, xNarrowString& error)
+{
+    RemoteFileInfo info = QueryRemoteFile(url);
+    if (info.Status != 200 || info.Size < 0 || uint64_t(info.Size) > limit) {
+        error = url + xNarrowString::Printf(": not available (HTTP status %d)", info.Status);
+        return false;
+    }
+    if (!FetchRange(url, 0, uint64_t(info.Size), out)) {
+        error = url + ": did not arrive whole";
+        return false;
+    }
+    return true;
+}
+
+// The signed index of the version checked against the pinned publisher and the manifest's bytes;
+// the manifest's entries get the SHA-256 the index lists.
+bool CheckSignedIndex(const xNarrowString& base, const xNarrowString& version, const Sha256Digest& publisher,
+                      const ByteVector& manifestBytes, PackageManifest& manifest, xNarrowString& error)
+{
+    const xNarrowString indexUrl = base + "Startup" + version + kVersionIndexSuffix;
+    ByteVector text, signature;
+    if (!FetchWhole(indexUrl, kDefaultManifestLimit, text, error) ||
+        !FetchWhole(indexUrl + kSignatureSuffix, kMaxSignatureSize, signature, error))
+        return false;
+    xNarrowString detail;
+    SignatureCheck check =
+        VerifyDetachedSignature(text.Data(), text.Size(), signature.Data(), signature.Size(), publisher, detail);
+    if (check != SignatureCheck::Valid) {
+        error = indexUrl + ": " + SignatureCheckText(check) + (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
+        return false;
+    }
+    VersionIndex index;
+    if (!ParseVersionIndex(text.Data(), text.Size(), index, error)) {
+        error = indexUrl + ": " + error;
+        return false;
+    }
+    if (index.Version != version || index.Manifest.Size != manifestBytes.Size() ||
+        Sha256(manifestBytes.Data(), manifestBytes.Size()) != index.Manifest.Sha256) {
+        error = indexUrl + ": the signed index is not of this version's manifest";
+        return false;
+    }
+    if (!BindManifestToIndex(manifest.Entries, index, error))
+        return false;
+    PrintTool(ToolStream::Out, "%s: signed by the pinned publisher, %u files\n", indexUrl.CStr(),
+              unsigned(index.Entries.Size()));
+    return true;
+}
+
 int RunVerify(const ToolOptions& args)
 {
     xNarrowString base = args.Get("server"), version = args.Get("version"), error;
@@ -70,6 +126,9 @@ int RunVerify(const ToolOptions& args)
             return ReportError(ExitUsage, "--min-speed needs BYTES/SECONDS, for example 1024/30");
         SetDownloadTimeouts(timeouts);
     }
+    Sha256Digest publisher{};
+    if (args.Has("publisher") && !ParseSha256(args.Get("publisher"), publisher))
+        return ReportError(ExitUsage, "--publisher needs the certificate's SHA-256: 64 hex digits");
     uint64_t manifestLimit = kDefaultManifestLimit;
     if (args.Has("max-manifest")) {
         uint64_t limit = 0;
@@ -102,6 +161,8 @@ int RunVerify(const ToolOptions& args)
     if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error,
                          manifestLimit) != ManifestFileRead::Read)
         return ReportError(ExitFailure, manifestUrl + ": " + EscapeServerText(error));
+    if (args.Has("publisher") && !CheckSignedIndex(base, version, publisher, manifestBytes, manifest, error))
+        return ReportError(ExitFailure, EscapeServerText(error));
 
     RemoteFileInfo packageInfo = QueryRemoteFile(packageUrl);
     int64_t packageSize = packageInfo.Status == 200 ? packageInfo.Size : -1;

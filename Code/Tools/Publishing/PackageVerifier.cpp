@@ -3,6 +3,7 @@
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86Stream.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 #include "Tools/Publishing/PackageBuilder.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ class EntryCheck
 public:
     explicit EntryCheck(const PackageEntry& entry)
     {
+        if (entry.HasStrongHash)
+            Strong_ = std::make_unique<Sha256Stream>();
         if (entry.Compressed)
             Decoder_ = std::make_unique<Lzma86StreamDecoder>(
                 [this](const uint8_t* data, size_t size) {
@@ -63,6 +66,8 @@ public:
     uint64_t Size() const { return Size_; }
     uint32_t Crc() const { return Crc_; }
     uint32_t Xx() const { return Xx_.Finish(); }
+    // Null without a signed index to compare with.
+    Sha256Stream* Strong() const { return Strong_.get(); }
 
 private:
     void Take(const uint8_t* data, size_t size)
@@ -70,6 +75,8 @@ private:
         Size_ += size;
         Crc_ = Crc32c(data, size, Crc_);
         Xx_.Update(data, size);
+        if (Strong_)
+            Strong_->Update(data, size);
     }
 
     std::unique_ptr<Lzma86StreamDecoder> Decoder_;
@@ -77,6 +84,7 @@ private:
     uint64_t Size_ = 0;
     uint32_t Crc_ = 0;
     XxHash32Stream Xx_;
+    std::unique_ptr<Sha256Stream> Strong_;
 };
 
 }  // namespace
@@ -176,6 +184,8 @@ bool VerifyPublishedPackage(const PackageManifest& manifest, int64_t packageSize
         if (header.HasHash && check.Xx() != entry->FileHash)
             AddProblem(problems, name + xNarrowString::Printf(": xxHash32 is %u, the manifest says %u", check.Xx(),
                                                               entry->FileHash));
+        if (check.Strong() && check.Strong()->Finish() != entry->StrongHash)
+            AddProblem(problems, name + ": its SHA-256 is not the one the signed index lists");
         if (progress)
             progress(++done, uint32_t(byStart.Size()));
     }

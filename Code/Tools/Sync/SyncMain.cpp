@@ -5,15 +5,18 @@
 // lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
 // version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
 // download gave up (the server never sent the package or a stale file's ranges whole, disk space
-// or a disk that refuses writes).
+// or a disk that refuses writes); 7 the server's files are not the pinned publisher's
+// (--publisher): nothing unverified was written.
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Package/ServerText.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Tools/Common/ProgressText.h"
 #include "Tools/Common/ToolConsole.h"
@@ -22,7 +25,8 @@
 
 namespace {
 
-enum ExitCode { ExitMatches = 0, ExitStale = 1, ExitUsage = 2, ExitNoVersion = 3, ExitNoManifest = 4, ExitNoFolder = 5, ExitGaveUp = 6 };
+enum ExitCode { ExitMatches = 0, ExitStale = 1, ExitUsage = 2, ExitNoVersion = 3, ExitNoManifest = 4, ExitNoFolder = 5, ExitGaveUp = 6,
+                ExitNotVerified = 7 };
 
 // Attempts at the version file before the tool gives up (the launcher itself keeps trying).
 constexpr uint32_t kLookupAttempts = 3;
@@ -34,6 +38,8 @@ struct Options
     xString Dir;
     xString ForceVersion;
     bool Local = false;
+    bool PublisherPinned = false;
+    Sha256Digest Publisher{};
     PackageIo Io = DefaultPackageIo();
 };
 
@@ -41,7 +47,7 @@ void Say(const xNarrowString& text) { WriteToolText(ToolStream::Out, text + "\n"
 void Complain(const xNarrowString& text) { WriteToolText(ToolStream::Error, "korvane-sync: " + text + "\n"); }
 
 const char kUsage[] =
-    "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local]\n"
+    "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local] [--publisher SHA256]\n"
     "Brings the client folder DIR/Publish/ up to the manifest of the version the server names for\n"
     "the game server id, as the launcher does. Exit 0 when the folder matches the manifest.\n"
     "  --server URL         resource server base address (http://host:port/path/)\n"
@@ -49,6 +55,10 @@ const char kUsage[] =
     "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
     "  --force-version V    use version V without looking it up\n"
     "  --local              no network: check DIR against the stored manifest of --force-version\n"
+    "  --publisher SHA256   the SHA-256 of the publisher's certificate: accept only a version file\n"
+    "                       it sealed (not expired, not older than one accepted before) and a\n"
+    "                       version index it signed, and write only files whose SHA-256 that index\n"
+    "                       lists\n"
     "Limits (the launcher's settings unless given):\n"
     "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
     "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked, and a version\n"
@@ -57,13 +67,15 @@ const char kUsage[] =
     "Exit codes: 0 the folder matches the manifest; 1 files are still stale or were refused;\n"
     "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
     "6 the download gave up (the server never sent the package or a file's ranges whole, disk\n"
-    "space or disk writes).\n";
+    "space or disk writes); 7 the server's files could not be verified as the pinned publisher's\n"
+    "(nothing unverified was written).\n";
 
 // A repeated option keeps its last value.
 const OptionSpec kOptions[] = {
     RepeatableValue("server"),        RepeatableValue("sid"),          RepeatableValue("dir"),
     RepeatableValue("force-version"), OptionSpec{"local", false, true, false},
     RepeatableValue("min-speed"),     RepeatableValue("max-manifest"), RepeatableValue("retries"),
+    RepeatableValue("publisher"),
 };
 
 bool TakeOptions(const ToolOptions& parsed, Options& options)
@@ -82,6 +94,13 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
             return false;
         }
         SetDownloadTimeouts(timeouts);
+    }
+    if (parsed.Has("publisher")) {
+        if (!ParseSha256(parsed.Get("publisher"), options.Publisher)) {
+            Complain("--publisher needs the certificate's SHA-256: 64 hex digits (\":\" between pairs allowed)");
+            return false;
+        }
+        options.PublisherPinned = true;
     }
     uint64_t number = 0;
     if (parsed.Has("max-manifest")) {
@@ -197,6 +216,9 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
     case DownloadFailure::NoClientFolder:
         Complain(FailureWords());
         return ExitNoFolder;
+    case DownloadFailure::NotVerified:
+        Complain(FailureWords());
+        return ExitNotVerified;
     case DownloadFailure::FilesNotWritten:
     case DownloadFailure::EntriesRefused:
         Complain(FailureWords());
@@ -250,14 +272,24 @@ int Run(const Options& options)
 
     xString version;
     xNarrowString versionLine;  // what the server sent, for the message when it names no version
+    xNarrowString refusal;      // why a pinned publisher's version file was refused
     if (options.Local) {
         version = options.ForceVersion;
     } else {
         VersionLookupIo io;
         io.FetchText = [&versionLine](const xNarrowString& url) { return versionLine = DownloadText(url); };
-        io.Pause = TerminalPause;
+        if (options.PublisherPinned) {
+            auto sealed = SealedVersionFetch(options.Server, options.Publisher, refusal);
+            io.FetchText = [&versionLine, sealed](const xNarrowString& url) { return versionLine = sealed(url); };
+        }
+        // A refused version file would be refused again: the lookup ends there.
+        io.Pause = [&refusal](uint32_t milliseconds) { return refusal.IsEmpty() && TerminalPause(milliseconds); };
         io.MaxAttempts = kLookupAttempts;
         version = DecideClientVersion(xString(), options.ForceVersion, options.Server, options.Sid, io);
+    }
+    if (!refusal.IsEmpty()) {
+        Complain("the version file was refused: " + refusal);
+        return ExitNotVerified;
     }
     if (version.IsEmpty() || !IsUsableVersion(version)) {
         // Shown escaped: a hostile server's line could move the cursor or retitle the window.
@@ -269,13 +301,15 @@ int Run(const Options& options)
     Say("version " + Utf16ToUtf8(version));
 
     PackageJob job = MakePackageJob(version, options.Server);
+    job.PublisherPinned = options.PublisherPinned;
+    job.Publisher = options.Publisher;
     if (job.ClientFolder.IsEmpty()) {
         Complain("no client folder could be locked under " + Utf16ToUtf8(job.LauncherFolder));
         return ExitNoFolder;
     }
     if (!options.Local) {
         int result = RunDownload(job, options.Io);
-        if (result == ExitNoManifest || result == ExitNoFolder)
+        if (result == ExitNoManifest || result == ExitNoFolder || result == ExitNotVerified)
             return result;
         // The folder as it now stands: which files are still stale.
         int verified = Verify(job, options.Io.ManifestLimit, result == ExitMatches);

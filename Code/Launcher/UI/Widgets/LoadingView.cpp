@@ -25,6 +25,7 @@ const char16_t* FailureText(const LoadingInputs& inputs)
     case DownloadFailure::EntriesRefused: return u"遊戲資料有誤，請聯絡客服";
     case DownloadFailure::NoDiskSpace: return u"磁碟空間不足";
     case DownloadFailure::DiskWriteFailed: return u"無法寫入磁碟";
+    case DownloadFailure::NotVerified: return u"無法驗證遊戲檔案，請重試";  // not the publisher's files
     default: return u"找不到遊戲資料，請重試";  // done, but no manifest was found
     }
 }

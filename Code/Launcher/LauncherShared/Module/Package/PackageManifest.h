@@ -4,6 +4,7 @@
 // launcher that installs a package and the publisher that writes and checks one.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 
 #include <cstdint>
 
@@ -25,6 +26,10 @@ struct PackageEntry
     uint32_t Start = 0;        // "startPos": offset of the data in the package
     uint32_t DataSize = 0;     // "dataSize"
     uint32_t Compressed = 0;   // "bCompressed": non-zero for an Lzma86 stream
+    // Not in the manifest: the SHA-256 of the file's bytes from the signed version index, which
+    // a written file must match as well.
+    bool HasStrongHash = false;
+    Sha256Digest StrongHash{};
 };
 
 using PackageEntryList = AlignedVector<PackageEntry>;

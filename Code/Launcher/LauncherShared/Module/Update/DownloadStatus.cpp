@@ -53,6 +53,7 @@ const char* DownloadFailureText(DownloadFailure failure)
     case DownloadFailure::NoDiskSpace: return "not enough free disk space";
     case DownloadFailure::DiskWriteFailed: return "cannot write to the disk";
     case DownloadFailure::RangesGaveUp: return "stale files could not be fetched intact";
+    case DownloadFailure::NotVerified: return "the server's files could not be verified as the publisher's";
     default: return "unknown failure";
     }
 }

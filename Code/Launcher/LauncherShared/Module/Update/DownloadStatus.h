@@ -28,6 +28,7 @@ enum class DownloadFailure : int32_t
     NoDiskSpace = 8,          // not enough free disk space for the download
     DiskWriteFailed = 9,      // the disk refused a write (full, read-only, ...)
     RangesGaveUp = 10,        // stale files' ranges never came whole within the allowed attempts
+    NotVerified = 20,         // the pinned publisher's signature or a signed SHA-256 did not hold
 };
 
 struct DownloadStatusRecord

@@ -59,7 +59,8 @@ PackageJob MakePackageJob(const xString& version, const xNarrowString& resourceB
 {
     PackageJob job;
     job.ResourceBaseUrl = resourceBaseUrl;
-    job.PackageBaseName = "Startup" + Utf16ToUtf8(version);
+    job.Version = Utf16ToUtf8(version);
+    job.PackageBaseName = "Startup" + job.Version;
     job.PackageName = job.PackageBaseName + ".pkg";
     job.ManifestName = job.PackageBaseName + ".crc";
     job.LauncherFolder = PackageLauncherFolder();

@@ -31,6 +31,8 @@ bool EntryWriter::Open()
     File_ = CreateClientTempFile(ClientFolder_, Entry_.Name, xString(TemporarySuffix()), problem);
     if (!File_)
         return Fail(problem, true);
+    if (Entry_.HasStrongHash)
+        Strong_.reset(new Sha256Stream);
     if (Entry_.Compressed)
         // Never more than the manifest's size: a stream announcing more is refused before the
         // decoder reserves its window.
@@ -46,6 +48,8 @@ bool EntryWriter::WriteOut(const uint8_t* data, size_t size)
     if (size && !File_->Write(data, size))
         return Fail(File_->Problem(), true);
     Written_ += size;
+    if (Strong_)
+        Strong_->Update(data, size);
     if (Entry_.HasHash)
         Hash_.Update(data, size);
     else
@@ -81,6 +85,10 @@ bool EntryWriter::Commit()
         Fail("its data unpacks to another size than the manifest says", false);
     if (!Failed_ && (Entry_.HasHash ? Hash_.Finish() != Entry_.FileHash : Crc_ != Entry_.FileCrc))
         Fail("its bytes do not match the manifest's checksum", false);
+    if (!Failed_ && Strong_ && Strong_->Finish() != Entry_.StrongHash) {
+        Fail("its bytes do not match the SHA-256 of the signed index", false);
+        NotAsSigned_ = true;
+    }
     if (Failed_ || !File_) {
         Abandon();
         return false;

@@ -7,6 +7,7 @@
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     // True when the failure lies in the local disk (space, rights, links) rather than the data.
     bool FailedLocally() const { return Local_; }
 
+    // True when the bytes came whole but are not those the signed index vouches for.
+    bool FailedStrongHash() const { return NotAsSigned_; }
+
     static const char16_t* TemporarySuffix() { return kEntryTemporarySuffix; }
 
 private:
@@ -51,7 +55,9 @@ private:
     uint64_t Written_ = 0;
     uint32_t Crc_ = 0;
     XxHash32Stream Hash_;
+    std::unique_ptr<Sha256Stream> Strong_;  // only for an entry the signed index vouches for
     const char* Problem_ = "";
     bool Failed_ = false;
     bool Local_ = false;
+    bool NotAsSigned_ = false;
 };

@@ -9,6 +9,7 @@
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
 
 #include <memory>
 #include <vector>
@@ -75,6 +76,8 @@ struct Run
     DownloadStatusRecord& Status;
     const std::atomic<bool>& Stop;
     RetryBudget Budget;
+    std::atomic<uint32_t> NotAsSigned{0};  // entries whose bytes the signed index refused
+    const IndexedBytes* SignedPackage = nullptr;  // with a pinned publisher: the package's size and SHA-256
 };
 
 bool EnoughSpace(Run& run, const xString& folder, uint64_t needed)
@@ -90,6 +93,8 @@ bool EnoughSpace(Run& run, const xString& folder, uint64_t needed)
 void NoteFileFailed(Run& run, const PackageEntry& entry, const EntryWriter& writer)
 {
     ++run.Status.FilesFailed;
+    if (writer.FailedStrongHash())
+        ++run.NotAsSigned;
     if (writer.FailedLocally())
         run.Status.LastDiskProblem = writer.Problem();
     KLOG_ERROR("Cannot write %s: %s", Utf16ToUtf8(entry.Name).Begin(), writer.Problem());
@@ -170,7 +175,10 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
     const PackageJob& job = run.Job;
     const xString packagePath = PackagePath(job);
     const FileDigest digest = PackageDigest(header);
-    bool stored = IsPackageCurrent(packagePath, header, &run.Stop);
+    // Both disks are looked at before a byte is fetched. With a pinned publisher a stored package
+    // counts only with the signed SHA-256, so one poisoned earlier is fetched anew.
+    bool stored = IsPackageCurrent(packagePath, header, &run.Stop) &&
+                  (!run.SignedPackage || FileMatchesIndexed(packagePath, *run.SignedPackage));
     run.Status.PackageKept = stored;
     // What this download fetches is the whole package, not only the stale entries' data.
     if (!stored)
@@ -199,6 +207,14 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
             FetchResult result = run.Io.FetchPackage(job.ResourceBaseUrl + job.PackageName, packagePath, digest,
                                                      &run.Status.ReceivedBytes, run.Stop, diskProblem);
             run.Status.PackageFetchSeconds = run.Status.PackageFetchSeconds.load() + (run.Io.Now() - fetchStart);
+            if (result == FetchResult::Complete && run.SignedPackage &&
+                !FileMatchesIndexed(packagePath, *run.SignedPackage)) {
+                // Bytes that pass the manifest's checksum but not the signed SHA-256: forged.
+                DeleteFileChecked(packagePath, false, false);
+                KLOG_ERROR("Package %s does not match the SHA-256 of the signed index", job.PackageName.Begin());
+                ++run.NotAsSigned;
+                return Fail(run.Status, DownloadFailure::NotVerified);
+            }
             if (result == FetchResult::Complete)
                 break;
             run.Status.LastFetchProblem = int32_t(result);
@@ -378,6 +394,14 @@ void FinishRun(DownloadStatusRecord& status, uint32_t refused)
     }
 }
 
+// A run with a pinned publisher refuses all it cannot verify, and says so.
+uint32_t RefuseUnverified(DownloadStatusRecord& status, const xNarrowString& why)
+{
+    KLOG_ERROR("The files of the resource server could not be verified: %s", why.CStr());
+    status.Failure = DownloadFailure::NotVerified;
+    return 0;
+}
+
 uint32_t RunLocked(Run& run)
 {
     const PackageJob& job = run.Job;
@@ -386,11 +410,24 @@ uint32_t RunLocked(Run& run)
     const ManifestHeader& header = manifest.Header;
     PackageEntryList& entries = manifest.Entries;
 
-    // The fetched manifest replaces the stored one only when it parses; its parse is kept.
+    VersionIndex index;
+    if (job.PublisherPinned) {
+        xNarrowString why;
+        if (!FetchVerifiedIndex(job, run.Io, index, why))
+            return RefuseUnverified(status, why);
+        KLOG("Index %s%s verified: signed by the pinned publisher", job.PackageBaseName.Begin(), kVersionIndexSuffix);
+    } else {
+        KLOG("Warning: no publisher is pinned; the files of %s are checked by the manifest's checksums only",
+             job.PackageBaseName.Begin());
+    }
+
+    // The fetched manifest replaces the stored one only when it parses (and, with a pinned
+    // publisher, is the one the signed index names); its parse is kept.
     status.ManifestStartTime = run.Io.Now();
     bool fetchedParsed = false;
     FetchResult fetched = FetchManifest(run, [&](const xString& temporaryPath) {
-        fetchedParsed = LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
+        fetchedParsed = (!job.PublisherPinned || FileMatchesIndexed(temporaryPath, index.Manifest)) &&
+                        LoadManifestFile(temporaryPath, run.Io.ManifestLimit, manifest) == ManifestLoad::Loaded;
         return fetchedParsed;
     });
     if (fetched == FetchResult::Stopped) {
@@ -406,6 +443,8 @@ uint32_t RunLocked(Run& run)
     } else {
         status.LastFetchProblem = int32_t(fetched);
         KLOG("Manifest %s not fetched (%s); the stored copy is used", job.ManifestName.Begin(), FetchResultText(fetched));
+        if (job.PublisherPinned && !FileMatchesIndexed(job.LauncherFolder + Utf8ToUtf16(job.ManifestName), index.Manifest))
+            return RefuseUnverified(status, "no manifest " + job.ManifestName + " matches the signed index");
         load = LoadStoredManifest(job, run.Io.ManifestLimit, manifest, refused);
     }
     if (load == ManifestLoad::Undecodable) {
@@ -421,6 +460,12 @@ uint32_t RunLocked(Run& run)
     }
     status.ManifestFound = true;
     status.EntriesRefused = refused;
+    if (job.PublisherPinned) {
+        xNarrowString why;
+        if (!BindManifestToIndex(entries, index, why))
+            return RefuseUnverified(status, why);
+        run.SignedPackage = &index.Package;
+    }
 
     status.State = DownloadState::Verifying;
     uint64_t packedTotal = 0;
@@ -467,6 +512,9 @@ uint32_t RunLocked(Run& run)
     if (!finished)
         return 0;  // status.Failure tells why; the state does not claim Done
     FinishRun(status, refused);
+    if (run.NotAsSigned.load() != 0)
+        RefuseUnverified(status, xNarrowString::Printf("%u files came with bytes other than the signed index's; "
+                                                       "none of them was put in place", run.NotAsSigned.load()));
     if (status.State.load() == DownloadState::Done) {
         double elapsed = status.EndTime.load() - status.StartTime.load();
         status.BytesPerSecond = elapsed > 0.0 ? double(status.TotalBytes.load()) / elapsed : 0.0;

@@ -24,6 +24,11 @@ struct PackageJob
     xNarrowString ManifestName;     // base + ".crc"
     xString LauncherFolder;         // holds the manifest and the package; ends with "/"
     xString ClientFolder;           // the client files; ends with "/"; empty: nothing may be written
+    xNarrowString Version;          // the client version, UTF-8
+    // With a pinned publisher the run accepts only what its signed version index vouches for;
+    // without one the manifest's checksums are all that is checked.
+    bool PublisherPinned = false;
+    Sha256Digest Publisher{};       // SHA-256 of the publisher's certificate
 };
 
 // The run's seams: network, disk space, clock and pauses (tests use fakes; the launcher the real

@@ -6,6 +6,7 @@
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
 #include <atomic>
@@ -35,9 +36,22 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     VersionLookupIo io;
     io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
     io.Pause = LookupPause ? LookupPause : DefaultLookupPause;
+    xNarrowString refusal;  // why the pinned publisher's version file was refused
+    if (request.PublisherPinned) {
+        io.FetchText = SealedVersionFetch(request.ResourceBaseUrl, request.Publisher, refusal);
+        // A refused version file would be refused again: the wait ends and the player is told.
+        io.Pause = [&refusal, pause = io.Pause](uint32_t milliseconds) { return refusal.IsEmpty() && pause(milliseconds); };
+    } else {
+        KLOG("Warning: no publisher is pinned; ClientVersionSID.txt is taken unsealed");
+    }
     SelectedClientVersion.Clear();
     xString version = DecideClientVersion(request.Requested, request.Forced, request.ResourceBaseUrl, request.Sid, io);
     if (version.IsEmpty()) {
+        if (!refusal.IsEmpty()) {
+            KLOG_ERROR("The files of the resource server could not be verified: %s", refusal.CStr());
+            DownloadStatus.ResetForRun();
+            DownloadStatus.Failure = DownloadFailure::NotVerified;
+        }
         KLOG("Version lookup left before a version came");
         return;
     }
@@ -50,6 +64,8 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     DownloadStatus.StartTime = GetSeconds();
     DownloadStatus.State = DownloadState::Selected;
     PackageJob job = MakePackageJob(SelectedClientVersion, request.ResourceBaseUrl);
+    job.PublisherPinned = request.PublisherPinned;
+    job.Publisher = request.Publisher;
     if (request.ReportEvent)
         request.ReportEvent("300,DownloadStart=" + job.ResourceBaseUrl + job.PackageBaseName);
     if (!StartDownloadThread(job))

@@ -3,6 +3,7 @@
 // starts the one check/download thread for it. The caller fills in the profile's settings and
 // the run flags.
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,10 @@ struct VersionSelectionRequest
     xString Forced;                  // the forced client version; wins over Requested
     xNarrowString ResourceBaseUrl;   // ends with "/"
     xNarrowString Sid;               // the chosen game server's id
+    // The deployment's publisher: its seal on the version file and its signed version index are
+    // then required (a refusal leaves DownloadStatus failed as NotVerified).
+    bool PublisherPinned = false;
+    Sha256Digest Publisher{};
     // Receives the numbered event formed when the download starts ("300,DownloadStart=...").
     std::function<void(const xNarrowString& text)> ReportEvent;
 };

@@ -1,0 +1,137 @@
+#include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kHeader[] = "korvane-index 1";
+
+bool Less(const xNarrowString& a, const xNarrowString& b)
+{
+    return std::strcmp(a.CStr(), b.CStr()) < 0;
+}
+
+void AppendBytes(xNarrowString& text, const char* kind, const IndexedBytes& bytes)
+{
+    text.AppendFormat("%s %llu %s", kind, static_cast<unsigned long long>(bytes.Size), FormatSha256(bytes.Sha256).CStr());
+}
+
+// Reads "<size> <sha256>" from the front of `rest`, leaving what follows (after one blank).
+bool ReadBytes(std::string& rest, IndexedBytes& out, bool nameFollows)
+{
+    size_t blank = rest.find(' ');
+    if (blank == 0 || blank == std::string::npos || blank > 20)
+        return false;
+    uint64_t size = 0;
+    for (size_t i = 0; i < blank; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || size > (UINT64_MAX - 9) / 10)
+            return false;
+        size = size * 10 + uint64_t(rest[i] - '0');
+    }
+    std::string hash = rest.substr(blank + 1, 64);
+    if (hash.size() != 64 || hash.find(':') != std::string::npos ||
+        !ParseSha256(xNarrowString(hash.c_str()), out.Sha256))
+        return false;
+    out.Size = size;
+    size_t after = blank + 1 + 64;
+    if (nameFollows) {
+        if (after >= rest.size() || rest[after] != ' ')
+            return false;
+        rest = rest.substr(after + 1);
+    } else if (after != rest.size()) {
+        return false;
+    }
+    return true;
+}
+
+bool HasControlCharacters(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+const VersionIndexEntry* VersionIndex::Find(const xNarrowString& name) const
+{
+    const VersionIndexEntry* found = std::lower_bound(
+        Entries.begin(), Entries.end(), name, [](const VersionIndexEntry& e, const xNarrowString& n) { return Less(e.Name, n); });
+    if (found != Entries.end() && std::strcmp(found->Name.CStr(), name.CStr()) == 0)
+        return found;
+    return nullptr;
+}
+
+xNarrowString FormatVersionIndex(const VersionIndex& index)
+{
+    xNarrowString text(kHeader);
+    text += "\nversion " + index.Version + "\n";
+    AppendBytes(text, "manifest", index.Manifest);
+    text += "\n";
+    AppendBytes(text, "package", index.Package);
+    text += "\n";
+    for (const VersionIndexEntry& entry : index.Entries) {
+        AppendBytes(text, "file", entry.Bytes);
+        text += " " + entry.Name + "\n";
+    }
+    return text;
+}
+
+bool ParseVersionIndex(const uint8_t* text, size_t size, VersionIndex& out, xNarrowString& error)
+{
+    out = VersionIndex();
+    std::string all(reinterpret_cast<const char*>(text), size);
+    if (all.find('\0') != std::string::npos)
+        return error = "the index holds a zero byte", false;
+    bool version = false, manifest = false, package = false;
+    size_t lineNumber = 0;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != kHeader)
+                return error = "not a version index (its first line is not \"korvane-index 1\")", false;
+            continue;
+        }
+        size_t blank = line.find(' ');
+        std::string kind = line.substr(0, blank);
+        std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        bool good = true;
+        if (kind == "version") {
+            good = !version && !rest.empty() && !HasControlCharacters(rest);
+            out.Version = xNarrowString(rest.c_str());
+            version = true;
+        } else if (kind == "manifest") {
+            good = !manifest && ReadBytes(rest, out.Manifest, false);
+            manifest = true;
+        } else if (kind == "package") {
+            good = !package && ReadBytes(rest, out.Package, false);
+            package = true;
+        } else if (kind == "file") {
+            VersionIndexEntry entry;
+            good = ReadBytes(rest, entry.Bytes, true) && !rest.empty() && !HasControlCharacters(rest);
+            entry.Name = xNarrowString(rest.c_str());
+            out.Entries.PushBack(std::move(entry));
+        }
+        if (!good)
+            return error = xNarrowString::Printf("line %u of the index is malformed or repeated", unsigned(lineNumber)),
+                   false;
+    }
+    if (lineNumber == 0)
+        return error = "the index is empty", false;
+    if (!version || !manifest || !package)
+        return error = "the index lacks its version, manifest or package line", false;
+    std::sort(out.Entries.begin(), out.Entries.end(),
+              [](const VersionIndexEntry& a, const VersionIndexEntry& b) { return Less(a.Name, b.Name); });
+    for (size_t i = 1; i < out.Entries.Size(); ++i)
+        if (std::strcmp(out.Entries[i - 1].Name.CStr(), out.Entries[i].Name.CStr()) == 0)
+            return error = "the index names " + out.Entries[i].Name + " twice", false;
+    return true;
+}

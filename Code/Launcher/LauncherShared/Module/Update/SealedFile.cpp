@@ -1,0 +1,176 @@
+#include "Launcher/LauncherShared/Module/Update/SealedFile.h"
+
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/StagedFile.h"
+#include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/Package/DetachedSignature.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kMaxSealedFileSize = 1u << 20;
+constexpr uint64_t kMaxSealSize = 4096;
+constexpr uint64_t kMaxSerialsSize = 1u << 20;
+
+struct SerialLine
+{
+    uint64_t Serial;
+    std::string Key;
+};
+
+// "<serial> <server>" lines; malformed lines are dropped.
+std::vector<SerialLine> ReadSerials(const xString& folder)
+{
+    std::vector<SerialLine> lines;
+    ByteVector bytes;
+    if (!ReadSmallFile(folder + Utf8ToUtf16(kPublishSerialsName), kMaxSerialsSize, bytes))
+        return lines;
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos || blank == 0 || blank > 19)
+            continue;
+        uint64_t serial = 0;
+        bool digits = true;
+        for (size_t i = 0; i < blank; ++i) {
+            digits = digits && line[i] >= '0' && line[i] <= '9';
+            serial = serial * 10 + uint64_t(line[i] - '0');
+        }
+        if (digits)
+            lines.push_back({serial, line.substr(blank + 1)});
+    }
+    return lines;
+}
+
+}  // namespace
+
+uint64_t StoredPublishSerial(const xString& folder, const xNarrowString& serverKey)
+{
+    uint64_t highest = 0;
+    for (const SerialLine& line : ReadSerials(folder))
+        if (line.Key == serverKey.CStr() && line.Serial > highest)
+            highest = line.Serial;
+    return highest;
+}
+
+bool StorePublishSerial(const xString& folder, const xNarrowString& serverKey, uint64_t serial)
+{
+    std::vector<SerialLine> lines = ReadSerials(folder);
+    std::string text;
+    bool found = false;
+    for (SerialLine& line : lines) {
+        if (line.Key == serverKey.CStr()) {
+            if (found)
+                continue;
+            found = true;
+            if (line.Serial >= serial)
+                return true;
+            line.Serial = serial;
+        }
+        text += std::to_string(line.Serial) + " " + line.Key + "\n";
+    }
+    if (!found)
+        text += std::to_string(serial) + " " + serverKey.CStr() + "\n";
+    const xString path = folder + Utf8ToUtf16(kPublishSerialsName);
+    StagedFile file;
+    if (!file.Create(path, path + u".new", ShareNone) || !file.File()->Write(text.data(), int64_t(text.size())))
+        return false;
+    return file.Commit();
+}
+
+std::function<xNarrowString(const xNarrowString& url)> SealedVersionFetch(const xNarrowString& baseUrl,
+                                                                          const Sha256Digest& publisher,
+                                                                          xNarrowString& refusal)
+{
+    return [baseUrl, publisher, &refusal](const xNarrowString&) {
+        const SealedFetchIo io{DefaultPackageIo().FetchManifest, [] { return uint64_t(std::time(nullptr)); }};
+        ByteVector bytes;
+        xNarrowString why;
+        // The highest serial is kept per resource server: the base address is its key.
+        SealedFetch fetched = FetchSealedFile(baseUrl, "ClientVersionSID.txt", PackageLauncherFolder(), baseUrl,
+                                              publisher, io, bytes, why);
+        if (fetched == SealedFetch::Refused)
+            refusal = why;
+        return fetched == SealedFetch::Accepted ? FirstLineOf(bytes) : xNarrowString();
+    };
+}
+
+xNarrowString FirstLineOf(const ByteVector& bytes)
+{
+    std::string text(bytes.begin(), bytes.end());
+    text = text.substr(0, std::min<size_t>(text.find('\0'), 2047));
+    size_t end = text.find("\r\n");
+    if (end != std::string::npos)
+        text.resize(end);
+    end = text.find('\n');
+    if (end != std::string::npos)
+        text.resize(end);
+    return xNarrowString(text.c_str());
+}
+
+SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder,
+                            const xNarrowString& serverKey, const Sha256Digest& publisher, const SealedFetchIo& io,
+                            ByteVector& bytes, xNarrowString& why)
+{
+    const xNarrowString sealName = name + kSealSuffix;
+    const xNarrowString signatureName = sealName + kSignatureSuffix;
+    const xNarrowString names[3] = {name, sealName, signatureName};
+    const uint64_t limits[3] = {kMaxSealedFileSize, kMaxSealSize, 64u << 10};
+    ByteVector contents[3];
+    int missing = -1;  // the first file that did not come
+    for (int i = 0; i < 3 && missing < 0; ++i) {
+        const xString path = folder + Utf8ToUtf16(names[i]);
+        if (io.Fetch(baseUrl + names[i], folder, limits[i], [](const xString&) { return true; }) != FetchResult::Complete ||
+            !ReadSmallFile(path, limits[i], contents[i]))
+            missing = i;
+        GetFileSystem().DeleteFile(path);
+    }
+    if (missing == 0) {
+        why = name + " could not be fetched";
+        return SealedFetch::NotFetched;
+    }
+    if (missing > 0) {
+        // The file came without its seal: an unsigned server, which a pinned publisher refuses.
+        why = name + " is not sealed by the publisher (" + names[missing] + " could not be fetched)";
+        return SealedFetch::Refused;
+    }
+    xNarrowString detail;
+    SignatureCheck signature = VerifyDetachedSignature(contents[1].Data(), contents[1].Size(), contents[2].Data(),
+                                                       contents[2].Size(), publisher, detail);
+    if (signature != SignatureCheck::Valid) {
+        why = "the seal of " + name + ": " + SignatureCheckText(signature) +
+              (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
+        return SealedFetch::Refused;
+    }
+    FileSeal seal;
+    if (!ParseFileSeal(contents[1].Data(), contents[1].Size(), seal, why))
+        return SealedFetch::Refused;
+    const uint64_t highest = StoredPublishSerial(folder, serverKey);
+    SealCheck check = CheckFileSeal(seal, name, contents[0].Data(), contents[0].Size(), io.UnixNow(), highest);
+    if (check != SealCheck::Good) {
+        why = name + ": " + SealCheckText(check) +
+              xNarrowString::Printf(" (serial %llu, highest accepted %llu)", static_cast<unsigned long long>(seal.Serial),
+                                    static_cast<unsigned long long>(highest));
+        return SealedFetch::Refused;
+    }
+    if (seal.Serial > highest && !StorePublishSerial(folder, serverKey, seal.Serial))
+        KLOG_ERROR("Cannot keep the publish serial %llu in %s", static_cast<unsigned long long>(seal.Serial),
+                   Utf16ToUtf8(folder + Utf8ToUtf16(kPublishSerialsName)).Begin());
+    KLOG("%s verified: sealed by the pinned publisher, serial %llu", name.Begin(),
+         static_cast<unsigned long long>(seal.Serial));
+    bytes = std::move(contents[0]);
+    return SealedFetch::Accepted;
+}
