@@ -2,6 +2,7 @@
 
 #include "DeploySettings.h"
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
@@ -16,9 +17,10 @@
 #include "Launcher/LauncherShared/Module/Services/Installation.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
-void SelectClientVersionForProfile(const xString& requested)
+VersionSelectionRequest ProfileSelectionRequest(const xString& requested)
 {
     GameProfile& profile = Profile();
     VersionSelectionRequest request;
@@ -27,17 +29,23 @@ void SelectClientVersionForProfile(const xString& requested)
     request.ResourceBaseUrl = profile.GetResourceBaseUrl();
     request.Sid = profile.SidString;
     request.ReportEvent = &ReportEvent;
-    SelectClientVersion(request);
+    return request;
 }
 
-void CleanCache()
+bool CleanCache()
 {
     if (!Profile().IsCacheCleaningEnabled())
-        return;
+        return true;
     ReportEvent("500,CleanCache");
+    if (!StopDownloadThreadWithin(kCleanCacheStopMilliseconds)) {
+        KLOG_ERROR("Cache cleaning given up: the download did not stop within %u s",
+                   unsigned(kCleanCacheStopMilliseconds / 1000));
+        return false;
+    }
     // Our own client folder: a numbered one belongs to us when another launcher holds "Publish/".
     CleanCacheIn(PackageLauncherFolder(), GetPublishFolder());
     ReportEvent("510,CacheCleaned");
+    return true;
 }
 
 xString RunLauncherAutoLogin(const xString& key)
