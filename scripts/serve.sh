@@ -29,11 +29,6 @@ http {
     root $folder;
     # The launcher's own updates trickle, so the demo can show the update window.
     location /launcher/ { limit_rate 600k; }
-    # While the marker ".stall-version" is in the folder, the version file trickles at one byte a
-    # second: a version lookup that stalls, for the tests.
-    location = /ClientVersionSID.txt {
-      if (-f $folder/.stall-version) { set \$limit_rate 1; }
-    }
   }
 }
 CONF

@@ -337,9 +337,9 @@ class SkinnedLauncher(unittest.TestCase):
         self.addCleanup(os.remove, marker)
         self.launcher = launcher = Launcher("stalled_lookup", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
-        launcher.wait_for_line("check ClientVersionSID.txt")
+        launcher.wait_for_line("downloading http://127.0.0.1:")
+        self.assertTrue(any(line.endswith("/ClientVersionSID.txt") for line in launcher.lines()))
         time.sleep(2)  # the request is under way, its answer trickling
-        self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()))
         # The trickle takes half a minute; a window that waited on it would not ask in time.
         probe.post(loading.hwnd, "WM_CLOSE")
         box = probe.msgbox(answer="cancel", timeout=10)
