@@ -251,6 +251,11 @@ class LauncherFiles(unittest.TestCase):
             self.start(installed, name=name.replace(" ", "-"))
             wait_for_line(log, "Launcher update given up", 120)
             self.shown(MAIN_SIZE, "the main frame")
+            # The update splash is the loading window the normal start goes on with: one, hidden.
+            loading = [w for w in probe.list(cls="OrrWindow")
+                       if (w.rect.width, w.rect.height) == SPLASH_SIZE]
+            self.assertEqual(len(loading), 1, name + ": " + repr(loading))
+            self.assertFalse(loading[0].visible, name)
             refusal = [line for line in log_lines(log) if line.startswith("Launcher update refused")]
             self.assertEqual(len(refusal), 1, log_lines(log))
             self.assertIn(reason, refusal[0], name)

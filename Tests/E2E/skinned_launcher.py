@@ -9,6 +9,8 @@ Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <se
                   its text draws, and a complete client is announced and handed to the game
   Failure         a version without any manifest: a failure text and the way back
   LookupPause     the version file is missing: the launcher can be closed while the lookup waits
+  StalledLookup   the version file trickles at a byte a second: the windows keep answering and
+                  the exit question appears within a second
 """
 import os
 import re
@@ -326,6 +328,29 @@ class SkinnedLauncher(unittest.TestCase):
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
         self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()))
+
+    def test_StalledLookup(self):
+        self.serve_versions("9.1.e2e.stalled")
+        marker = os.path.join(SERVED, ".stall-version")
+        with open(marker, "w"):
+            pass
+        self.addCleanup(os.remove, marker)
+        self.launcher = launcher = Launcher("stalled_lookup", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("downloading http://127.0.0.1:")
+        self.assertTrue(any(line.endswith("/ClientVersionSID.txt") for line in launcher.lines()))
+        time.sleep(2)  # the request is under way, its answer trickling
+        # The trickle takes half a minute; a window that waited on it would not ask in time.
+        probe.post(loading.hwnd, "WM_CLOSE")
+        box = probe.msgbox(answer="cancel", timeout=10)
+        self.assertEqual(box.text, "確定退出微端嗎？")
+        self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()),
+                         "the lookup had ended: nothing was stalled")
+        # Cancel keeps the launcher, still loading; OK then ends it.
+        self.assertIsNone(launcher.process.poll())
+        probe.post(loading.hwnd, "WM_CLOSE")
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
 
 
 if __name__ == "__main__":

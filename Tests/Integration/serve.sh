@@ -71,6 +71,11 @@ http {
     location ~ \\.slow\\.pkg\$ { limit_rate 150k; }
     # The launcher's own updates trickle too, so the update splash can be watched.
     location /launcher/ { limit_rate 600k; }
+    # While the marker ".stall-version" is in the root, the version file trickles at one byte a
+    # second: a version lookup that stalls.
+    location = /ClientVersionSID.txt {
+      if (-f $KORVANE_HTTP_ROOT/.stall-version) { set \$limit_rate 1; }
+    }
   }
 }
 CONF

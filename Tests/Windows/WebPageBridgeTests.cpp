@@ -351,7 +351,7 @@ protected:
 class PageOwner : public SkinWindow
 {
 public:
-    WebPageHost* Page() { return WebPages.IsEmpty() ? nullptr : static_cast<WebPageHost*>(WebPages[0].get()); }
+    WebPageHost* Page() { return WebPages.IsEmpty() ? nullptr : static_cast<WebPageHost*>(WebPages[0].Page.get()); }
 };
 
 TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
@@ -403,7 +403,7 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
 class TestMainFrame : public MainFrameWindow
 {
 public:
-    WebPageHost* Page() { return WebPages.IsEmpty() ? nullptr : static_cast<WebPageHost*>(WebPages[0].get()); }
+    WebPageHost* Page() { return WebPages.IsEmpty() ? nullptr : static_cast<WebPageHost*>(WebPages[0].Page.get()); }
 };
 
 std::string Env(const char* name)

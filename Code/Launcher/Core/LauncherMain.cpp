@@ -2,11 +2,13 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/FramePacing.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherPack.h"
 #include "Launcher/Core/LauncherWindows.h"
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/Core/LogSetup.h"
@@ -49,6 +51,24 @@ void StartHardwareSurveyAfterFirstFrame()
     StartHardwareSurvey();
 }
 
+// What the main frame's first paint does not need runs after it, once: the desktop links and the
+// font check (their log lines as before, after the frame's).
+bool FirstPaintStepsDone = false;
+void RunStepsAfterFirstPaint()
+{
+    if (FirstPaintStepsDone)
+        return;
+    FirstPaintStepsDone = true;
+    GameProfile& profile = Profile();
+    const StartupShortcuts shortcuts = ChooseStartupShortcuts(
+        profile.IsDesktopShortcutEnabled(), profile.IsHomePageShortcutEnabled(), ClientInstall);
+    if (shortcuts.Desktop)
+        WriteDesktopShortcut(shortcuts.TaskbarPin);
+    StartLauncherFontInstall();
+    if (shortcuts.HomePage)
+        CreateProfileHomePageShortcut();
+}
+
 // Runs one frame function, passing the time since the previous frame, until done() says so.
 // Between frames it sleeps its own pace while the windows are busy, and otherwise waits for input
 // (FramePacing.h).
@@ -85,12 +105,19 @@ void CreateApplicationOnce(void* instance, LauncherWindows& windows)
     windows.CreateApplication(instance);
 }
 
+// A pack that cannot build the windows ends the launcher with a message instead of leaving a
+// process with no window.
 void LoadResourcePackOnce()
 {
     if (ResourcePackLoaded)
         return;
     ResourcePackLoaded = true;
     LoadResourcePack();
+    if (LauncherPackUsable())
+        return;
+    KLOG_ERROR("The launcher's resource pack is missing or damaged; the launcher ends");
+    ShowErrorMessage(Profile().GetProductTitle(), xString(kLauncherDamagedText));
+    ExitLauncher();
 }
 }
 
@@ -112,21 +139,14 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     if (UpdatePending)
         RunSplashLoop(instance, windows);  // returns only when the update was given up
 
-    const StartupShortcuts shortcuts = ChooseStartupShortcuts(
-        profile.IsDesktopShortcutEnabled(), profile.IsHomePageShortcutEnabled(), ClientInstall);
-    if (shortcuts.Desktop)
-        WriteDesktopShortcut(shortcuts.TaskbarPin);
-    StartLauncherFontInstall();
     LoadResourcePackOnce();
-    if (shortcuts.HomePage)
-        CreateProfileHomePageShortcut();
-
     CreateApplicationOnce(instance, windows);
     windows.CreateMainWindows();
     RunLoopUntil(
         windows, FrameSleepMilliseconds,
         [&windows](float delta) {
             windows.RunFrame(delta);
+            RunStepsAfterFirstPaint();
             StartHardwareSurveyAfterFirstFrame();
         },
         [] { return false; });

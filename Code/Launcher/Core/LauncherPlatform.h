@@ -19,6 +19,8 @@ bool PumpWaitingMessages();
 void WaitForMessageOrTimeout(uint32_t milliseconds);
 // The one modeless dialog whose keys the pump hands to it (null: none).
 void SetModelessDialog(void* dialog);
+// A message box with an error icon and an OK button (nothing in the native build).
+void ShowErrorMessage(const xString& title, const xString& text);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 

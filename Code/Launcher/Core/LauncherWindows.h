@@ -9,15 +9,16 @@ public:
 
     // The native application (window class, message routing) for the module instance.
     virtual void CreateApplication(void* instance) = 0;
-    // Builds the loading window hidden from "SplashScreen", then builds the main frame from
-    // "MainFrame" and shows it centred on its monitor.
+    // Builds the main frame from "MainFrame" and shows it centred on its monitor; the loading
+    // window (hidden, from "SplashScreen") follows in the first frame unless the update splash
+    // made it already.
     virtual void CreateMainWindows() = 0;
     // The update splash: builds the loading window from "SplashScreen" and shows it centred.
     virtual void CreateUpdateSplash() = 0;
     // Puts the update splash away after a failed update, before the normal windows are built.
     virtual void EndUpdateSplash() = 0;
-    // One frame's work after the message queue was drained: input polling, then the main
-    // frame's tick with the seconds since the last frame.
+    // One frame's work after the message queue was drained: the loading window once, input
+    // polling, then the main frame's tick with the seconds since the last frame.
     virtual void RunFrame(float seconds) = 0;
     // The same for the update splash: the loading window's tick.
     virtual void RunSplashFrame(float seconds) = 0;

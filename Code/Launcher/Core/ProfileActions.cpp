@@ -3,6 +3,7 @@
 #include "DeploySettings.h"
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xEngineContext.h"
+#include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/ClientArguments.h"
 #include "Launcher/Core/GameProfile.h"
@@ -19,9 +20,10 @@
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdateRules.h"
 #include "Launcher/LauncherShared/Module/Services/MacAddress.h"
 #include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
-void SelectClientVersionForProfile(const xString& requested)
+VersionSelectionRequest ProfileSelectionRequest(const xString& requested)
 {
     GameProfile& profile = Profile();
     VersionSelectionRequest request;
@@ -34,14 +36,19 @@ void SelectClientVersionForProfile(const xString& requested)
     const PublisherIdentity publisher = ConfiguredPublisher();
     request.PublisherPinned = publisher.IsConfigured() && xNarrowString(Deploy::kSignedUpdates) == "on";
     request.Publisher = publisher.Sha256;
-    SelectClientVersion(request);
+    return request;
 }
 
-void CleanCache()
+bool CleanCache()
 {
     if (!Profile().IsCacheCleaningEnabled())
-        return;
+        return true;
     ReportEvent("500,CleanCache");
+    if (!StopDownloadThreadWithin(kCleanCacheStopMilliseconds)) {
+        KLOG_ERROR("Cache cleaning given up: the download did not stop within %u s",
+                   unsigned(kCleanCacheStopMilliseconds / 1000));
+        return false;
+    }
     // Our own client folder: a numbered one belongs to us when another launcher holds "Publish/".
     // Logs count as ours only when this run writes its log beside the launcher (a relative name);
     // otherwise the launcher folder holds none of them.
@@ -50,6 +57,7 @@ void CleanCache()
         logName.FindLast(u'/') == xString::NotFound && logName.FindLast(u'\\') == xString::NotFound;
     CleanCacheIn(PackageLauncherFolder(), GetPublishFolder(), logBesideLauncher ? logName : xString());
     ReportEvent("510,CacheCleaned");
+    return true;
 }
 
 xString RunLauncherAutoLogin(const xString& key)

@@ -5,13 +5,18 @@
 #include "Launcher/LauncherShared/Module/Services/ActivationRecord.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 
-// Version selection for the profile's server id and resource address, with the forced version
-// of the command line.
-void SelectClientVersionForProfile(const xString& requested);
+#include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 
-// The "clear" button: when the profile allows it, reports the events and cleans this launcher's
-// own folders (the check/download thread is stopped and waited for first).
-void CleanCache();
+// The version selection's request for the profile's server id and resource address, with the
+// forced version of the command line; made on the user-interface thread, run on a worker.
+VersionSelectionRequest ProfileSelectionRequest(const xString& requested);
+
+// How long the "clear" button waits for the check/download thread to stop.
+inline constexpr uint32_t kCleanCacheStopMilliseconds = 10000;
+// The "clear" button's work, run on a worker: when the profile allows it, reports the events and
+// cleans this launcher's own folders once the check/download thread has stopped. A thread that
+// does not stop within kCleanCacheStopMilliseconds leaves every file in place: false, logged.
+bool CleanCache();
 
 // The command line's auto-login: the key exchanged at the profile's token-login address.
 xString RunLauncherAutoLogin(const xString& key);

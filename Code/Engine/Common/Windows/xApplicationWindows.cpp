@@ -34,6 +34,8 @@ void TurnOffShortcut(UINT get, UINT set, Settings& startup, DWORD featureOn, DWO
     SystemParametersInfoW(set, sizeof(changed), &changed, 0);
 }
 
+constexpr UINT kQueueWakeMessage = WM_APP + 1;
+
 bool KeyDown(int key)
 {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
@@ -56,6 +58,38 @@ xApplication::xApplication(HINSTANCE instance) : Instance(instance)
                     TKF_HOTKEYACTIVE | TKF_CONFIRMHOTKEY);
     TurnOffShortcut(SPI_GETFILTERKEYS, SPI_SETFILTERKEYS, StartupFilterKeys, FKF_FILTERKEYSON,
                     FKF_HOTKEYACTIVE | FKF_CONFIRMHOTKEY);
+
+    WNDCLASSEXW queueClass = {};
+    queueClass.cbSize = sizeof(queueClass);
+    queueClass.lpfnWndProc = QueueProcedure;
+    queueClass.hInstance = instance;
+    queueClass.lpszClassName = L"OrrQueue";
+    RegisterClassExW(&queueClass);
+    QueueWindow = CreateWindowExW(0, L"OrrQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+    HWND queueWindow = QueueWindow;
+    // Many posts may share one wake: the window runs everything waiting at each.
+    Queue_.SetWake([queueWindow] { PostMessageW(queueWindow, kQueueWakeMessage, 0, 0); });
+}
+
+xApplication::~xApplication()
+{
+    Queue_.Close();
+    if (QueueWindow != nullptr)
+        DestroyWindow(QueueWindow);
+}
+
+LRESULT CALLBACK xApplication::QueueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* application = reinterpret_cast<xApplication*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == kQueueWakeMessage && application != nullptr) {
+        application->Queue_.RunPosted();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void xApplication::PollModifierKeys()
@@ -118,5 +152,30 @@ bool xApplication::HoldsWindow(const xAppWindow* window) const
     for (const xAppWindow* held : Windows)
         if (held == window)
             return true;
+    return false;
+}
+
+void xApplication::AddKeyTarget(HWND root, xKeyTarget* target)
+{
+    RemoveKeyTarget(target);
+    if (root != nullptr && target != nullptr)
+        KeyTargets.PushBack(KeyTargetEntry{root, target});
+}
+
+void xApplication::RemoveKeyTarget(const xKeyTarget* target)
+{
+    for (size_t i = KeyTargets.Size(); i-- > 0;)
+        if (KeyTargets[i].Target == target)
+            KeyTargets.Erase(i);
+}
+
+bool xApplication::PreTranslate(const MSG& message)
+{
+    // Key messages only: WM_KEYFIRST to WM_SYSDEADCHAR (0x100 to 0x107, WM_UNICHAR left out).
+    if (message.message < WM_KEYFIRST || message.message > WM_SYSDEADCHAR || message.hwnd == nullptr)
+        return false;
+    for (const KeyTargetEntry& entry : KeyTargets)
+        if (message.hwnd == entry.Root || IsChild(entry.Root, message.hwnd))
+            return entry.Target->PreTranslateKey(message);
     return false;
 }

@@ -2,6 +2,7 @@
 // messages into calls on the message handler, and never lets an exception leave.
 #include "Engine/Common/Windows/xAppWindow.h"
 #include "Engine/Common/Windows/xApplication.h"
+#include "Engine/Common/GuardedCall.h"
 #include "Engine/Common/xLog.h"
 
 #include <windowsx.h>
@@ -370,10 +371,7 @@ LRESULT Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK AppWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    try {
-        return Route(handle, message, wParam, lParam);
-    } catch (...) {
-        KLOG_ERROR("A window message (0x%X) ended by an unexpected error", unsigned(message));
-        return DefWindowProcW(handle, message, wParam, lParam);
-    }
+    return GuardedCall(
+        "A window message", unsigned(message), [&] { return Route(handle, message, wParam, lParam); },
+        [&] { return DefWindowProcW(handle, message, wParam, lParam); });
 }

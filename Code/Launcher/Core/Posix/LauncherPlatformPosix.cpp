@@ -20,6 +20,7 @@ void WaitForMessageOrTimeout(uint32_t milliseconds)
 }
 
 void SetModelessDialog(void*) {}
+void ShowErrorMessage(const xString&, const xString&) {}
 
 void TerminateCurrentProcess()
 {

@@ -1,6 +1,7 @@
 #include "Launcher/Core/LauncherPlatform.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
+#include "Engine/Common/Windows/xApplication.h"
 
 #include <shellapi.h>
 
@@ -64,6 +65,8 @@ bool PumpWaitingMessages()
         any = true;
         if (ModelessDialog != nullptr && IsWindow(ModelessDialog) && IsDialogMessageW(ModelessDialog, &message))
             continue;
+        if (GApplication != nullptr && GApplication->PreTranslate(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -73,6 +76,11 @@ bool PumpWaitingMessages()
 void WaitForMessageOrTimeout(uint32_t milliseconds)
 {
     MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void ShowErrorMessage(const xString& title, const xString& text)
+{
+    MessageBoxW(nullptr, Wide(text), Wide(title), MB_OK | MB_ICONERROR);
 }
 
 void TerminateCurrentProcess()

@@ -1,53 +1,51 @@
 #include "Launcher/Game/Windows/GameContainer.h"
 
+#include "Engine/Common/GuardedCall.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/Game/GameMessages.h"
 #include "Launcher/Game/Windows/GameWindowHost.h"
 
+#include <commctrl.h>
+
 namespace {
 
-WNDPROC PreviousProcedure = nullptr;
-
-void HandOnToHost(HWND container, UINT message, WPARAM wParam)
+void HandOnToHost(GameWindowHost& host, UINT message, WPARAM wParam)
 {
-    if (GGameHost == nullptr || GGameHost->GetContainer() != container)
-        return;
     switch (message) {
     case kGameWindowMessage:
-        GGameHost->OnGameWindowReported(reinterpret_cast<HWND>(wParam));
+        host.OnGameWindowReported(reinterpret_cast<HWND>(wParam));
         break;
     case kGameEndedMessage:
         KLOG("The game reports its end");
-        GGameHost->OnGameEnded();
+        host.OnGameEnded();
         break;
     case kGameReadyMessage:
-        if (!GGameHost->IsGameReady())
+        if (!host.IsGameReady())
             KLOG("The game reports ready");
-        GGameHost->OnGameReady();
+        host.OnGameReady();
         break;
     default:
         break;
     }
 }
 
-LRESULT CALLBACK GameMessageProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK GameMessageProcedure(HWND container, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR data)
 {
-    try {
-        HandOnToHost(container, message, wParam);
-    } catch (...) {
-        KLOG_ERROR("A game message (%u) ended by an unexpected error", unsigned(message));
-    }
-    return PreviousProcedure != nullptr ? CallWindowProcW(PreviousProcedure, container, message, wParam, lParam)
-                                        : DefWindowProcW(container, message, wParam, lParam);
+    GuardedCall(
+        "A game message", unsigned(message),
+        [&] { HandOnToHost(*reinterpret_cast<GameWindowHost*>(data), message, wParam); }, [] {});
+    return DefSubclassProc(container, message, wParam, lParam);
 }
 
 }  // namespace
 
-void InstallGameMessageProcedure(HWND container)
+void InstallGameMessageProcedure(HWND container, GameWindowHost& host)
 {
-    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(container, GWLP_WNDPROC));
-    if (current == &GameMessageProcedure)
-        return;
-    PreviousProcedure = current;
-    SetWindowLongPtrW(container, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GameMessageProcedure));
+    SetWindowSubclass(container, &GameMessageProcedure, 0, reinterpret_cast<DWORD_PTR>(&host));
+}
+
+void RemoveGameMessageProcedure(HWND container)
+{
+    RemoveWindowSubclass(container, &GameMessageProcedure, 0);
 }

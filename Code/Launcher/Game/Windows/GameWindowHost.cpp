@@ -36,6 +36,7 @@ GameWindowHost::~GameWindowHost()
 {
     StopGameProcess();
     if (Container != nullptr) {
+        RemoveGameMessageProcedure(Container);
         DestroyWindow(Container);
         Container = nullptr;
     }
@@ -68,7 +69,7 @@ bool GameWindowHost::Create(const xString& name)
         return false;
     }
     UpdateWindow(Container);
-    InstallGameMessageProcedure(Container);
+    InstallGameMessageProcedure(Container, *this);
     LoadBossKeySetting(GetHandle());
     return true;
 }

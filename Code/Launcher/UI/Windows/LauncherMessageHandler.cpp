@@ -2,7 +2,6 @@
 
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
-#include "Launcher/UI/Windows/WebPageHost.h"
 
 bool LauncherMessageHandler::OnHotKey(xAppWindow* window, int32_t id, LPARAM lParam)
 {
@@ -93,9 +92,5 @@ bool LauncherMessageHandler::OnUnknownWindowMessage(HWND nativeWindow, UINT mess
         GMainFrame->OnRawMessage(message, wParam, lParam);
         return true;
     }
-    // The web page's popup and the browser's own windows: look for the window that takes keys.
-    SearchWebPageKeyboardWindow();
-    if (message == WM_COPYDATA)
-        DeliverBridgeTestCall(nativeWindow, lParam);
     return true;
 }

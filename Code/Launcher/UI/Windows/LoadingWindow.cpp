@@ -1,5 +1,6 @@
 #include "Launcher/UI/Windows/LoadingWindow.h"
 
+#include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/ProfileActions.h"
@@ -89,29 +90,46 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
 
 void LoadingWindow::RunSelection(const xString& requested)
 {
-    if (SelectionRunning)
+    if (GApplication == nullptr)
         return;
+    if (SelectionRunning) {
+        // The latest request runs once this one has ended.
+        HasNextRequest = true;
+        NextRequest = requested;
+        return;
+    }
     LastRequest = requested;
     SelectionRunning = true;
     RefreshView();
     Invalidate();
-    // Only one check may work on the client folder: a finished or failed one is waited for first.
-    StopDownloadThread();
-    SelectClientVersionForProfile(requested);
+    const VersionSelectionRequest request = ProfileSelectionRequest(requested);
+    std::weak_ptr<LoadingWindow*> self = Self;
+    UiQueue& queue = GApplication->Queue();
+    const bool started = Selection.Start("The version selection", [request, self, &queue] {
+        // Only one check may work on the client folder: a finished or failed one is waited for
+        // first, here and not on the user-interface thread.
+        StopDownloadThread();
+        SelectClientVersion(request);
+        queue.Post([self] {
+            if (const auto window = self.lock())
+                (*window)->OnSelectionFinished();
+        });
+    });
+    if (!started) {
+        KLOG_ERROR("The version selection could not be started");
+        SelectionRunning = false;
+        RefreshView();
+    }
+}
+
+void LoadingWindow::OnSelectionFinished()
+{
     SelectionRunning = false;
     RefreshView();
     Invalidate();
-}
-
-void LoadingWindow::RefreshWhileWaiting(float seconds)
-{
-    if (!IsShown() || !HasWindow())
-        return;
-    LoadingTimer += seconds;
-    if (LoadingTimer > 0.1f) {
-        LoadingTimer = 0.0f;
-        RefreshView();
-        Invalidate();
+    if (HasNextRequest) {
+        HasNextRequest = false;
+        RunSelection(NextRequest);
     }
 }
 

@@ -2,8 +2,11 @@
 // The loading window: the bar and the status text while the client is checked and downloaded
 // (normal mode) or while the launcher downloads its own update (update mode). When a run fails it
 // says so and offers to try again or to go back to the main frame.
+#include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+
+#include <memory>
 
 class LoadingWindow : public SkinWindow
 {
@@ -18,15 +21,17 @@ public:
     void Tick(float seconds) override;
     void DrawContent(Gdiplus::Graphics& graphics) override;
 
-    // Selects the client version for `requested` while this window shows the connection; the
-    // window stays responsive while the version lookup pauses. Remembered for a retry.
+    // Selects the client version for `requested` on a worker while this window shows the
+    // connection (the window keeps answering whatever the server does); the worker's end comes
+    // back through the application's queue. Remembered for a retry; a request made while one
+    // runs follows it.
     void RunSelection(const xString& requested);
-    // Keeps the window drawn during a long wait of the user-interface thread.
-    void RefreshWhileWaiting(float seconds);
+    bool IsSelectionRunning() const { return SelectionRunning; }
     const LoadingView& CurrentView() const { return View; }
 
 private:
     void RefreshView();
+    void OnSelectionFinished();
     void ShowOffers(bool shown);
     void DrawNormalMode(Gdiplus::Graphics& graphics);
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
@@ -39,8 +44,13 @@ private:
     bool SelectionRunning = false;
     bool RetryRequested = false;
     xString LastRequest;
+    bool HasNextRequest = false;
+    xString NextRequest;
     size_t RetryButton = 0, BackButton = 0;
     bool HasOffers = false;
+    // Tasks posted by the worker hold this weakly: a window that went is not called.
+    std::shared_ptr<LoadingWindow*> Self = std::make_shared<LoadingWindow*>(this);
+    BackgroundTask Selection;  // last: waited for before anything else of the window goes
 };
 
 // Null until start-up constructs the loading window.

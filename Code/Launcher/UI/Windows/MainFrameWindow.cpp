@@ -46,7 +46,9 @@ bool MainFrameWindow::OnButtonClick(SkinButton& button)
         Minimize();
         break;
     case MainFrameAction::CleanCache:
-        CleanCache();
+        // The wait for the download thread and the deletions run on a worker: the frame answers.
+        if (!Cleaning.Start("The cache cleaning", [] { CleanCache(); }))
+            KLOG("Cache cleaning already running");
         break;
     case MainFrameAction::Portal:
         Profile().OnPortalButton(button.ID);
@@ -124,10 +126,6 @@ void MainFrameWindow::Tick(float seconds)
     }
     // Selections asked for by the command line or the login page.
     xString requested;
-    if (TakePendingSelection(requested)) {
-        if (GLoadingWindow != nullptr)
-            GLoadingWindow->RunSelection(requested);
-        else
-            SelectClientVersionForProfile(requested);
-    }
+    if (TakePendingSelection(requested) && GLoadingWindow != nullptr)
+        GLoadingWindow->RunSelection(requested);
 }

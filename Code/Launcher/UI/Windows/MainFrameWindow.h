@@ -2,6 +2,7 @@
 // The main frame: background, minimise and close buttons, the portal buttons, the login page's
 // place (the web page host attaches through WebPageSlot) and the tray icon. Its Tick drives the
 // loading window and, on its first pass, the login arguments of the command line.
+#include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 #include "Launcher/UI/Windows/TrayIcon.h"
 
@@ -33,6 +34,7 @@ protected:
 private:
     TrayIcon Tray_;
     bool FirstTick = true;
+    BackgroundTask Cleaning;
 };
 
 // Null until start-up constructs the main frame; every user tests for null.

@@ -58,6 +58,8 @@ SkinWindow::SkinWindow() = default;
 
 SkinWindow::~SkinWindow()
 {
+    // The pages are owned by the native window: they go while their owner still exists.
+    WebPages.Clear();
     if (Platform != nullptr) {
         Unregister(Platform.get());
         Platform.reset();  // destroys the native window
@@ -68,6 +70,13 @@ bool SkinWindow::Create(const xString& name)
 {
     SkinLayout layout;
     if (GApplication == nullptr || !LoadSkinLayout(name, Profile().GetProductTitle(), layout))
+        return false;
+    return CreateFromLayout(layout, name);
+}
+
+bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
+{
+    if (GApplication == nullptr || Platform != nullptr)
         return false;
     Definition = layout.Window;
     auto platform = std::make_unique<xAppWindow>();
@@ -89,10 +98,9 @@ bool SkinWindow::Create(const xString& name)
     }
     PageUrl = layout.PageUrl;
     for (const SkinWebPageElement& element : layout.WebPages) {
-        WebPageRects.PushBack(element);
         if (WebPageFactory factory = GetWebPageFactory())
             if (std::unique_ptr<WebPageSlot> page = factory(*this, element))
-                WebPages.PushBack(std::move(page));
+                WebPages.PushBack(PagePlace{element, std::move(page)});
     }
     Register(Platform.get(), this);
     LayOut();
@@ -197,9 +205,9 @@ void SkinWindow::OnMove(int32_t, int32_t)
         return;
     RECT rect = {};
     GetWindowRect(GetHandle(), &rect);
-    for (size_t i = 0; i < WebPages.Size() && i < WebPageRects.Size(); ++i) {
-        const SkinWebPageElement& page = WebPageRects[i];
-        WebPages[i]->MoveTo(rect.left + page.PosX, rect.top + page.PosY, page.Width, page.Height);
+    for (PagePlace& place : WebPages) {
+        const SkinWebPageElement& page = place.Element;
+        place.Page->MoveTo(rect.left + page.PosX, rect.top + page.PosY, page.Width, page.Height);
     }
 }
 
@@ -231,11 +239,11 @@ void SkinWindow::Show()
     }
     ShowWindow(handle, SW_SHOW);
     OnMove(0, 0);  // the pages over this window, wherever it went while hidden
-    for (std::unique_ptr<WebPageSlot>& page : WebPages) {
-        page->Show();
+    for (PagePlace& place : WebPages) {
+        place.Page->Show();
         const xString url = Utf8ToUtf16(PageUrl) + Profile().GetUrlSuffix();
         KLOG("OpenURL %s", Utf16ToUtf8(url).CStr());
-        page->Navigate(url);
+        place.Page->Navigate(url);
     }
     LayOut();
 }
@@ -247,8 +255,8 @@ void SkinWindow::Hide()
     Shown = false;
     Platform->SetShown(false);
     ShowWindow(GetHandle(), SW_HIDE);
-    for (std::unique_ptr<WebPageSlot>& page : WebPages)
-        page->Hide();
+    for (PagePlace& place : WebPages)
+        place.Page->Hide();
 }
 
 void SkinWindow::CenterOnMonitor()
@@ -290,7 +298,7 @@ void SkinWindow::Restore()
 void SkinWindow::Navigate(const xString& url)
 {
     if (!WebPages.IsEmpty())
-        WebPages[0]->Navigate(url);
+        WebPages[0].Page->Navigate(url);
 }
 
 void SkinWindow::Tick(float seconds)

@@ -5,6 +5,7 @@
 #include "Engine/Common/Windows/xAppWindow.h"
 #include "Engine/Common/Windows/xMessageHandler.h"
 #include "Engine/Common/xWindowRules.h"
+#include "Launcher/UI/Skin/SkinLayout.h"
 #include "Launcher/UI/Widgets/PixelPatch.h"
 #include "Launcher/UI/Widgets/SkinButtons.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -26,6 +27,8 @@ public:
     // Builds the window from the layout `name` (+ ".xml") of the resource pack. False, with a log
     // line, when the layout is missing or refused: the window then stays without a native side.
     virtual bool Create(const xString& name);
+    // Builds the window from a layout already read.
+    bool CreateFromLayout(const SkinLayout& layout, const xString& name);
     virtual bool GetContentRect(xRect& rect);
     virtual bool OnHotKey(int32_t id, LPARAM keys);
     virtual bool OnMouseDown(xMouseButton button, float x, float y);
@@ -95,8 +98,14 @@ protected:
     AlignedVector<ImageEntry> Images;
     AlignedVector<SkinButton> Buttons;  // in layout order; ButtonPictures[i] belongs to Buttons[i]
     AlignedVector<ButtonArt> ButtonPictures;
-    AlignedVector<std::unique_ptr<WebPageSlot>> WebPages;
-    AlignedVector<SkinWebPageElement> WebPageRects;
+    // One per page that could be made, with its own element: a page that failed leaves no slot
+    // and moves no other page onto its rectangle.
+    struct PagePlace
+    {
+        SkinWebPageElement Element;
+        std::unique_ptr<WebPageSlot> Page;
+    };
+    AlignedVector<PagePlace> WebPages;
     xNarrowString PageUrl;
     bool LeftButtonDown = false;
     bool MiddleButtonDown = false;

@@ -5,7 +5,6 @@
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 #include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
@@ -13,23 +12,6 @@
 #include "Launcher/UI/Windows/WebPageHost.h"
 
 namespace {
-
-// The version lookup's pause between attempts, spent keeping the windows alive: messages are
-// handled (so the exit question can end the launcher) and the loading window keeps drawing.
-bool PauseWithWindowsAlive(uint32_t milliseconds)
-{
-    const uint32_t slice = 20;
-    double previous = GetSeconds();
-    for (uint32_t waited = 0; waited < milliseconds; waited += slice) {
-        PumpWaitingMessages();
-        const double now = GetSeconds();
-        if (GLoadingWindow != nullptr)
-            GLoadingWindow->RefreshWhileWaiting(float(now - previous));
-        previous = now;
-        SleepMilliseconds(milliseconds - waited < slice ? milliseconds - waited : slice);
-    }
-    return true;
-}
 
 void PollInput()
 {
@@ -46,37 +28,55 @@ void UiLauncherWindows::CreateApplication(void* instance)
     if (GEngineContext != nullptr)
         GEngineContext->Application = GApplication;
     GApplication->SetMessageHandler(new LauncherMessageHandler());
-    SetVersionLookupPause(PauseWithWindowsAlive);
     SetWebPageFactory(&MakeWebPageHost);
+}
+
+UiLauncherWindows::UiLauncherWindows() = default;
+
+UiLauncherWindows::~UiLauncherWindows()
+{
+    MainFrame_.reset();
+    Loading_.reset();
+}
+
+LoadingWindow& UiLauncherWindows::LoadingOnce()
+{
+    if (Loading_ == nullptr) {
+        Loading_ = std::make_unique<LoadingWindow>();
+        Loading_->Create(xString(u"SplashScreen"));
+    }
+    return *Loading_;
 }
 
 void UiLauncherWindows::CreateMainWindows()
 {
-    GMainFrame = new MainFrameWindow();
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    GMainFrame->Create(xString(u"MainFrame"));
-    GMainFrame->CenterOnMonitor();  // placed before it shows: no flash at the screen's corner
-    GMainFrame->Show();
+    // The hidden loading window is built by the first frame, after the main frame's first paint.
+    if (MainFrame_ != nullptr)
+        return;
+    MainFrame_ = std::make_unique<MainFrameWindow>();
+    GMainFrame = MainFrame_.get();
+    MainFrame_->Create(xString(u"MainFrame"));
+    MainFrame_->CenterOnMonitor();  // placed before it shows: no flash at the screen's corner
+    MainFrame_->Show();
 }
 
 void UiLauncherWindows::CreateUpdateSplash()
 {
-    LoadingWindow* loading = new LoadingWindow();
-    loading->Create(xString(u"SplashScreen"));
-    loading->CenterOnMonitor();
-    loading->Show();
+    LoadingWindow& loading = LoadingOnce();
+    loading.CenterOnMonitor();
+    loading.Show();
 }
 
 void UiLauncherWindows::EndUpdateSplash()
 {
-    // The main windows build a loading window of their own; this one only leaves the screen.
-    if (GLoadingWindow != nullptr)
-        GLoadingWindow->Hide();
+    // The main windows take this loading window over; it only leaves the screen.
+    if (Loading_ != nullptr)
+        Loading_->Hide();
 }
 
 void UiLauncherWindows::RunFrame(float seconds)
 {
+    LoadingOnce();
     PollInput();
     if (GMainFrame != nullptr)
         GMainFrame->Tick(seconds);

@@ -1,40 +1,20 @@
 #include "Launcher/UI/Windows/WebPageHost.h"
 
 #include "DeploySettings.h"
+#include "Engine/Common/GuardedCall.h"
+#include "Engine/Common/Windows/UiOwners.h"
 #include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/WebBridgeRules.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 #include "Launcher/UI/Windows/WebPageSite.h"
 
+#include <commctrl.h>
 #include <exdisp.h>
 #include <ocidl.h>
 #include <oleauto.h>
 
 namespace {
-
-// The most recent host, where key messages go; the page window where the search starts.
-WebPageSite* KeyboardSite = nullptr;
-HWND KeyboardPageWindow = nullptr;
-HWND SubclassedWindow = nullptr;
-WNDPROC PreviousProcedure = nullptr;
-bool KeyboardSearchDone = false;
-
-LRESULT CALLBACK ForwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message >= WM_KEYFIRST && message <= 0x108 && KeyboardSite != nullptr &&
-        !(message == WM_KEYDOWN && wParam == VK_BACK)) {
-        // Backspace is left to the field; everything else may be an accelerator of the page.
-        MSG packed = {};
-        packed.hwnd = window;
-        packed.message = message;
-        packed.wParam = wParam;
-        packed.lParam = lParam;
-        KeyboardSite->TranslateKey(packed);
-    }
-    return PreviousProcedure != nullptr ? CallWindowProcW(PreviousProcedure, window, message, wParam, lParam)
-                                        : DefWindowProcW(window, message, wParam, lParam);
-}
 
 // The browser's way of calling window.external: the dispatch id of the name, then the method
 // with the arguments stored last first.
@@ -45,28 +25,19 @@ HRESULT CallExternal(ExternalDispatch& external, const xStringList& scriptArgume
     HRESULT result = external.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(result))
         return result;
-    AlignedVector<VARIANT> arguments;
-    for (size_t i = scriptArguments.Size(); i-- > 0;) {
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(scriptArguments[i].CStr()),
-                                          scriptArguments[i].Length());
-        arguments.PushBack(value);
-    }
+    VariantArray arguments;
+    for (size_t i = scriptArguments.Size(); i-- > 0;)
+        arguments.PushString(scriptArguments[i]);
     DISPPARAMS params = {arguments.Data(), nullptr, UINT(arguments.Size()), 0};
     result = external.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-    for (VARIANT& value : arguments)
-        VariantClear(&value);
     return result;
 }
 
 }  // namespace
 
-bool DeliverBridgeTestCall(HWND window, LPARAM lParam)
+bool WebPageHost::DeliverBridgeTestCall(LPARAM lParam)
 {
-    if (!BridgeTestCallsAllowed(xNarrowString(Deploy::kBridgeTestCalls)) || KeyboardSite == nullptr ||
-        window == nullptr || window != KeyboardPageWindow)
+    if (!BridgeTestCallsAllowed(xNarrowString(Deploy::kBridgeTestCalls)))
         return false;
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const DWORD kMaxBytes = 64 * 1024;
@@ -82,7 +53,7 @@ bool DeliverBridgeTestCall(HWND window, LPARAM lParam)
     if (!ReadBridgeTestCall(xString(units, count), page, arguments))
         return false;
     KLOG("Bridge test call (local deployment) as the page %s", LoggableText(page, 256).CStr());
-    ExternalDispatch& external = KeyboardSite->External;
+    ExternalDispatch& external = Site_->External;
     external.SetCallerAddressReader([page](IServiceProvider*) { return page; });
     const HRESULT result = CallExternal(external, arguments);
     external.SetCallerAddressReader(&CallerDocumentAddress);
@@ -90,22 +61,26 @@ bool DeliverBridgeTestCall(HWND window, LPARAM lParam)
     return true;
 }
 
-void SearchWebPageKeyboardWindow()
+bool WebPageHost::PreTranslateKey(const MSG& message)
 {
-    if (KeyboardSearchDone || KeyboardPageWindow == nullptr)
-        return;
-    wchar_t className[257] = {};
-    for (HWND child = GetWindow(KeyboardPageWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_CHILD)) {
-        if (GetClassNameW(child, className, 256) > 0 && wcscmp(className, L"Internet Explorer_Server") == 0) {
-            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(child, GWLP_WNDPROC)) != ForwardKeys) {
-                PreviousProcedure = reinterpret_cast<WNDPROC>(
-                    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardKeys)));
-                SubclassedWindow = child;
-            }
-            KeyboardSearchDone = true;
-            return;
-        }
-    }
+    // Backspace is left to the field; everything else may be an accelerator of the page. The key
+    // is dispatched as usual afterwards, whatever the browser answered.
+    if (!(message.message == WM_KEYDOWN && message.wParam == VK_BACK))
+        Site_->TranslateKey(message);
+    return false;
+}
+
+LRESULT CALLBACK WebPageHost::PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR data)
+{
+    return GuardedCall(
+        "The web page window", message,
+        [&]() -> LRESULT {
+            if (message == WM_COPYDATA && reinterpret_cast<WebPageHost*>(data)->DeliverBridgeTestCall(lParam))
+                return TRUE;
+            return DefSubclassProc(window, message, wParam, lParam);
+        },
+        [&] { return DefSubclassProc(window, message, wParam, lParam); });
 }
 
 WebPageHost::WebPageHost(SkinWindow& owner, const SkinWebPageElement& element, const xNarrowString& portal)
@@ -118,21 +93,10 @@ WebPageHost::WebPageHost(SkinWindow& owner, const SkinWebPageElement& element, c
 
 WebPageHost::~WebPageHost()
 {
-    if (KeyboardSite == Site_) {
-        KeyboardSite = nullptr;
-        KeyboardPageWindow = nullptr;
-        if (SubclassedWindow != nullptr && IsWindow(SubclassedWindow) && PreviousProcedure != nullptr)
-            SetWindowLongPtrW(SubclassedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousProcedure));
-        SubclassedWindow = nullptr;
-        PreviousProcedure = nullptr;
-        KeyboardSearchDone = false;
-    }
+    if (GApplication != nullptr)
+        GApplication->RemoveKeyTarget(this);
     Site_->External.SetOwner(nullptr);
-    if (Events_ != nullptr) {
-        Events_->Unadvise(AdviseCookie_);
-        Events_->Release();
-        Events_ = nullptr;
-    }
+    Events_.Reset();
     if (Site_->InPlaceObject)
         Site_->InPlaceObject->InPlaceDeactivate();
     if (Site_->Ole) {
@@ -143,6 +107,7 @@ WebPageHost::~WebPageHost()
     Site_->Ole.Reset();
     Site_->Storage.Reset();
     if (Site_->PageWindow != nullptr) {
+        RemoveWindowSubclass(Site_->PageWindow, &PageProcedure, 0);
         DestroyWindow(Site_->PageWindow);
         Site_->PageWindow = nullptr;
     }
@@ -185,9 +150,8 @@ void WebPageHost::Configure(SkinWindow& owner, const SkinWebPageElement& element
     Site_->PageWindow = page;
     Site_->External.SetPageWindow(page);
     Site_->External.SetOwner(&owner);
-    KeyboardSite = Site_;
-    KeyboardPageWindow = page;
-    KeyboardSearchDone = false;
+    SetWindowSubclass(page, &PageProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    GApplication->AddKeyTarget(page, this);
     if (!Site_->Ole)
         KLOG_ERROR("ActiveX对象为空: the web page stays blank");
     else
@@ -219,16 +183,13 @@ void WebPageHost::Activate()
         KLOG_ERROR("枚举IConnectionPointContainer接口失败");
         return;
     }
-    if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &Events_)) || Events_ == nullptr) {
-        Events_ = nullptr;
+    IConnectionPoint* point = nullptr;
+    if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) || point == nullptr) {
         KLOG_ERROR("FindConnectionPoint失败");
         return;
     }
-    if (FAILED(Events_->Advise(static_cast<IDispatch*>(&Site_->External), &AdviseCookie_))) {
+    if (!Events_.Advise(point, static_cast<IDispatch*>(&Site_->External)))
         KLOG_ERROR("IConnectionPoint::Advise失败");
-        Events_->Release();
-        Events_ = nullptr;
-    }
 }
 
 void WebPageHost::SizeControl(int32_t width, int32_t height)
@@ -265,11 +226,10 @@ void WebPageHost::Navigate(const xString& url)
     if (browser == nullptr)
         return;
     browser->put_Silent(VARIANT_TRUE);  // no script error dialogs
-    BSTR address = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(url.CStr()), url.Length());
+    BstrString address(url);
     VARIANT empty;
     VariantInit(&empty);
-    const HRESULT result = browser->Navigate(address, &empty, &empty, &empty, &empty);
-    SysFreeString(address);
+    const HRESULT result = browser->Navigate(address.Get(), &empty, &empty, &empty, &empty);
     if (FAILED(result))
         KLOG_ERROR("Navigate failed (0x%08X)", unsigned(result));
 }

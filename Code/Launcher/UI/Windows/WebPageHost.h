@@ -3,6 +3,8 @@
 // and kept over its page area, holding the system's web browser control (in place, no context
 // menu, no 3D border) whose page reaches the window through window.external. When the control
 // cannot be made the popup stays, blank, and the failure is in the log.
+#include "Engine/Common/Windows/UiOwners.h"
+#include "Engine/Common/Windows/xApplication.h"
 #include "Launcher/UI/Windows/WebPageSlot.h"
 
 #include <windows.h>
@@ -11,7 +13,7 @@
 class WebPageSite;
 class ExternalDispatch;
 
-class WebPageHost : public WebPageSlot
+class WebPageHost : public WebPageSlot, public xKeyTarget
 {
 public:
     // Makes the page for `element` of `owner` (which must have its window) with the portal whose
@@ -27,27 +29,25 @@ public:
     HWND PageWindow() const;
     bool HasControl() const;  // the browser control was made and activated
     ExternalDispatch& External();
+    // Keys for the page's windows, from the message loop before they are dispatched.
+    bool PreTranslateKey(const MSG& message) override;
 
 private:
+    // The page popup's own messages: the local deployment's test calls (WM_COPYDATA, see
+    // WebBridgeRules.h), handed to window.external as the browser's call would be.
+    static LRESULT CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR data);
+    bool DeliverBridgeTestCall(LPARAM lParam);
     void CreateControl();
     void Configure(SkinWindow& owner, const SkinWebPageElement& element);
     void Activate();
     void SizeControl(int32_t width, int32_t height);
 
     WebPageSite* Site_;
-    DWORD AdviseCookie_ = 0;
-    IConnectionPoint* Events_ = nullptr;
+    ConnectionAdvice Events_;
     int32_t Width_ = 0, Height_ = 0;
 };
 
 // The factory the skin builder calls for WebPage elements: hosts whose pages may call the
 // launcher when they come from the deployment's portal.
 std::unique_ptr<WebPageSlot> MakeWebPageHost(SkinWindow& owner, const SkinWebPageElement& element);
-
-// The local deployment's test calls (WM_COPYDATA to the page window, see WebBridgeRules.h):
-// true when the message was one and was handed to window.external.
-bool DeliverBridgeTestCall(HWND window, LPARAM lParam);
-
-// Keyboard forwarding into the page (Tab and Enter in its fields): until the browser's innermost
-// window is found and subclassed, messages of the launcher's unowned windows start a search.
-void SearchWebPageKeyboardWindow();

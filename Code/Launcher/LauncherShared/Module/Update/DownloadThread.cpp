@@ -119,6 +119,23 @@ void StopDownloadThread()
     state.Thread = std::thread();
 }
 
+bool StopDownloadThreadWithin(uint32_t milliseconds)
+{
+    DownloadThreadState& state = ThreadState();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    if (!state.Thread.joinable())
+        return true;
+    state.Stop = true;
+    const double deadline = GetSeconds() + milliseconds / 1000.0;
+    while (state.Running.load() && GetSeconds() < deadline)
+        SleepMilliseconds(10);
+    if (state.Running.load())
+        return false;
+    state.Thread.join();  // its body has returned: at most the thread's last instructions
+    state.Thread = std::thread();
+    return true;
+}
+
 bool IsDownloadThreadHeld()
 {
     DownloadThreadState& state = ThreadState();

@@ -15,5 +15,8 @@ uint32_t DownloadThreadMain();
 // Stops and waits for a running thread first; false when no thread could be created.
 bool StartDownloadThread(const PackageJob& job, const PackageIo& io = DefaultPackageIo());
 void StopDownloadThread();      // asks the thread to stop and waits for it
+// Asks the thread to stop and waits at most the given time: false when it still runs then (it
+// keeps the request to stop and is waited for by a later call).
+bool StopDownloadThreadWithin(uint32_t milliseconds);
 bool IsDownloadThreadHeld();    // a thread was started and not yet waited for
 bool IsDownloadThreadRunning(); // its body has not returned yet

@@ -1,0 +1,276 @@
+// Who owns which window, and what reaches whom: pages go before the window they belong to, a
+// page that could not be made leaves the others on their own rectangles, each page takes the keys
+// of its own windows from the message loop, each game container reports to its own host, and the
+// update splash is the one loading window the main windows use after a given-up update. The
+// frame's repair of a shift release the windows never saw.
+#include "Engine/Common/Windows/xApplication.h"
+#include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Game/GameMessages.h"
+#include "Launcher/Game/Windows/GameWindowHost.h"
+#include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
+#include "Launcher/UI/Windows/LauncherMessageHandler.h"
+#include "Launcher/UI/Windows/LoadingWindow.h"
+#include "Launcher/UI/Windows/MainFrameWindow.h"
+#include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/UiLauncherWindows.h"
+#include "Launcher/UI/Windows/UiSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WindowOwnership : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(StartSkinGraphics());
+        LoadResourcePack();
+        ASSERT_GT(PackedFileCount(), 0u) << "the test program carries the skin's pack as resource 101";
+        if (GApplication == nullptr) {
+            GApplication = new xApplication(GetModuleHandleW(nullptr));
+            GApplication->SetMessageHandler(new LauncherMessageHandler());
+        }
+    }
+    void TearDown() override
+    {
+        SetWebPageFactory(nullptr);
+        SetExitQuestionAsker(nullptr);
+        Pages().clear();
+    }
+
+    // What the fake pages saw.
+    struct PageRecord
+    {
+        HWND Owner = nullptr;
+        RECT LastMove = {};
+        bool OwnerAliveAtDestruction = false;
+        bool Destroyed = false;
+    };
+    static std::vector<std::shared_ptr<PageRecord>>& Pages()
+    {
+        static std::vector<std::shared_ptr<PageRecord>> pages;
+        return pages;
+    }
+
+    class FakePage : public WebPageSlot
+    {
+    public:
+        explicit FakePage(std::shared_ptr<PageRecord> record) : Record(std::move(record)) {}
+        ~FakePage() override
+        {
+            Record->OwnerAliveAtDestruction = IsWindow(Record->Owner) != FALSE;
+            Record->Destroyed = true;
+        }
+        void Show() override {}
+        void Hide() override {}
+        void Navigate(const xString&) override {}
+        void MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) override
+        {
+            Record->LastMove = RECT{x, y, x + width, y + height};
+        }
+
+    private:
+        std::shared_ptr<PageRecord> Record;
+    };
+
+    // Makes a page for every element but the first, which "fails" as a host that could not be
+    // made does.
+    static std::unique_ptr<WebPageSlot> AllButFirstPage(SkinWindow& owner, const SkinWebPageElement& element)
+    {
+        if (element.PosX == 10)
+            return nullptr;
+        auto record = std::make_shared<PageRecord>();
+        record->Owner = owner.GetHandle();
+        Pages().push_back(record);
+        return std::make_unique<FakePage>(record);
+    }
+
+    static SkinLayout TwoPageLayout()
+    {
+        SkinLayout layout;
+        layout.Window.XDesiredPositionOnScreen = 100;
+        layout.Window.YDesiredPositionOnScreen = 80;
+        layout.Window.WidthDesiredOnScreen = 400;
+        layout.Window.HeightDesiredOnScreen = 300;
+        layout.Window.Title = xString(u"Two pages");
+        layout.WebPages.PushBack(SkinWebPageElement{10, 20, 100, 50});
+        layout.WebPages.PushBack(SkinWebPageElement{200, 120, 150, 90});
+        return layout;
+    }
+
+    // The process's top-level "OrrWindow" windows of the size (the skins share one title).
+    static int CountWindowsSized(int32_t width, int32_t height)
+    {
+        struct Search
+        {
+            int32_t Width, Height;
+            int Count = 0;
+        } search{width, height, 0};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* found = reinterpret_cast<Search*>(data);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                wchar_t className[64] = {};
+                GetClassNameW(window, className, 64);
+                RECT rect = {};
+                GetWindowRect(window, &rect);
+                if (process == GetCurrentProcessId() && std::wstring(className) == kAppWindowClass &&
+                    rect.right - rect.left == found->Width && rect.bottom - rect.top == found->Height)
+                    ++found->Count;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.Count;
+    }
+};
+
+TEST_F(WindowOwnership, PagesGoWhileTheirOwnerWindowStillExists)
+{
+    SetWebPageFactory(&AllButFirstPage);
+    HWND handle = nullptr;
+    {
+        SkinWindow window;
+        ASSERT_TRUE(window.CreateFromLayout(TwoPageLayout(), xString(u"TwoPages")));
+        handle = window.GetHandle();
+        ASSERT_EQ(Pages().size(), 1u);
+    }
+    EXPECT_TRUE(Pages()[0]->Destroyed);
+    EXPECT_TRUE(Pages()[0]->OwnerAliveAtDestruction) << "a page destroyed after its owner window";
+    EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST_F(WindowOwnership, APageThatCouldNotBeMadeMovesNoOtherPageOntoItsRectangle)
+{
+    SetWebPageFactory(&AllButFirstPage);
+    SkinWindow window;
+    ASSERT_TRUE(window.CreateFromLayout(TwoPageLayout(), xString(u"TwoPages")));
+    ASSERT_EQ(Pages().size(), 1u);
+    window.OnMove(0, 0);
+    RECT frame = {};
+    GetWindowRect(window.GetHandle(), &frame);
+    const RECT& moved = Pages()[0]->LastMove;
+    // The second element's rectangle, not the failed first one's.
+    EXPECT_EQ(moved.left - frame.left, 200);
+    EXPECT_EQ(moved.top - frame.top, 120);
+    EXPECT_EQ(moved.right - moved.left, 150);
+    EXPECT_EQ(moved.bottom - moved.top, 90);
+}
+
+// A key target that counts what reached it.
+class CountingTarget : public xKeyTarget
+{
+public:
+    bool PreTranslateKey(const MSG& message) override
+    {
+        if (message.message == WM_KEYDOWN)
+            ++KeyDowns;
+        return false;
+    }
+    int KeyDowns = 0;
+};
+
+struct PageWindows
+{
+    HWND Root = nullptr;
+    HWND Inner = nullptr;  // where the browser's field would take keys
+    PageWindows()
+    {
+        Root = CreateWindowExW(0, L"STATIC", L"page", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        Inner = CreateWindowExW(0, L"STATIC", L"field", WS_CHILD, 0, 0, 10, 10, Root, nullptr, nullptr, nullptr);
+    }
+    ~PageWindows() { DestroyWindow(Root); }
+};
+
+TEST_F(WindowOwnership, KeysOfEachPageReachThatPageFromTheMessageLoop)
+{
+    PageWindows first, second;
+    CountingTarget firstTarget, secondTarget;
+    GApplication->AddKeyTarget(first.Root, &firstTarget);
+    GApplication->AddKeyTarget(second.Root, &secondTarget);
+    const auto pressIn = [](HWND window) {
+        PostMessageW(window, WM_KEYDOWN, VK_TAB, 0);
+        PumpWaitingMessages();
+    };
+
+    pressIn(first.Inner);
+    pressIn(second.Inner);
+    pressIn(second.Inner);
+    EXPECT_EQ(firstTarget.KeyDowns, 1);
+    EXPECT_EQ(secondTarget.KeyDowns, 2);
+
+    // One page going takes nothing from the other.
+    GApplication->RemoveKeyTarget(&firstTarget);
+    pressIn(first.Inner);
+    pressIn(second.Inner);
+    EXPECT_EQ(firstTarget.KeyDowns, 1);
+    EXPECT_EQ(secondTarget.KeyDowns, 3);
+    GApplication->RemoveKeyTarget(&secondTarget);
+}
+
+TEST_F(WindowOwnership, AShiftReleaseTheWindowsNeverSawIsDeliveredOnTheNextFrame)
+{
+    // Both shifts released together deliver one key-up: the other side still reads as held.
+    struct KeyUps : xMessageHandler
+    {
+        std::vector<uint32_t> Keys;
+        bool OnKeyUp(uint32_t keyCode, uint32_t, bool) override
+        {
+            Keys.push_back(keyCode);
+            return true;
+        }
+    } keyUps;
+    xMessageHandler* previous = GApplication->MessageHandler;
+    GApplication->SetMessageHandler(&keyUps);
+    GApplication->Modifiers[RightShift] = true;
+
+    GApplication->ProcessDeferredMessages();
+    GApplication->ProcessDeferredMessages();
+    GApplication->SetMessageHandler(previous);
+
+    EXPECT_EQ(keyUps.Keys, std::vector<uint32_t>{uint32_t(VK_RSHIFT)}) << "released once, and only once";
+    EXPECT_FALSE(GApplication->Modifiers[RightShift]);
+}
+
+TEST_F(WindowOwnership, EachGameContainerReportsToItsOwnHost)
+{
+    GameWindowHost first, second;
+    ASSERT_TRUE(first.Create(xString(u"GameWindow")));
+    ASSERT_TRUE(second.Create(xString(u"GameWindow")));
+
+    SendMessageW(first.GetContainer(), kGameReadyMessage, 0, 0);
+    EXPECT_TRUE(first.IsGameReady());
+    EXPECT_FALSE(second.IsGameReady());
+
+    SendMessageW(second.GetContainer(), kGameEndedMessage, 0, 0);
+    EXPECT_TRUE(second.HasRunEnded());
+    EXPECT_FALSE(first.HasRunEnded());
+}
+
+TEST_F(WindowOwnership, AGivenUpUpdateLeavesOneLoadingWindowForTheMainWindows)
+{
+    SetExitQuestionAsker([](const ExitQuestion&) { return false; });
+    UiLauncherWindows windows;
+    windows.CreateUpdateSplash();
+    LoadingWindow* splash = windows.Loading();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->HasWindow());
+    const int32_t width = splash->GetDefinition().WidthDesiredOnScreen;
+    const int32_t height = splash->GetDefinition().HeightDesiredOnScreen;
+    windows.EndUpdateSplash();
+    EXPECT_FALSE(splash->IsShown());
+
+    windows.CreateMainWindows();
+    EXPECT_EQ(windows.Loading(), splash);
+    EXPECT_FALSE(splash->IsShown());
+    ASSERT_NE(windows.MainFrame(), nullptr);
+    EXPECT_TRUE(windows.MainFrame()->IsShown());
+    EXPECT_EQ(CountWindowsSized(width, height), 1);
+}
+
+}  // namespace
