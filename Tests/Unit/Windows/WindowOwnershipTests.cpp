@@ -103,29 +103,33 @@ protected:
         return layout;
     }
 
+    struct SizeSearch
+    {
+        int32_t Width, Height;
+        int Count = 0;
+    };
+
+    // A window procedure's convention (stdcall on 32-bit), which a lambda cannot carry.
+    static BOOL CALLBACK CountIfSized(HWND window, LPARAM data)
+    {
+        auto* found = reinterpret_cast<SizeSearch*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, 64);
+        RECT rect = {};
+        GetWindowRect(window, &rect);
+        if (process == GetCurrentProcessId() && std::wstring(className) == kAppWindowClass &&
+            rect.right - rect.left == found->Width && rect.bottom - rect.top == found->Height)
+            ++found->Count;
+        return TRUE;
+    }
+
     // The process's top-level "OrrWindow" windows of the size (the skins share one title).
     static int CountWindowsSized(int32_t width, int32_t height)
     {
-        struct Search
-        {
-            int32_t Width, Height;
-            int Count = 0;
-        } search{width, height, 0};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* found = reinterpret_cast<Search*>(data);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                wchar_t className[64] = {};
-                GetClassNameW(window, className, 64);
-                RECT rect = {};
-                GetWindowRect(window, &rect);
-                if (process == GetCurrentProcessId() && std::wstring(className) == kAppWindowClass &&
-                    rect.right - rect.left == found->Width && rect.bottom - rect.top == found->Height)
-                    ++found->Count;
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        SizeSearch search{width, height, 0};
+        EnumWindows(&CountIfSized, reinterpret_cast<LPARAM>(&search));
         return search.Count;
     }
 };
