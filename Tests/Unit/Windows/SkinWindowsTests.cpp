@@ -15,6 +15,8 @@
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
+#include "Support/Windows/SkinTestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,16 +30,7 @@ std::u16string W(const xString& text) { return std::u16string(text.Begin(), text
 class SkinWindows : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartSkinGraphics());
-        LoadResourcePack();
-        ASSERT_GT(PackedFileCount(), 0u) << "the test program carries the skin's pack as resource 101";
-        if (GApplication == nullptr) {
-            GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
-    }
+    static void SetUpTestSuite() { StartSkinTestApplication(); }
     void TearDown() override
     {
         SetUrlOpener(nullptr);

@@ -15,6 +15,8 @@
 #include "Launcher/UI/Windows/UiLauncherWindows.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
+#include "Support/Windows/SkinTestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,16 +28,7 @@ namespace {
 class WindowOwnership : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartSkinGraphics());
-        LoadResourcePack();
-        ASSERT_GT(PackedFileCount(), 0u) << "the test program carries the skin's pack as resource 101";
-        if (GApplication == nullptr) {
-            GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
-    }
+    static void SetUpTestSuite() { StartSkinTestApplication(); }
     void TearDown() override
     {
         SetWebPageFactory(nullptr);
