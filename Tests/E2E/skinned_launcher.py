@@ -179,7 +179,12 @@ class SkinnedLauncher(unittest.TestCase):
         # Centred on the 1920 x 1080 screen (Wine's work area is the whole screen here).
         self.assertEqual((frame.rect.left, frame.rect.top), ((1920 - 1280) // 2, 1080 // 2 - 829 // 2))
         launcher.wait_for_line("Tray icon added")
+        # The hidden loading window is built once the main frame has painted its first frame.
+        deadline = time.monotonic() + 30
         loading = launcher.of_size(SPLASH_SIZE)
+        while not loading and time.monotonic() < deadline:
+            time.sleep(0.25)
+            loading = launcher.of_size(SPLASH_SIZE)
         self.assertEqual(len(loading), 1, "the loading window is built")
         self.assertFalse(loading[0].visible, "and stays hidden on a plain start")
 

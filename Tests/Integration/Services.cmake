@@ -38,3 +38,8 @@ if(NOT WIN32)
 endif()
 korvane_http_test(${CMAKE_CURRENT_LIST_DIR}/ServicesTests.cpp FIXTURES korvane_services
   ENVIRONMENT ${KORVANE_SERVICES_TEST_ENVIRONMENT})
+if(CMAKE_CROSSCOMPILING)
+  # The stubs keep one record log: the end-to-end case that counts the activation records takes
+  # turns with this program, which posts some of its own.
+  set_tests_properties(integration_ServicesTests PROPERTIES RESOURCE_LOCK korvane_service_records)
+endif()
