@@ -10,3 +10,6 @@ export WINEDEBUG=-all
 # winemenubuilder would write menu entries and MIME types into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=":$KORVANE_XVFB_DISPLAY"
+# Graphics drivers and font caches that Wine's programs load keep their caches under
+# XDG_CACHE_HOME (the home folder's .cache by default): keep them beside the prefix instead.
+export XDG_CACHE_HOME="$KORVANE_WINEPREFIX.cache"
