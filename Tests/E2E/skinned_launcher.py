@@ -49,7 +49,10 @@ def publish(*args):
 def visible_skinned_windows(pid):
     # A loaded machine can take a minute to start a Wine program: a longer guard than the default.
     args = ["list", "--class", "OrrWindow", "--visible"] + (["--pid", pid] if pid is not None else [])
-    return [probe.Window.from_json(d) for d in probe.default().run(*args, timeout=120)]
+    try:
+        return [probe.Window.from_json(d) for d in probe.default().run(*args, timeout=120)]
+    except probe.NotFound:
+        return []  # none at this moment (one window hidden, the next not yet shown)
 
 
 class Launcher:
