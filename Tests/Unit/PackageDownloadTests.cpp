@@ -865,3 +865,197 @@ TEST_F(PinnedDownloadTest, WithoutAPinAnUnsignedServerStillWorksWithOneWarning)
         warnings += line.find("no publisher is pinned") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 1u);
 }
+
+namespace {
+
+// How the first of two mirrors answers each kind of request: Complete serves its own copy of the
+// files (damaged where the case says so), anything else fails with that result.
+struct MirrorCase
+{
+    const char* What;
+    bool Partial;  // a repair by ranges, else a full download into an empty folder
+    FetchResult Manifest;
+    FetchResult Package;  // the whole package and its ranges
+    bool WrongBytes;      // the first mirror's package (and ranges) carry other bytes
+};
+
+// The job's mirrors: "http://bad/" first, then the fixture's good server.
+class MirrorDownloadTest : public PackageDownloadTest
+{
+protected:
+    FakeServer Bad;
+    std::map<std::string, int> BadRequests;  // by kind: "crc", "pkg", "range"
+
+    static bool IsBad(const xNarrowString& url) { return url.StartsWith(xNarrowString("http://bad/")); }
+
+    PackageIo MirroredIo(const MirrorCase& c)
+    {
+        Bad.Files = Server.Files;
+        Bad.CorruptPackage = c.WrongBytes;
+        Bad.RangeFlipsBytes = c.WrongBytes;
+        PackageIo good = Server.Io();
+        PackageIo bad = Bad.Io();
+        PackageIo io = good;
+        io.FetchManifest = [this, c, good, bad](const xNarrowString& url, const xString& folder, uint64_t limit,
+                                                const std::function<bool(const xString&)>& accept) {
+            if (!IsBad(url))
+                return good.FetchManifest(url, folder, limit, accept);
+            ++BadRequests["crc"];
+            return c.Manifest == FetchResult::Complete ? bad.FetchManifest(url, folder, limit, accept) : c.Manifest;
+        };
+        io.FetchPackage = [this, c, good, bad](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                                               std::atomic<uint64_t>* progress, const std::atomic<bool>& stop,
+                                               const char*& problem) {
+            if (!IsBad(url))
+                return good.FetchPackage(url, destination, digest, progress, stop, problem);
+            ++BadRequests["pkg"];
+            return c.Package == FetchResult::Complete ? bad.FetchPackage(url, destination, digest, progress, stop, problem)
+                                                      : c.Package;
+        };
+        io.FetchRange = [this, c, good, bad](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                                             std::atomic<uint64_t>* received) {
+            if (!IsBad(url))
+                return good.FetchRange(url, start, length, out, received);
+            ++BadRequests["range"];
+            return c.Package == FetchResult::Complete ? bad.FetchRange(url, start, length, out, received) : c.Package;
+        };
+        return io;
+    }
+
+    void UseMirrors()
+    {
+        Job.Mirrors = std::make_shared<MirrorSet>(xNarrowStringList{"http://bad/", Job.ResourceBaseUrl});
+    }
+};
+
+}  // namespace
+
+TEST_F(MirrorDownloadTest, AFailingFirstMirrorIsLeftAtOnceAndTheSecondInstallsExactly)
+{
+    const MirrorCase cases[] = {
+        {"refused connection", false, FetchResult::Unreachable, FetchResult::Unreachable, false},
+        {"503 for everything", true, FetchResult::Refused, FetchResult::Refused, false},
+        {"package stalls", false, FetchResult::Complete, FetchResult::TooSlow, false},
+        {"ranges reset", true, FetchResult::Complete, FetchResult::Incomplete, false},
+        {"package of other bytes", false, FetchResult::Complete, FetchResult::Complete, true},
+        {"ranges of other bytes", true, FetchResult::Complete, FetchResult::Complete, true},
+        {"manifest missing", false, FetchResult::NotFound, FetchResult::Complete, false},
+    };
+    for (const MirrorCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder launcher{"mirrors"};
+        Job.LauncherFolder = launcher.Path();
+        Job.ClientFolder = launcher / "Publish/";
+        MakeDirectory(Job.ClientFolder, true);
+        auto files = SampleFiles();
+        if (c.Partial) {
+            PublishInstalled(files);
+            WriteText(Job.ClientFolder + X("readme.txt"), "damaged");
+            GetFileSystem().DeleteFile(Job.ClientFolder + X("資料/設定.ini"));
+        } else {
+            Publish(BuildPackage(files, true));
+        }
+        UseMirrors();
+        Status.ResetForRun();
+        Server.Pauses.clear();
+        BadRequests.clear();
+        EXPECT_EQ(RunPackageJob(Job, MirroredIo(c), Status, Stop), 0u);
+        EXPECT_EQ(Status.State.load(), DownloadState::Done);
+        EXPECT_EQ(Status.Failure.load(), DownloadFailure::NoFailure);
+        EXPECT_EQ(c.Partial, Status.PartialDownloadDone.load());
+        for (const SourceFile& file : files)
+            EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+        // The first mirror was asked once and never again, and nobody waited for it: the run
+        // lasts about one failed request longer than with the good mirror alone.
+        int badTotal = 0;
+        for (const auto& kind : BadRequests)
+            badTotal += kind.second;
+        EXPECT_EQ(badTotal, 1 + (c.Manifest == FetchResult::Complete ? 1 : 0));
+        EXPECT_TRUE(Server.Pauses.empty());
+        EXPECT_TRUE(Job.Mirrors->LeftSummary().StartsWith(xNarrowString("http://bad/ (")));
+        EXPECT_EQ(std::string(Job.Mirrors->Current().CStr()), "http://res.example/");
+    }
+}
+
+TEST_F(MirrorDownloadTest, AHealthyFirstMirrorServesEverything)
+{
+    auto files = SampleFiles();
+    Publish(BuildPackage(files, true));
+    UseMirrors();
+    Job.Mirrors = std::make_shared<MirrorSet>(xNarrowStringList{Job.ResourceBaseUrl, "http://bad/"});
+    EXPECT_EQ(RunPackageJob(Job, MirroredIo({"", false, FetchResult::Unreachable, FetchResult::Unreachable, false}),
+                            Status, Stop),
+              0u);
+    EXPECT_EQ(Status.State.load(), DownloadState::Done);
+    EXPECT_TRUE(BadRequests.empty());
+    EXPECT_TRUE(Job.Mirrors->LeftSummary().IsEmpty());
+}
+
+TEST_F(MirrorDownloadTest, WhenTheLastMirrorFailsTooTheRunGivesUpAsWithOneServer)
+{
+    auto files = SampleFiles();
+    Publish(BuildPackage(files, true));
+    Job.Mirrors = std::make_shared<MirrorSet>(xNarrowStringList{"http://bad/", "http://bad/2/"});
+    const PackageIo io = MirroredIo({"", false, FetchResult::Complete, FetchResult::Refused, false});
+    EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::PackageGaveUp);
+    // The last mirror had the fetches a single server has; then every mirror was left.
+    EXPECT_EQ(BadRequests["pkg"], 1 + int(Server.Io().MaxPackageFetches));
+    EXPECT_TRUE(Job.Mirrors->Exhausted());
+}
+
+TEST_F(PinnedDownloadTest, AMirrorWithForgedOrUnsignedFilesIsLeftForTheNext)
+{
+    const std::string good = IndexText(Built, Files, "1.0.3");
+    struct Case
+    {
+        const char* What;
+        bool Partial;
+        std::function<void(FakeServer&)> Spoil;
+    } cases[] = {
+        {"forged package with the same CRC", false, [&](FakeServer& bad) { bad.Files["Startup1.0.3.pkg"] = ForgedPackage(); }},
+        {"forged range with the same CRC", true, [&](FakeServer& bad) { bad.Files["Startup1.0.3.pkg"] = ForgedPackage(); }},
+        {"index of another signer", false,
+         [&](FakeServer& bad) {
+             std::string signature;
+             ASSERT_TRUE(Sign(good, "other-publisher", signature));
+             bad.Files["Startup1.0.3.idx.sig"] = signature;
+         }},
+        {"no signature", false, [&](FakeServer& bad) { bad.Files.erase("Startup1.0.3.idx.sig"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder launcher{"pinned-mirrors"};
+        Job.LauncherFolder = launcher.Path();
+        Job.ClientFolder = launcher / "Publish/";
+        for (const SourceFile& file : Files)
+            WriteText(Job.ClientFolder + X(file.Name.c_str()), c.Partial ? file.Content : std::string());
+        WriteText(Job.ClientFolder + X("Bin/game.dll"), "old game.dll");
+        FakeServer bad;
+        bad.Files = Server.Files;
+        c.Spoil(bad);
+        PackageIo good = Server.Io();
+        PackageIo spoiled = bad.Io();
+        auto pick = [](const xNarrowString& url) { return url.StartsWith(xNarrowString("http://bad/")); };
+        PackageIo io = good;
+        io.FetchManifest = [=](const xNarrowString& url, const xString& folder, uint64_t limit,
+                               const std::function<bool(const xString&)>& accept) {
+            return (pick(url) ? spoiled : good).FetchManifest(url, folder, limit, accept);
+        };
+        io.FetchPackage = [=](const xNarrowString& url, const xString& destination, const FileDigest& digest,
+                              std::atomic<uint64_t>* progress, const std::atomic<bool>& stop, const char*& problem) {
+            return (pick(url) ? spoiled : good).FetchPackage(url, destination, digest, progress, stop, problem);
+        };
+        io.FetchRange = [=](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
+                            std::atomic<uint64_t>* received) {
+            return (pick(url) ? spoiled : good).FetchRange(url, start, length, out, received);
+        };
+        Job.Mirrors = std::make_shared<MirrorSet>(xNarrowStringList{"http://bad/", Job.ResourceBaseUrl});
+        Status.ResetForRun();
+        EXPECT_EQ(RunPackageJob(Job, io, Status, Stop), 0u);
+        EXPECT_EQ(Status.State.load(), DownloadState::Done);
+        for (const SourceFile& file : Files)
+            EXPECT_EQ(Client(file.Name.c_str()), file.Content) << file.Name;
+        EXPECT_FALSE(Job.Mirrors->LeftSummary().IsEmpty());
+    }
+}

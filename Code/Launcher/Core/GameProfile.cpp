@@ -3,6 +3,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xJobs.h"
 #include "Launcher/Core/ClientArguments.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 
 #include "DeploySettings.h"
 
@@ -10,9 +11,9 @@ namespace
 {
 xNarrowString DefaultResourceBaseUrl()
 {
-    xNarrowString url(Deploy::kResourceServer);
-    url.Append("/kg/");
-    return url;
+    // The first of the deployment's resource servers.
+    const xNarrowStringList servers = SplitMirrorList(xNarrowString(Deploy::kResourceServer));
+    return (servers.IsEmpty() ? xNarrowString("/") : servers[0]) + "kg/";
 }
 }
 
@@ -43,6 +44,13 @@ xString GameProfile::GetHomePageUrl()
 
 xString GameProfile::GetUrlSuffix() { return xString(); }
 xNarrowString GameProfile::GetLauncherUpdateUrl() { return GetResourceBaseUrl(); }
+
+xNarrowStringList GameProfile::GetResourceBaseUrls()
+{
+    xNarrowStringList urls;
+    urls.PushBack(GetResourceBaseUrl());
+    return urls;
+}
 xNarrowString GameProfile::GetTokenLoginUrl() { return xNarrowString(); }
 bool GameProfile::OnInitialized() { return false; }
 bool GameProfile::ReservedCheckA(uint32_t) { return true; }

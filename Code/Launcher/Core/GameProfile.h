@@ -32,6 +32,9 @@ public:
     virtual xString GetHomePageUrl();
     virtual xString GetUrlSuffix();
     virtual xNarrowString GetResourceBaseUrl() = 0;
+    // Every resource server in the order the client update tries them (CDN mirrors); by default
+    // GetResourceBaseUrl() alone.
+    virtual xNarrowStringList GetResourceBaseUrls();
     virtual xNarrowString GetLauncherUpdateUrl();
     virtual xNarrowString GetChannelCode() = 0;
     virtual xNarrowString GetTokenLoginUrl();

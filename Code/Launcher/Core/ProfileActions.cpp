@@ -30,6 +30,7 @@ VersionSelectionRequest ProfileSelectionRequest(const xString& requested)
     request.Requested = requested;
     request.Forced = ForceVersion;
     request.ResourceBaseUrl = profile.GetResourceBaseUrl();
+    request.ResourceBaseUrls = profile.GetResourceBaseUrls();
     request.Sid = profile.SidString;
     request.ReportEvent = &ReportEvent;
     // The publisher that signs the game also seals the version file and signs the version index.

@@ -3,6 +3,7 @@
 #include "DeploySettings.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherWindows.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 
 namespace
 {
@@ -70,8 +71,17 @@ xString TaiwanGameProfile::GetHomePageShortcutName() { return GetProductTitle();
 xString TaiwanGameProfile::GetServerNameTemplate() { return xString(); }
 xString TaiwanGameProfile::GetDataFolder() { return xString(u"Mirefell/tolvarTW/"); }
 xString TaiwanGameProfile::GetHomePageUrl() { return PortalAddress("/qe/"); }
-xNarrowString TaiwanGameProfile::GetResourceBaseUrl() { return Address(Deploy::kResourceServer, "/"); }
-xNarrowString TaiwanGameProfile::GetLauncherUpdateUrl() { return Address(Deploy::kResourceServer, "/launcher/"); }
+// ResourceServer lists the resource servers (mirrors) in order; the first also serves the
+// launcher's own update and the font.
+xNarrowStringList TaiwanGameProfile::GetResourceBaseUrls() { return SplitMirrorList(xNarrowString(Deploy::kResourceServer)); }
+
+xNarrowString TaiwanGameProfile::GetResourceBaseUrl()
+{
+    const xNarrowStringList servers = GetResourceBaseUrls();
+    return servers.IsEmpty() ? xNarrowString("/") : servers[0];
+}
+
+xNarrowString TaiwanGameProfile::GetLauncherUpdateUrl() { return GetResourceBaseUrl() + "launcher/"; }
 xNarrowString TaiwanGameProfile::GetChannelCode() { return xNarrowString("VRTW"); }
 
 xNarrowString TaiwanGameProfile::GetTokenLoginUrl()

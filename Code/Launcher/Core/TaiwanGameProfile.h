@@ -20,6 +20,7 @@ public:
     xString GetDataFolder() override;
     xString GetHomePageUrl() override;
     xNarrowString GetResourceBaseUrl() override;
+    xNarrowStringList GetResourceBaseUrls() override;
     xNarrowString GetLauncherUpdateUrl() override;
     xNarrowString GetChannelCode() override;
     xNarrowString GetTokenLoginUrl() override;

@@ -1,6 +1,6 @@
 // korvane-sync: the launcher's update engine without a window. Selects the client version for a
 // server id, checks the client folder under DIR against the manifest and fetches what is stale.
-//   korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local] [limits]
+//   korvane-sync --server URL [--server URL ...] --sid ID --dir DIR [--force-version V] [--local] [limits]
 // Exit codes: 0 the client folder matches the manifest; 1 files are still stale (or the manifest
 // lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
 // version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
@@ -15,6 +15,7 @@
 #include "Launcher/LauncherShared/Module/Package/Sha256.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
@@ -33,7 +34,7 @@ constexpr uint32_t kLookupAttempts = 3;
 
 struct Options
 {
-    xNarrowString Server;
+    xNarrowStringList Servers;  // in the order given, each ending with "/"
     xNarrowString Sid;
     xString Dir;
     xString ForceVersion;
@@ -47,10 +48,15 @@ void Say(const xNarrowString& text) { WriteToolText(ToolStream::Out, text + "\n"
 void Complain(const xNarrowString& text) { WriteToolText(ToolStream::Error, "korvane-sync: " + text + "\n"); }
 
 const char kUsage[] =
-    "usage: korvane-sync --server URL --sid ID --dir DIR [--force-version V] [--local] [--publisher SHA256]\n"
+    "usage: korvane-sync --server URL [--server URL ...] --sid ID --dir DIR [--force-version V] [--local]\n"
+    "                    [--publisher SHA256]\n"
     "Brings the client folder DIR/Publish/ up to the manifest of the version the server names for\n"
     "the game server id, as the launcher does. Exit 0 when the folder matches the manifest.\n"
-    "  --server URL         resource server base address (http://host:port/path/)\n"
+    "  --server URL         resource server base address (http://host:port/path/); given more than\n"
+    "                       once, mirrors tried in that order: one that refuses the connection,\n"
+    "                       answers an error, stalls (--min-speed), breaks off or sends bytes that\n"
+    "                       fail their checksum is left for the rest of the run and the next one\n"
+    "                       serves every later request\n"
     "  --sid ID             game server id looked up in ClientVersionSID.txt (may be empty)\n"
     "  --dir DIR            launcher folder: manifests and packages; client files go to DIR/Publish/\n"
     "  --force-version V    use version V without looking it up\n"
@@ -70,7 +76,7 @@ const char kUsage[] =
     "space or disk writes); 7 the server's files could not be verified as the pinned publisher's\n"
     "(nothing unverified was written).\n";
 
-// A repeated option keeps its last value.
+// A repeated option keeps its last value; --server keeps them all.
 const OptionSpec kOptions[] = {
     RepeatableValue("server"),        RepeatableValue("sid"),          RepeatableValue("dir"),
     RepeatableValue("force-version"), OptionSpec{"local", false, true, false},
@@ -81,9 +87,13 @@ const OptionSpec kOptions[] = {
 bool TakeOptions(const ToolOptions& parsed, Options& options)
 {
     options.Local = parsed.Has("local");
-    options.Server = parsed.Get("server");
-    if (!options.Server.IsEmpty() && !options.Server.EndsWith(xNarrowString("/")))
-        options.Server += "/";
+    for (const xNarrowString& server : parsed.GetAll("server")) {
+        if (server.IsEmpty()) {
+            Complain("--server needs an address");
+            return false;
+        }
+        options.Servers.PushBack(server.EndsWith(xNarrowString("/")) ? server : server + "/");
+    }
     options.Sid = parsed.Get("sid");
     options.Dir = Utf8ToUtf16(parsed.Get("dir"));
     options.ForceVersion = Utf8ToUtf16(parsed.Get("force-version"));
@@ -134,6 +144,15 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
         return false;
     }
     return true;
+}
+
+// "; resource servers left: ..." when the run left any (for the message of a failed run).
+xNarrowString LeftMirrorsText(const MirrorSet& mirrors)
+{
+    const xNarrowString left = mirrors.LeftSummary();
+    if (left.IsEmpty())
+        return xNarrowString();
+    return xNarrowString(mirrors.Exhausted() ? "; every resource server was left: " : "; resource servers left: ") + left;
 }
 
 bool TerminalPause(uint32_t milliseconds)
@@ -270,6 +289,8 @@ int Run(const Options& options)
     SetPackageLauncherFolder(ToDirectoryPath(AbsolutePath(options.Dir)));
     MakeDirectory(PackageLauncherFolder(), true);
 
+    // One set of mirrors for the whole run: one left during the lookup stays left for the files.
+    const auto mirrors = std::make_shared<MirrorSet>(options.Servers);
     xString version;
     xNarrowString versionLine;  // what the server sent, for the message when it names no version
     xNarrowString refusal;      // why a pinned publisher's version file was refused
@@ -279,28 +300,33 @@ int Run(const Options& options)
         VersionLookupIo io;
         io.FetchText = [&versionLine](const xNarrowString& url) { return versionLine = DownloadText(url); };
         if (options.PublisherPinned) {
-            auto sealed = SealedVersionFetch(options.Server, options.Publisher, refusal);
+            auto sealed = SealedVersionFetch(mirrors->Primary(), options.Publisher, refusal);
             io.FetchText = [&versionLine, sealed](const xNarrowString& url) { return versionLine = sealed(url); };
+            io.Problem = [&refusal] { return refusal; };
         }
+        io.Mirrors = mirrors.get();
         // A refused version file would be refused again: the lookup ends there.
         io.Pause = [&refusal](uint32_t milliseconds) { return refusal.IsEmpty() && TerminalPause(milliseconds); };
         io.MaxAttempts = kLookupAttempts;
-        version = DecideClientVersion(xString(), options.ForceVersion, options.Server, options.Sid, io);
+        version = DecideClientVersion(xString(), options.ForceVersion, mirrors->Primary(), options.Sid, io);
     }
     if (!refusal.IsEmpty()) {
-        Complain("the version file was refused: " + refusal);
+        Complain("the version file was refused: " + refusal + LeftMirrorsText(*mirrors));
         return ExitNotVerified;
     }
     if (version.IsEmpty() || !IsUsableVersion(version)) {
         // Shown escaped: a hostile server's line could move the cursor or retitle the window.
-        Complain("no client version for server id \"" + EscapeServerText(options.Sid) + "\": " + options.Server +
+        Complain("no client version for server id \"" + EscapeServerText(options.Sid) + "\": " +
+                 (mirrors->Count() > 1 ? xNarrowString("no resource server's ") : mirrors->Primary()) +
                  "ClientVersionSID.txt could not be fetched or names no usable version" +
-                 (versionLine.IsEmpty() ? xNarrowString() : " (its line: \"" + EscapeServerText(versionLine) + "\")"));
+                 (versionLine.IsEmpty() ? xNarrowString() : " (its line: \"" + EscapeServerText(versionLine) + "\")") +
+                 LeftMirrorsText(*mirrors));
         return ExitNoVersion;
     }
     Say("version " + Utf16ToUtf8(version));
 
-    PackageJob job = MakePackageJob(version, options.Server);
+    PackageJob job = MakePackageJob(version, mirrors->Current());
+    job.Mirrors = mirrors;
     job.PublisherPinned = options.PublisherPinned;
     job.Publisher = options.Publisher;
     if (job.ClientFolder.IsEmpty()) {
@@ -309,6 +335,8 @@ int Run(const Options& options)
     }
     if (!options.Local) {
         int result = RunDownload(job, options.Io);
+        if (result != ExitMatches && !mirrors->LeftSummary().IsEmpty())
+            Complain(LeftMirrorsText(*mirrors).Substring(2));
         if (result == ExitNoManifest || result == ExitNoFolder || result == ExitNotVerified)
             return result;
         // The folder as it now stands: which files are still stale.

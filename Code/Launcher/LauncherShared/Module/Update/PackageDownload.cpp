@@ -76,6 +76,7 @@ struct Run
     DownloadStatusRecord& Status;
     const std::atomic<bool>& Stop;
     RetryBudget Budget;
+    MirrorSet& Mirrors;  // the resource servers; every fetch goes to the current one
     std::atomic<uint32_t> NotAsSigned{0};  // entries whose bytes the signed index refused
     const IndexedBytes* SignedPackage = nullptr;  // with a pinned publisher: the package's size and SHA-256
 };
@@ -186,12 +187,16 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
     if (!EnoughSpaceForDownload(run, stored ? 0 : header.TotalSize, stale))
         return false;
     if (!stored) {
+        // `fetches` counts the fetches from the current mirror; a mirror that failed is left for
+        // the next one, which is asked at once.
         for (uint32_t fetches = 0;; ++fetches) {
             if (run.Stop.load())
                 return MarkStopped(run.Status);
+            const xNarrowString server = run.Mirrors.Current();
             if (fetches >= run.Io.MaxPackageFetches || (fetches > 0 && !run.Budget.Take())) {
                 KLOG_ERROR("Package %s did not come intact in %u fetches; giving up", job.PackageName.Begin(),
                            fetches);
+                run.Mirrors.Leave(server, job.PackageName + " did not come intact");
                 return Fail(run.Status, DownloadFailure::PackageGaveUp);
             }
             if (fetches > 0) {
@@ -204,7 +209,7 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
             run.Status.ReceivedBytes = 0;
             double fetchStart = run.Io.Now();
             const char* diskProblem = "";
-            FetchResult result = run.Io.FetchPackage(job.ResourceBaseUrl + job.PackageName, packagePath, digest,
+            FetchResult result = run.Io.FetchPackage(server + job.PackageName, packagePath, digest,
                                                      &run.Status.ReceivedBytes, run.Stop, diskProblem);
             run.Status.PackageFetchSeconds = run.Status.PackageFetchSeconds.load() + (run.Io.Now() - fetchStart);
             if (result == FetchResult::Complete && run.SignedPackage &&
@@ -212,11 +217,17 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
                 // Bytes that pass the manifest's checksum but not the signed SHA-256: forged.
                 DeleteFileChecked(packagePath, false, false);
                 KLOG_ERROR("Package %s does not match the SHA-256 of the signed index", job.PackageName.Begin());
+                if (run.Mirrors.MoveOn(server, job.PackageName + " (not the signed SHA-256)", FetchResult::Rejected)) {
+                    fetches = ~0u;  // the next mirror's first fetch
+                    continue;
+                }
                 ++run.NotAsSigned;
                 return Fail(run.Status, DownloadFailure::NotVerified);
             }
-            if (result == FetchResult::Complete)
+            if (result == FetchResult::Complete) {
+                run.Mirrors.NoteServed(server, job.PackageName);
                 break;
+            }
             run.Status.LastFetchProblem = int32_t(result);
             // The disk, not the server, failed: fetching again would fail the same way.
             if (result == FetchResult::NoSpace)
@@ -227,6 +238,8 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
             }
             if (result == FetchResult::Stopped)
                 return MarkStopped(run.Status);
+            if (run.Mirrors.MoveOn(server, job.PackageName, result))
+                fetches = ~0u;  // the next mirror's first fetch
         }
     }
     run.Status.EndTime = run.Io.Now();
@@ -249,10 +262,10 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
 
 // One attempt at one stale entry's ranges: Complete when the file is in place; Rejected when
 // its bytes came but do not match (fetching them again would bring the same bytes).
-FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& writer, ByteVector& piece,
-                             uint64_t& entryBytes)
+FetchResult FetchEntryRanges(Run& run, const xNarrowString& server, const PackageEntry& entry, EntryWriter& writer,
+                             ByteVector& piece, uint64_t& entryBytes)
 {
-    const xNarrowString url = run.Job.ResourceBaseUrl + run.Job.PackageName;
+    const xNarrowString url = server + run.Job.PackageName;
     if (!writer.Open())
         return FetchResult::WriteFailed;
     FetchResult result = FetchResult::Complete;
@@ -273,6 +286,8 @@ FetchResult FetchEntryRanges(Run& run, const PackageEntry& entry, EntryWriter& w
     KLOG("num bytes download: %d", int(entryBytes));
     if (result == FetchResult::Complete && !writer.Commit())
         result = writer.FailedLocally() ? FetchResult::WriteFailed : FetchResult::Rejected;
+    if (result == FetchResult::Complete)
+        run.Mirrors.NoteServed(server, run.Job.PackageName + " ranges");
     return result;
 }
 
@@ -288,9 +303,10 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
         for (uint32_t attempt = 1;; ++attempt) {
             if (run.Stop.load())
                 return MarkStopped(run.Status);
+            const xNarrowString server = run.Mirrors.Current();
             EntryWriter writer(run.Job.ClientFolder, entry);
             uint64_t entryBytes = 0;
-            FetchResult result = FetchEntryRanges(run, entry, writer, piece, entryBytes);
+            FetchResult result = FetchEntryRanges(run, server, entry, writer, piece, entryBytes);
             if (result == FetchResult::Complete)
                 break;
             // Bytes that will be fetched again, or never land, are not counted as received.
@@ -298,6 +314,12 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
             if (result == FetchResult::Stopped)
                 return MarkStopped(run.Status);
             writer.Abandon();
+            // Bytes that do not match, or a failed fetch, from a mirror: the next one is asked
+            // at once, with attempts of its own.
+            if (run.Mirrors.MoveOn(server, "ranges of " + Utf16ToUtf8(entry.Name), result)) {
+                attempt = 0;
+                continue;
+            }
             // Bytes that came whole but do not match, or a disk that refuses the file: trying
             // again would end the same way.
             if (result == FetchResult::Rejected || result == FetchResult::WriteFailed) {
@@ -336,8 +358,16 @@ FetchResult FetchManifest(Run& run, const std::function<bool(const xString& temp
 {
     const PackageJob& job = run.Job;
     for (uint32_t attempt = 1;; ++attempt) {
+        const xNarrowString server = run.Mirrors.Current();
         FetchResult result =
-            run.Io.FetchManifest(job.ResourceBaseUrl + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit, accept);
+            run.Io.FetchManifest(server + job.ManifestName, job.LauncherFolder, run.Io.ManifestLimit, accept);
+        if (result == FetchResult::Complete)
+            run.Mirrors.NoteServed(server, job.ManifestName);
+        // Another mirror is asked at once; its attempts are its own.
+        if (run.Mirrors.MoveOn(server, job.ManifestName, result)) {
+            attempt = 0;
+            continue;
+        }
         if (!WorthFetchingAgain(result) || attempt >= kManifestAttempts || !run.Budget.Take())
             return result;
         uint32_t pause = RetryPauseMilliseconds(attempt);
@@ -413,7 +443,7 @@ uint32_t RunLocked(Run& run)
     VersionIndex index;
     if (job.PublisherPinned) {
         xNarrowString why;
-        if (!FetchVerifiedIndex(job, run.Io, index, why))
+        if (!FetchVerifiedIndex(job, run.Io, run.Mirrors, index, why))
             return RefuseUnverified(status, why);
         KLOG("Index %s%s verified: signed by the pinned publisher", job.PackageBaseName.Begin(), kVersionIndexSuffix);
     } else {
@@ -543,7 +573,10 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
         KLOG_ERROR("No client folder: the installed files cannot be checked or written");
         return 0;
     }
-    Run run{job, io, status, stop, RetryBudget(io.MaxRetries)};
+    xNarrowStringList single;
+    single.PushBack(job.ResourceBaseUrl);
+    const std::shared_ptr<MirrorSet> mirrors = job.Mirrors ? job.Mirrors : std::make_shared<MirrorSet>(single);
+    Run run{job, io, status, stop, RetryBudget(io.MaxRetries), *mirrors};
     // One run at a time works on the manifests and packages of a launcher folder; another run
     // (a second launcher with its own client folder) waits here.
     FolderLock launcherFolder;

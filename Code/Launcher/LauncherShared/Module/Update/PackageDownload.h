@@ -9,16 +9,21 @@
 #include "Launcher/LauncherShared/Module/Package/ManifestFile.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // What one run works on; fixed when the run starts.
 struct PackageJob
 {
     xNarrowString ResourceBaseUrl;  // ends with "/"
+    // The resource servers in order, shared with the version lookup that came before, so that a
+    // mirror left there stays left; null: ResourceBaseUrl alone.
+    std::shared_ptr<MirrorSet> Mirrors;
     xNarrowString PackageBaseName;  // "Startup" + version
     xNarrowString PackageName;      // base + ".pkg"
     xNarrowString ManifestName;     // base + ".crc"

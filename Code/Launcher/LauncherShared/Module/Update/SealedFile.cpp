@@ -91,17 +91,20 @@ bool StorePublishSerial(const xString& folder, const xNarrowString& serverKey, u
     return file.Commit();
 }
 
-std::function<xNarrowString(const xNarrowString& url)> SealedVersionFetch(const xNarrowString& baseUrl,
+std::function<xNarrowString(const xNarrowString& url)> SealedVersionFetch(const xNarrowString& serverKey,
                                                                           const Sha256Digest& publisher,
                                                                           xNarrowString& refusal)
 {
-    return [baseUrl, publisher, &refusal](const xNarrowString&) {
+    return [serverKey, publisher, &refusal](const xNarrowString& url) {
         const SealedFetchIo io{DefaultPackageIo().FetchManifest, [] { return uint64_t(std::time(nullptr)); }};
         ByteVector bytes;
         xNarrowString why;
-        // The highest serial is kept per resource server: the base address is its key.
-        SealedFetch fetched = FetchSealedFile(baseUrl, "ClientVersionSID.txt", PackageLauncherFolder(), baseUrl,
-                                              publisher, io, bytes, why);
+        refusal.Clear();
+        // The address's folder: the seal files lie beside the version file.
+        const uint32_t slash = url.FindLast('/');
+        const xNarrowString baseUrl = slash == xNarrowString::NotFound ? xNarrowString() : url.Substring(0, slash + 1);
+        const xNarrowString name = url.Substring(baseUrl.Length());
+        SealedFetch fetched = FetchSealedFile(baseUrl, name, PackageLauncherFolder(), serverKey, publisher, io, bytes, why);
         if (fetched == SealedFetch::Refused)
             refusal = why;
         return fetched == SealedFetch::Accepted ? FirstLineOf(bytes) : xNarrowString();

@@ -34,9 +34,12 @@ SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& n
 uint64_t StoredPublishSerial(const xString& folder, const xNarrowString& serverKey);
 bool StorePublishSerial(const xString& folder, const xNarrowString& serverKey, uint64_t serial);
 
-// The version lookup's fetch of ClientVersionSID.txt from `baseUrl` that takes only the pinned
-// publisher's sealed file (fetched through the launcher folder); `refusal` gets why one was refused.
-std::function<xNarrowString(const xNarrowString& url)> SealedVersionFetch(const xNarrowString& baseUrl,
+// The version lookup's fetch of ClientVersionSID.txt (its seal and signature beside it, at the
+// address asked for) that takes only the pinned publisher's sealed file (fetched through the
+// launcher folder); `refusal` gets why the last one was refused (empty after one accepted or not
+// fetched). The highest serial is kept under `serverKey`: the first of the resource servers, so
+// that mirrors share it and a mirror that lags behind is refused as a replay.
+std::function<xNarrowString(const xNarrowString& url)> SealedVersionFetch(const xNarrowString& serverKey,
                                                                           const Sha256Digest& publisher,
                                                                           xNarrowString& refusal);
 

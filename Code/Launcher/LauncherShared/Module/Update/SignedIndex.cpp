@@ -56,30 +56,42 @@ bool FileMatchesIndexed(const xString& path, const IndexedBytes& indexed)
     return read && size == indexed.Size && digest.Finish() == indexed.Sha256;
 }
 
-bool FetchVerifiedIndex(const PackageJob& job, const PackageIo& io, VersionIndex& index, xNarrowString& why)
+bool FetchVerifiedIndex(const PackageJob& job, const PackageIo& io, MirrorSet& mirrors, VersionIndex& index,
+                        xNarrowString& why)
 {
     const xNarrowString indexName = job.PackageBaseName + kVersionIndexSuffix;
     const xNarrowString signatureName = indexName + kSignatureSuffix;
     const xString indexPath = job.LauncherFolder + Utf8ToUtf16(indexName);
     const xString signaturePath = job.LauncherFolder + Utf8ToUtf16(signatureName);
     ByteVector text, signature;
-    // The signature first: the index that follows is accepted against it.
-    FetchResult fetched = io.FetchManifest(job.ResourceBaseUrl + signatureName, job.LauncherFolder, kMaxSignatureSize,
-                                           [](const xString&) { return true; });
-    if (fetched != FetchResult::Complete)
-        KLOG("Signature %s not fetched (%s); the stored copy is used", signatureName.Begin(), FetchResultText(fetched));
-    ReadSmallFile(signaturePath, kMaxSignatureSize, signature);
-    fetched = io.FetchManifest(job.ResourceBaseUrl + indexName, job.LauncherFolder, io.ManifestLimit,
-                               [&](const xString& temporaryPath) {
-                                   ByteVector candidate;
-                                   VersionIndex unused;
-                                   xNarrowString ignored;
-                                   return ReadSmallFile(temporaryPath, io.ManifestLimit, candidate) &&
-                                          CheckIndex(job, candidate, signature, unused, ignored);
-                               });
-    if (fetched != FetchResult::Complete)
-        KLOG("Index %s not fetched or not verified (%s); the stored copy is used", indexName.Begin(),
-             FetchResultText(fetched));
+    for (;;) {
+        // The signature first: the index that follows, from the same mirror, is accepted
+        // against it.
+        const xNarrowString server = mirrors.Current();
+        FetchResult fetched = io.FetchManifest(server + signatureName, job.LauncherFolder, kMaxSignatureSize,
+                                               [](const xString&) { return true; });
+        if (mirrors.MoveOn(server, signatureName, fetched))
+            continue;
+        if (fetched != FetchResult::Complete)
+            KLOG("Signature %s not fetched (%s); the stored copy is used", signatureName.Begin(), FetchResultText(fetched));
+        ReadSmallFile(signaturePath, kMaxSignatureSize, signature);
+        fetched = io.FetchManifest(server + indexName, job.LauncherFolder, io.ManifestLimit,
+                                   [&](const xString& temporaryPath) {
+                                       ByteVector candidate;
+                                       VersionIndex unused;
+                                       xNarrowString ignored;
+                                       return ReadSmallFile(temporaryPath, io.ManifestLimit, candidate) &&
+                                              CheckIndex(job, candidate, signature, unused, ignored);
+                                   });
+        if (mirrors.MoveOn(server, indexName, fetched))
+            continue;
+        if (fetched == FetchResult::Complete)
+            mirrors.NoteServed(server, indexName);
+        else
+            KLOG("Index %s not fetched or not verified (%s); the stored copy is used", indexName.Begin(),
+                 FetchResultText(fetched));
+        break;
+    }
     if (!ReadSmallFile(indexPath, io.ManifestLimit, text) || signature.IsEmpty()) {
         why = "no signed index " + indexName + " could be fetched and none is stored";
         return false;

@@ -9,11 +9,13 @@
 // Index files are small; a larger one is refused before it is fetched.
 inline constexpr uint64_t kMaxSignatureSize = 64u << 10;
 
-// Fetches Startup<V>.idx.sig and Startup<V>.idx into the launcher folder (a fetched copy replaces
-// the stored one only when it verifies) and reads the stored pair. True when the index carries
+// Fetches Startup<V>.idx.sig and Startup<V>.idx from the current mirror into the launcher folder
+// (a fetched copy replaces the stored one only when it verifies; a mirror that fails either is
+// left and both come from the next) and reads the stored pair. True when the index carries
 // the pinned publisher's valid signature and names the job's version; otherwise false with the
 // reason in `why`.
-bool FetchVerifiedIndex(const PackageJob& job, const PackageIo& io, VersionIndex& index, xNarrowString& why);
+bool FetchVerifiedIndex(const PackageJob& job, const PackageIo& io, MirrorSet& mirrors, VersionIndex& index,
+                        xNarrowString& why);
 
 // The whole file when it has at most `limit` bytes.
 bool ReadSmallFile(const xString& path, uint64_t limit, ByteVector& bytes);

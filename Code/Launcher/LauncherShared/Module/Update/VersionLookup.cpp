@@ -4,6 +4,7 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Package/EntryNames.h"
 #include "Launcher/LauncherShared/Module/Package/ServerText.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 
 void ParseVersionLine(const xNarrowString& line, VersionMap& map, xNarrowStringList& errors)
 {
@@ -39,35 +40,57 @@ bool IsUsableVersion(const xString& version)
            version.Find(u"..") == xString::NotFound && CheckEntryName(version) == nullptr;
 }
 
+namespace {
+
+// The version the line names for the server id, logged as the launcher logs it; empty when none.
+xString VersionFromLine(const xNarrowString& text, const xNarrowString& sid)
+{
+    KLOG("check ClientVersionSID.txt return %s", EscapeServerText(text).Begin());
+    VersionMap map;
+    xNarrowStringList errors;
+    ParseVersionLine(text, map, errors);
+    for (const xNarrowString& piece : errors)
+        KLOG_ERROR("SidVersionError: %s", EscapeServerText(piece).Begin());
+    if (map.Find(xNarrowString("default")) == map.end()) {
+        KLOG_ERROR("SidVersionError: No default version");
+        return xString();
+    }
+    xString version = Utf8ToUtf16(ChooseVersion(map, sid));
+    if (!IsUsableVersion(version)) {
+        KLOG_ERROR("SidVersionError: unusable version %s", EscapeServerText(Utf16ToUtf8(version)).Begin());
+        version.Clear();
+    }
+    return version;
+}
+
+}  // namespace
+
 xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowString& sid, const VersionLookupIo& io)
 {
-    const xNarrowString url = resourceBaseUrl + "ClientVersionSID.txt";
+    const char kName[] = "ClientVersionSID.txt";
     for (uint32_t attempt = 1;; ++attempt) {
-        xNarrowString text = io.FetchText(url);
-        KLOG("check ClientVersionSID.txt return %s", EscapeServerText(text).Begin());
-        VersionMap map;
-        xNarrowStringList errors;
-        ParseVersionLine(text, map, errors);
-        for (const xNarrowString& piece : errors)
-            KLOG_ERROR("SidVersionError: %s", EscapeServerText(piece).Begin());
-        xString version;
-        if (map.Find(xNarrowString("default")) == map.end()) {
-            KLOG_ERROR("SidVersionError: No default version");
-        } else {
-            version = Utf8ToUtf16(ChooseVersion(map, sid));
-            if (!IsUsableVersion(version)) {
-                KLOG_ERROR("SidVersionError: unusable version %s", EscapeServerText(Utf16ToUtf8(version)).Begin());
-                version.Clear();
-            }
-        }
+        const xNarrowString server = io.Mirrors ? io.Mirrors->Current() : resourceBaseUrl;
+        xString version = VersionFromLine(io.FetchText(server + kName), sid);
         if (!version.IsEmpty()) {
+            if (io.Mirrors)
+                io.Mirrors->NoteServed(server, kName);
             KLOG("CurrentVersion: %s", Utf16ToUtf8(version).Begin());
             return version;
         }
-        if (io.MaxAttempts && attempt >= io.MaxAttempts)
+        const xNarrowString problem = io.Problem ? io.Problem() : xNarrowString();
+        const xNarrowString why =
+            xNarrowString(kName) + ": " + (problem.IsEmpty() ? xNarrowString("not fetched or no usable version") : problem);
+        if (io.Mirrors && io.Mirrors->HasNext()) {
+            io.Mirrors->Leave(server, why);
+            attempt = 0;
+            continue;
+        }
+        bool again = !(io.MaxAttempts && attempt >= io.MaxAttempts) && (!io.Pause || io.Pause(RetryPauseMilliseconds(attempt)));
+        if (!again) {
+            if (io.Mirrors)
+                io.Mirrors->Leave(server, why);
             return xString();
-        if (io.Pause && !io.Pause(RetryPauseMilliseconds(attempt)))
-            return xString();
+        }
     }
 }
 

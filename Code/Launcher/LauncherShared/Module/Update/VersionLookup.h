@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class MirrorSet;
+
 using VersionMap = OrderedMap<xNarrowString, xNarrowString>;
 
 // Splits the line at "," and each piece at "="; a piece of exactly two parts is inserted (the
@@ -25,6 +27,12 @@ struct VersionLookupIo
     std::function<xNarrowString(const xNarrowString& url)> FetchText;
     std::function<bool(uint32_t milliseconds)> Pause;
     uint32_t MaxAttempts = 0;  // 0: repeat until a version comes
+    // The resource servers in order (null: the base address given alone). A mirror whose version
+    // file gives no usable version is left and the next one asked at once; the last one is
+    // asked as a single server is, and left when the lookup ends without a version.
+    MirrorSet* Mirrors = nullptr;
+    // Why the last fetch gave no text, when the fetch knows (for the log line of a left mirror).
+    std::function<xNarrowString()> Problem;
 };
 
 // One run of the lookup as the launcher does it: fetch, log, parse, choose; repeated with growing

@@ -6,10 +6,12 @@
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 #include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
 #include <atomic>
+#include <memory>
 
 xString SelectedClientVersion;
 
@@ -33,19 +35,25 @@ void SelectClientVersion(const VersionSelectionRequest& request)
         StopDownloadThread();
 
     LookupStopRequested = false;
+    xNarrowStringList servers = request.ResourceBaseUrls;
+    if (servers.IsEmpty())
+        servers.PushBack(request.ResourceBaseUrl);
+    const auto mirrors = std::make_shared<MirrorSet>(servers);
     VersionLookupIo io;
+    io.Mirrors = mirrors.get();
     io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
     io.Pause = LookupPause ? LookupPause : DefaultLookupPause;
     xNarrowString refusal;  // why the pinned publisher's version file was refused
     if (request.PublisherPinned) {
-        io.FetchText = SealedVersionFetch(request.ResourceBaseUrl, request.Publisher, refusal);
+        io.FetchText = SealedVersionFetch(mirrors->Primary(), request.Publisher, refusal);
+        io.Problem = [&refusal] { return refusal; };
         // A refused version file would be refused again: the wait ends and the player is told.
         io.Pause = [&refusal, pause = io.Pause](uint32_t milliseconds) { return refusal.IsEmpty() && pause(milliseconds); };
     } else {
         KLOG("Warning: no publisher is pinned; ClientVersionSID.txt is taken unsealed");
     }
     SelectedClientVersion.Clear();
-    xString version = DecideClientVersion(request.Requested, request.Forced, request.ResourceBaseUrl, request.Sid, io);
+    xString version = DecideClientVersion(request.Requested, request.Forced, mirrors->Primary(), request.Sid, io);
     if (version.IsEmpty()) {
         if (!refusal.IsEmpty()) {
             KLOG_ERROR("The files of the resource server could not be verified: %s", refusal.CStr());
@@ -63,7 +71,8 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     DownloadStatus.ResetForRun();
     DownloadStatus.StartTime = GetSeconds();
     DownloadStatus.State = DownloadState::Selected;
-    PackageJob job = MakePackageJob(SelectedClientVersion, request.ResourceBaseUrl);
+    PackageJob job = MakePackageJob(SelectedClientVersion, mirrors->Current());
+    job.Mirrors = mirrors;
     job.PublisherPinned = request.PublisherPinned;
     job.Publisher = request.Publisher;
     if (request.ReportEvent)

@@ -2,6 +2,7 @@
 // The launcher's version selection: decides the client version with the real downloader and
 // starts the one check/download thread for it. The caller fills in the profile's settings and
 // the run flags.
+#include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Package/Sha256.h"
 
@@ -13,6 +14,9 @@ struct VersionSelectionRequest
     xString Requested;               // taken as the version when usable (no lookup)
     xString Forced;                  // the forced client version; wins over Requested
     xNarrowString ResourceBaseUrl;   // ends with "/"
+    // The deployment's resource servers (mirrors) in order; empty: ResourceBaseUrl alone. One
+    // left while the version is looked up stays left for the check/download thread's run.
+    xNarrowStringList ResourceBaseUrls;
     xNarrowString Sid;               // the chosen game server's id
     // The deployment's publisher: its seal on the version file and its signed version index are
     // then required (a refusal leaves DownloadStatus failed as NotVerified).
