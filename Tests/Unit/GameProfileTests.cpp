@@ -59,6 +59,10 @@ TEST(GameProfileAddresses, ComeFromTheDeploymentSettingsWithFixedPaths)
     TaiwanGameProfile profile;
     const std::string resource = Deploy::kResourceServer;
     const std::string portal = Deploy::kPortalServer;
+    // The first of the listed resource servers (the local deployment lists one).
+    const xNarrowStringList servers = profile.GetResourceBaseUrls();
+    ASSERT_EQ(servers.Size(), 1u);
+    EXPECT_EQ(Text(servers[0]), resource + "/");
     EXPECT_EQ(Text(profile.GetResourceBaseUrl()), resource + "/");
     EXPECT_EQ(Text(profile.GetLauncherUpdateUrl()), resource + "/launcher/");
     EXPECT_EQ(Text(profile.GetTokenLoginUrl()),

@@ -3,6 +3,7 @@
 #include "Engine/Common/RetryPause.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 #include "Support/TestFiles.h"
 
@@ -119,6 +120,32 @@ TEST(VersionSelection, LookupCanBeLeftWhileItWaits)
     EXPECT_TRUE(LookUpClientVersion("http://res/", "", limited.Io(4)).IsEmpty());
     EXPECT_EQ(limited.Urls.size(), 4u);
     EXPECT_EQ(limited.Pauses.size(), 3u);
+}
+
+TEST(VersionSelection, AMirrorWithoutAUsableVersionIsLeftAtOnceForTheNext)
+{
+    // Nothing from the first mirror, no default from the second, a version from the third.
+    FakeLookup fake({"", "501=1.0", "default=1.0,501=2.0"});
+    MirrorSet mirrors(xNarrowStringList{"http://a/", "http://b/", "http://c/"});
+    VersionLookupIo io = fake.Io(3);
+    io.Mirrors = &mirrors;
+    io.Problem = [] { return xNarrowString("refused by the test"); };
+    EXPECT_EQ(fixture::N(LookUpClientVersion("http://ignored/", "501", io)), "2.0");
+    EXPECT_EQ(fake.Urls, (std::vector<std::string>{"http://a/ClientVersionSID.txt", "http://b/ClientVersionSID.txt",
+                                                   "http://c/ClientVersionSID.txt"}));
+    EXPECT_TRUE(fake.Pauses.empty());
+    EXPECT_EQ(std::string(mirrors.LeftSummary().CStr()),
+              "http://a/ (ClientVersionSID.txt: refused by the test); http://b/ (ClientVersionSID.txt: refused by the test)");
+
+    // The last mirror is asked as a single server is, then left too.
+    FakeLookup down({""});
+    MirrorSet two(xNarrowStringList{"http://a/", "http://b/"});
+    VersionLookupIo limited = down.Io(3);
+    limited.Mirrors = &two;
+    EXPECT_TRUE(LookUpClientVersion("http://ignored/", "", limited).IsEmpty());
+    EXPECT_EQ(down.Urls.size(), 4u);
+    EXPECT_EQ(down.Pauses.size(), 2u);
+    EXPECT_TRUE(two.Exhausted());
 }
 
 TEST(VersionSelection, ForcedAndRequestedVersionsNeedNoLookup)

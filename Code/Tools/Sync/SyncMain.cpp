@@ -291,6 +291,8 @@ int Run(const Options& options)
 
     // One set of mirrors for the whole run: one left during the lookup stays left for the files.
     const auto mirrors = std::make_shared<MirrorSet>(options.Servers);
+    if (mirrors->Count() > 1)
+        mirrors->ReportTo([](const xNarrowString& line) { Say(line); });
     xString version;
     xNarrowString versionLine;  // what the server sent, for the message when it names no version
     xNarrowString refusal;      // why a pinned publisher's version file was refused
@@ -317,8 +319,8 @@ int Run(const Options& options)
     if (version.IsEmpty() || !IsUsableVersion(version)) {
         // Shown escaped: a hostile server's line could move the cursor or retitle the window.
         Complain("no client version for server id \"" + EscapeServerText(options.Sid) + "\": " +
-                 (mirrors->Count() > 1 ? xNarrowString("no resource server's ") : mirrors->Primary()) +
-                 "ClientVersionSID.txt could not be fetched or names no usable version" +
+                 (mirrors->Count() > 1 ? xNarrowString() : mirrors->Primary()) + "ClientVersionSID.txt could not be fetched" +
+                 (mirrors->Count() > 1 ? " from any resource server" : "") + " or names no usable version" +
                  (versionLine.IsEmpty() ? xNarrowString() : " (its line: \"" + EscapeServerText(versionLine) + "\")") +
                  LeftMirrorsText(*mirrors));
         return ExitNoVersion;

@@ -85,14 +85,16 @@ bool MirrorSet::Leave(const xNarrowString& baseUrl, const xNarrowString& reason)
         return true;
     Reasons_.PushBack(reason);
     ++Index_;
-    if (Index_ < Urls_.Size()) {
-        KLOG("Resource server %s left for this run (%s); now using %s", baseUrl.CStr(), reason.CStr(),
-             Urls_[Index_].CStr());
-        return true;
-    }
-    KLOG_ERROR("Resource server %s left for this run (%s); every resource server has been left", baseUrl.CStr(),
-               reason.CStr());
-    return false;
+    const bool more = Index_ < Urls_.Size();
+    const xNarrowString line = "Resource server " + baseUrl + " left for this run (" + reason + "); " +
+                               (more ? "now using " + Urls_[Index_] : xNarrowString("every resource server has been left"));
+    if (more)
+        KLOG("%s", line.CStr());
+    else
+        KLOG_ERROR("%s", line.CStr());
+    if (Report_)
+        Report_(line);
+    return more;
 }
 
 bool MirrorSet::MoveOn(const xNarrowString& baseUrl, const xNarrowString& what, FetchResult result)
@@ -110,7 +112,10 @@ void MirrorSet::NoteServed(const xNarrowString& baseUrl, const xNarrowString& wh
         if (served == key)
             return;
     Served_.PushBack(key);
-    KLOG("%s served by %s", what.CStr(), baseUrl.CStr());
+    const xNarrowString line = what + " served by " + baseUrl;
+    KLOG("%s", line.CStr());
+    if (Report_)
+        Report_(line);
 }
 
 xNarrowString MirrorSet::LeftSummary() const

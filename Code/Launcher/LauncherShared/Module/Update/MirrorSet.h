@@ -7,6 +7,7 @@
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
+#include <functional>
 #include <mutex>
 
 // Whether a fetch that ended so is the mirror's doing (false for the local disk, a stop, success).
@@ -45,10 +46,15 @@ public:
     // "http://a/ (why); http://b/ (why)" for the mirrors left so far; empty when none was.
     xNarrowString LeftSummary() const;
 
+    // Also hands each line about a mirror left or a file served to `report` (a tool prints
+    // them); set before the run starts.
+    void ReportTo(std::function<void(const xNarrowString& line)> report) { Report_ = std::move(report); }
+
 private:
     mutable std::mutex Mutex_;
     xNarrowStringList Urls_;
     xNarrowStringList Reasons_;  // why each mirror before Index_ was left
     size_t Index_ = 0;
-    xNarrowStringList Served_;   // "<index> <what>" already logged
+    xNarrowStringList Served_;   // "<mirror> <what>" already logged
+    std::function<void(const xNarrowString&)> Report_;
 };

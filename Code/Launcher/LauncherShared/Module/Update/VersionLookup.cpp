@@ -70,16 +70,18 @@ xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowS
     const char kName[] = "ClientVersionSID.txt";
     for (uint32_t attempt = 1;; ++attempt) {
         const xNarrowString server = io.Mirrors ? io.Mirrors->Current() : resourceBaseUrl;
-        xString version = VersionFromLine(io.FetchText(server + kName), sid);
+        const xNarrowString text = io.FetchText(server + kName);
+        xString version = VersionFromLine(text, sid);
         if (!version.IsEmpty()) {
             if (io.Mirrors)
                 io.Mirrors->NoteServed(server, kName);
             KLOG("CurrentVersion: %s", Utf16ToUtf8(version).Begin());
             return version;
         }
-        const xNarrowString problem = io.Problem ? io.Problem() : xNarrowString();
-        const xNarrowString why =
-            xNarrowString(kName) + ": " + (problem.IsEmpty() ? xNarrowString("not fetched or no usable version") : problem);
+        xNarrowString problem = io.Problem ? io.Problem() : xNarrowString();
+        if (problem.IsEmpty())
+            problem = text.IsEmpty() ? "not fetched" : "no usable version in its line";
+        const xNarrowString why = xNarrowString(kName) + ": " + problem;
         if (io.Mirrors && io.Mirrors->HasNext()) {
             io.Mirrors->Leave(server, why);
             attempt = 0;
