@@ -44,13 +44,24 @@ class Case:
 
 # --- what runs ---------------------------------------------------------------------------------
 class Sync:
-    def __init__(self, sid="501", extra=(), version=None):
+    """korvane-sync. `mirror` gives it two servers: first the case's misbehaving one ("case") or an
+    address where nothing listens ("refused"), then the case's healthy mirror; "refused-then-case":
+    the address where nothing listens, then the case's misbehaving server."""
+
+    def __init__(self, sid="501", extra=(), version=None, mirror=None):
         self.sid = sid
         self.extra = list(extra)
         self.version = version
+        self.mirror = mirror
 
     def arguments(self, ctx):
-        args = ["--server", ctx.url, "--sid", self.sid, "--dir", ctx.programs.host(ctx.folder)] + self.extra
+        servers = ["--server", ctx.url]
+        if self.mirror == "refused-then-case":
+            servers = ["--server", ctx.refused_url(), "--server", ctx.url]
+        elif self.mirror:
+            first = ctx.refused_url() if self.mirror == "refused" else ctx.url
+            servers = ["--server", first, "--server", ctx.url[:-1] + "~mirror/"]
+        args = servers + ["--sid", self.sid, "--dir", ctx.programs.host(ctx.folder)] + self.extra
         if self.version:
             args += ["--force-version", self.version]
         return ctx.programs.sync, args
@@ -163,6 +174,31 @@ class Requests:
         sent = sum(int(l[4]) for l in lines)
         if self.bytes_at_most is not None and sent > self.bytes_at_most:
             problems.append("%d bytes of %s sent (at most %d)" % (sent, self.kind, self.bytes_at_most))
+        return problems
+
+
+class Mirrors:
+    """Which mirror served what: the first (misbehaving) mirror got at most `first_at_most` GET
+    requests of each kind named (one each: it was left at once, never waited for again), and the
+    healthy second mirror served every kind in `second`."""
+
+    def __init__(self, first_at_most=None, second=(), second_idle=False):
+        self.first_at_most = first_at_most or {}
+        self.second = second
+        self.second_idle = second_idle
+
+    def check(self, ctx):
+        lines = [l for l in ctx.server_log() if l[0] == "GET"]
+        problems = []
+        for kind, most in self.first_at_most.items():
+            count = sum(1 for l in lines if l[1] == kind and l[5] != "mirror")
+            if count > most:
+                problems.append("%d GET requests for %s to the first mirror (at most %d)" % (count, kind, most))
+        for kind in self.second:
+            if not any(l[1] == kind and l[5] == "mirror" and l[3] in ("200", "206") for l in lines):
+                problems.append("the second mirror never served %s" % kind)
+        if self.second_idle and any(l[5] == "mirror" for l in lines):
+            problems.append("the second mirror was asked although the first was healthy")
         return problems
 
 
@@ -361,6 +397,37 @@ CASES = [
          expect=[Says("not a usable version"), Requests("sid", at_most=0)]),
     Case("verify_republished", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, run=Verify(), exit=1,
          expect=[Says("problems")]),
+
+    # Mirrors: a first mirror that fails a request in any way is left at once, for the rest of the
+    # run, and the second one serves; the install is exact. (Short stall limits: the first
+    # mirror's one stall is all the time the run loses.)
+    Case("mirror_refused", run=Sync(mirror="refused"),
+         expect=[Installed(), NoTemporaries(), Mirrors(second=("sid", "crc", "pkg")),
+                 Says("left for this run .*ClientVersionSID.txt")]),
+    Case("mirror_503_version", serve={"sid": Status(503)}, run=Sync(mirror="case"),
+         expect=[Installed(), Mirrors({"sid": 1, "crc": 0, "pkg": 0}, ("sid", "crc", "pkg"))]),
+    Case("mirror_503_package", serve={"pkg": Status(503)}, run=Sync(mirror="case"),
+         expect=[Installed(), NoTemporaries(), Mirrors({"pkg": 1}, ("pkg",)),
+                 Says(r"Startup1\.0\.crc served by http://[^ ]*/mirror_503_package/"),
+                 Says(r"Startup1\.0\.pkg served by http://[^ ]*~mirror/")]),
+    Case("mirror_silent", serve={"sid": Silent(), "crc": Silent(), "pkg": Silent()},
+         run=Sync(mirror="case", extra=FAST_LIMITS), expect=[Installed(), Mirrors({"sid": 1, "crc": 0, "pkg": 0})]),
+    Case("mirror_silent_package", serve={"pkg": SilentAfterHeaders()}, run=Sync(mirror="case", extra=FAST_LIMITS),
+         expect=[Installed(), NoTemporaries(), Mirrors({"pkg": 1}, ("pkg",))]),
+    Case("mirror_wrong_package", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, run=Sync(mirror="case"),
+         expect=[Installed(), NoTemporaries(), Mirrors({"pkg": 1}, ("pkg",))]),
+    Case("mirror_wrong_ranges", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, state="damaged",
+         run=Sync(mirror="case"), expect=[Installed(), Mirrors({"pkg": 1}, ("pkg",)), Says("ranges served by")]),
+    Case("mirror_reset_manifest", serve={"crc": Reset()}, run=Sync(mirror="case"),
+         expect=[Installed(), Mirrors({"crc": 1, "pkg": 0}, ("crc", "pkg"))]),
+    Case("mirror_reset_ranges", serve={"pkg": Reset()}, state="damaged", run=Sync(mirror="case"),
+         expect=[Installed(), Mirrors({"pkg": 1}, ("pkg",))]),
+    Case("mirror_healthy_first", run=Sync(mirror="case"),
+         expect=[Installed(), Never("left for this run"), Requests("sid", at_most=1), Requests("crc", at_most=1),
+                 Mirrors(second_idle=True)]),
+    # When every mirror is left, the run fails as it does with one server, and says why each went.
+    Case("mirror_all_fail", serve={"pkg": Status(500)}, run=Sync(mirror="refused-then-case"), exit=6,
+         expect=[NoTemporaries(), Says(r"every resource server was left: http://127\.0\.0\.1:[0-9]+/mirror_all_fail/ \(ClientVersionSID")]),
 ]
 
 CASES_BY_NAME = {case.name: case for case in CASES}

@@ -5,8 +5,9 @@ Every request names its case first: /<case>/<file>, or /<case>~<run>/<file> when
 several runs of one case apart (see faults.HoldFirstRun). The case's row in cases.py says how each
 kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package) is
 answered; files without a fault are served from the published site as a CDN would (HEAD, Range,
-keep-alive). Each request is appended to <log dir>/<case>.log as one line:
-  <method> <kind> <range or -> <status> <body bytes sent>
+keep-alive). /<case>~mirror/<file> is the case's healthy second mirror: every file served well.
+Each request is appended to <log dir>/<case>.log as one line:
+  <method> <kind> <range or -> <status> <body bytes sent> <run tag or ->
 which the driver reads to count requests. /_ping answers 200 (the start-up probe).
 
 usage: hostile_server.py --port P --site DIR --log DIR
@@ -137,7 +138,7 @@ class Exchange:
             return 0
 
     def answer(self):
-        fault = self.row.serve.get(self.kind)
+        fault = None if self.run == "mirror" else self.row.serve.get(self.kind)
         try:
             if fault is None:
                 return self.plain(self.content())
@@ -191,7 +192,8 @@ class Exchange:
 
     def record(self):
         wanted = self.request.headers.get("range", "-") or "-"
-        line = "%s %s %s %d %d\n" % (self.request.method, self.kind, wanted.replace(" ", ""), self.status, self.sent)
+        line = "%s %s %s %d %d %s\n" % (self.request.method, self.kind, wanted.replace(" ", ""), self.status, self.sent,
+                                      self.run or "-")
         with LOG_LOCK, open(os.path.join(LOG_DIR, self.row.name + ".log"), "a") as handle:
             handle.write(line)
 

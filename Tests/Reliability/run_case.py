@@ -11,6 +11,7 @@ import hashlib
 import os
 import random
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -67,6 +68,14 @@ class Context:
         self.peak_kib = 0
         self.mounts = []
         self.file_size_limit = None
+        self.unlistened = None
+
+    def refused_url(self):
+        """An address where a connection is refused: a port held bound, never listened on."""
+        if self.unlistened is None:
+            self.unlistened = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.unlistened.bind(("127.0.0.1", 0))
+        return "http://127.0.0.1:%d/%s/" % (self.unlistened.getsockname()[1], self.case.name)
 
     # --- the folder before the run ----------------------------------------------------------
     def reset(self):
