@@ -300,7 +300,9 @@ int Run(const Options& options)
         version = options.ForceVersion;
     } else {
         VersionLookupIo io;
-        io.FetchText = [&versionLine](const xNarrowString& url) { return versionLine = DownloadText(url); };
+        FetchResult fetched = FetchResult::Complete;
+        io.FetchText = [&versionLine, &fetched](const xNarrowString& url) { return versionLine = DownloadText(url, fetched); };
+        io.Problem = [&fetched] { return xNarrowString(fetched == FetchResult::Complete ? "" : FetchResultText(fetched)); };
         if (options.PublisherPinned) {
             auto sealed = SealedVersionFetch(mirrors->Primary(), options.Publisher, refusal);
             io.FetchText = [&versionLine, sealed](const xNarrowString& url) { return versionLine = sealed(url); };

@@ -46,6 +46,7 @@ public:
     TextSink(size_t limit, bool firstLineOnly) : Limit_(limit), FirstLineOnly_(firstLineOnly) {}
     bool Accept(int status, const std::string&) override
     {
+        Status = status;
         Refused = status < 200 || status > 299;
         return !Refused;
     }
@@ -58,6 +59,7 @@ public:
         return Text.size() <= Limit_;
     }
     std::string Text;
+    int Status = 0;
     bool Refused = false;
 
 private:
@@ -73,10 +75,11 @@ void LogTooSlow(const xNarrowString& url)
 
 // The body up to `limit` bytes plus one (up to its first line end with `firstLineOnly`); false on
 // any failure.
-bool FetchText(const xNarrowString& url, size_t limit, bool firstLineOnly, std::string& text)
+bool FetchText(const xNarrowString& url, size_t limit, bool firstLineOnly, std::string& text, FetchResult& result)
 {
     KLOG("downloading %s", url.Begin());
     std::string path;
+    result = FetchResult::Unreachable;
     std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
     if (!connection)
         return false;
@@ -86,11 +89,17 @@ bool FetchText(const xNarrowString& url, size_t limit, bool firstLineOnly, std::
         KLOG_ERROR("read data failed");
         if (end == HttpBodyEnd::TooSlow)
             LogTooSlow(url);
+        result = FetchResultOf(end);
         return false;
     }
-    if (end == HttpBodyEnd::RequestFailed || sink.Refused)
+    if (sink.Refused) {
+        result = sink.Status == 404 || sink.Status == 410 ? FetchResult::NotFound : FetchResult::Refused;
+        return false;
+    }
+    if (end == HttpBodyEnd::RequestFailed)
         return false;
     text = sink.Text;
+    result = FetchResult::Complete;
     return true;
 }
 
@@ -350,13 +359,20 @@ bool ParseSpeedRule(const xNarrowString& text, DownloadTimeouts& timeouts)
 
 xNarrowString DownloadText(const xNarrowString& url)
 {
+    FetchResult ignored;
+    return DownloadText(url, ignored);
+}
+
+xNarrowString DownloadText(const xNarrowString& url, FetchResult& result)
+{
     const size_t limit = size_t(std::min<uint64_t>(gTextLimit.load(), SIZE_MAX - 1));
     std::string text, line;
-    if (!FetchText(url, limit, true, text))
+    if (!FetchText(url, limit, true, text, result))
         return xNarrowString();
     if (!FirstWholeLine(text, limit, line)) {
         KLOG_ERROR("%s: its first line is longer than %s bytes or holds a NUL character; refused", url.Begin(),
                    SizeText(limit).c_str());
+        result = FetchResult::Rejected;
         return xNarrowString();
     }
     return ToNarrow(line);
@@ -365,7 +381,8 @@ xNarrowString DownloadText(const xNarrowString& url)
 xNarrowString DownloadTextAll(const xNarrowString& url)
 {
     std::string text;
-    if (!FetchText(url, TextReadLimit, false, text))
+    FetchResult ignored;
+    if (!FetchText(url, TextReadLimit, false, text, ignored))
         return xNarrowString();
     return ToNarrow(text.substr(0, TextReadLimit));
 }

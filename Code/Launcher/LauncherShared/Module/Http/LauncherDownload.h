@@ -29,6 +29,8 @@ const char* FetchResultText(FetchResult result);
 // First line of the body (cut at "\r\n" then "\n"); empty on any failure, and when the line does
 // not end within the text limit or holds a NUL (a line is never taken shortened).
 xNarrowString DownloadText(const xNarrowString& url);
+// The same, with how the fetch ended (Rejected for a line refused).
+xNarrowString DownloadText(const xNarrowString& url, FetchResult& result);
 // The first 2047 bytes of the body without the line cut; empty on any failure.
 xNarrowString DownloadTextAll(const xNarrowString& url);
 // The longest first line DownloadText takes, in bytes (the manifest's size limit by default).

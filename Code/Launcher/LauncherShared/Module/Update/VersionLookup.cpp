@@ -87,12 +87,15 @@ xString LookUpClientVersion(const xNarrowString& resourceBaseUrl, const xNarrowS
             attempt = 0;
             continue;
         }
-        bool again = !(io.MaxAttempts && attempt >= io.MaxAttempts) && (!io.Pause || io.Pause(RetryPauseMilliseconds(attempt)));
-        if (!again) {
+        // The last mirror gave up after its attempts is left too; a lookup ended by its pause
+        // (a closing launcher) leaves nothing.
+        if (io.MaxAttempts && attempt >= io.MaxAttempts) {
             if (io.Mirrors)
                 io.Mirrors->Leave(server, why);
             return xString();
         }
+        if (io.Pause && !io.Pause(RetryPauseMilliseconds(attempt)))
+            return xString();
     }
 }
 

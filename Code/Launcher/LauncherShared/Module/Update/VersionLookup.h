@@ -29,7 +29,7 @@ struct VersionLookupIo
     uint32_t MaxAttempts = 0;  // 0: repeat until a version comes
     // The resource servers in order (null: the base address given alone). A mirror whose version
     // file gives no usable version is left and the next one asked at once; the last one is
-    // asked as a single server is, and left when the lookup ends without a version.
+    // asked as a single server is, and left once its attempts (MaxAttempts) are used up.
     MirrorSet* Mirrors = nullptr;
     // Why the last fetch gave no text, when the fetch knows (for the log line of a left mirror).
     std::function<xNarrowString()> Problem;

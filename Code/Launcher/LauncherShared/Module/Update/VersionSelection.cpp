@@ -41,7 +41,9 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     const auto mirrors = std::make_shared<MirrorSet>(servers);
     VersionLookupIo io;
     io.Mirrors = mirrors.get();
-    io.FetchText = [](const xNarrowString& url) { return DownloadText(url); };
+    FetchResult fetched = FetchResult::Complete;
+    io.FetchText = [&fetched](const xNarrowString& url) { return DownloadText(url, fetched); };
+    io.Problem = [&fetched] { return xNarrowString(fetched == FetchResult::Complete ? "" : FetchResultText(fetched)); };
     io.Pause = LookupPause ? LookupPause : DefaultLookupPause;
     xNarrowString refusal;  // why the pinned publisher's version file was refused
     if (request.PublisherPinned) {
