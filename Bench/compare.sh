@@ -4,6 +4,8 @@
 #   (b) a full download of the package from a local nginx against `curl -o`
 #   (c) LZMA decoding against `xz -d --format=lzma` on the same stream
 #   (d) peak memory of the check and of the full download above the tool's idle footprint
+#   (h) one check of a detached signature (SignatureBench) against the check of (a)
+# The client is published signed by a publisher made here, and the download pins it.
 # Builds what it needs with the release preset, makes its data under build/bench-compare/, and
 # stops nginx on exit. Each timing runs several times; the median is reported.
 # usage: Bench/compare.sh [--size-mib N] [--runs N] [--port P] [--keep]
@@ -31,13 +33,13 @@ publish=$build/Code/Tools/korvane-publish
 sync_tool=$build/Code/Tools/korvane-sync
 version=1.0
 
-for tool in xxhsum curl xz nginx /usr/bin/time; do
+for tool in xxhsum curl xz nginx openssl /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 
 echo "== building (release preset)"
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" > /dev/null
-cmake --build --preset release -j8 --target korvane-publish korvane-sync Lzma86Bench > /dev/null
+cmake --build --preset release -j8 --target korvane-publish korvane-sync Lzma86Bench SignatureBench > /dev/null
 
 cleanup() {
     scripts/serve.sh stop "$scratch/nginx" 2> /dev/null || true
@@ -45,7 +47,14 @@ cleanup() {
 }
 trap cleanup EXIT
 rm -rf "$scratch"
-mkdir -p "$scratch/client/Data" "$scratch/client/Bin" "$scratch/site"
+mkdir -p "$scratch/client/Data" "$scratch/client/Bin" "$scratch/site" "$scratch/publisher"
+
+# A publisher made here (ECDSA P-256, as a release may use): the client is published signed and
+# korvane-sync pins it, so every fetched file is checked against the signed index's SHA-256.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj "/CN=bench publisher" \
+    -keyout "$scratch/publisher/key.pem" -out "$scratch/publisher/cert.pem" 2> /dev/null
+pin=$(openssl x509 -in "$scratch/publisher/cert.pem" -outform DER | sha256sum | cut -c1-64)
+signing=(--sign-cert "$scratch/publisher/cert.pem" --sign-key "$scratch/publisher/key.pem")
 
 # 32 files: half random (what compression cannot shrink), half base64 text (compressible).
 echo "== generating a ${size_mib} MiB client folder"
@@ -60,8 +69,8 @@ done
 # Stored entries: packing a GiB at LZMA level 9 takes far too long for a benchmark; the LZMA
 # decoder is measured on its own in (c).
 echo "== publishing (stored entries)"
-"$publish" client --source "$scratch/client" --version "$version" --out "$scratch/site" --store > /dev/null 2>&1
-"$publish" versions --out "$scratch/site" --default "$version" > /dev/null
+"$publish" client --source "$scratch/client" --version "$version" --out "$scratch/site" --store "${signing[@]}" > /dev/null 2>&1
+"$publish" versions --out "$scratch/site" --default "$version" "${signing[@]}" > /dev/null
 package=$scratch/site/Startup$version.pkg
 package_bytes=$(stat -c %s "$package")
 
@@ -92,7 +101,7 @@ for _ in $(seq "$runs"); do
     rm -f "$scratch/curl.pkg"; sync
     timed "$scratch/curl.times" curl -sS -o "$scratch/curl.pkg" "$url/Startup$version.pkg"
     rm -rf "$launcher"; sync
-    timed "$scratch/sync.times" "$sync_tool" --server "$url/" --sid "" --dir "$launcher"
+    timed "$scratch/sync.times" "$sync_tool" --server "$url/" --sid "" --dir "$launcher" --publisher "$pin"
     grep -o 'package fetched: [0-9]* bytes in [0-9.]* s' "$scratch/last.out" | awk '{ print $6 }' >> "$scratch/fetch.times"
     grep -o 'entries written in [0-9.]* s' "$scratch/last.out" | awk '{ print $4 }' >> "$scratch/unpack.times"
 done
@@ -114,6 +123,12 @@ for _ in $(seq "$runs"); do
     mkdir -p "$scratch/idle"
     timed "$scratch/idle.times" sh -c "'$sync_tool' --local --force-version $version --dir '$scratch/idle' || [ \$? = 4 ]"
 done
+
+echo "== (h) one signature check"
+signature_us=$(KORVANE_BENCH_SIGN_CERT=$scratch/publisher/cert.pem KORVANE_BENCH_SIGN_KEY=$scratch/publisher/key.pem \
+    KORVANE_BENCH_SIGN_PIN=$pin "$build/Bench/SignatureBench" --benchmark_filter='/200$' \
+    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null |
+    awk -F, '/_median"?,/ { print $3 }')
 
 echo "== (c) LZMA decoding against xz"
 read -r lzma_bytes xz_mbs stream_mbs unpack_mbs < <(Bench/lzma_vs_xz.sh "$build" "$runs" --raw)
@@ -144,6 +159,8 @@ printf '%-58s %8.1f MB/s %8.1f MB/s %8s  %s\n' "(c) streaming LZMA decoder vs xz
     "$stream_mbs" "$xz_mbs" "$(ratio "$stream_mbs" "$xz_mbs")" ">= 0.9"
 printf '%-58s %8.1f MB/s %8.1f MB/s %8s  %s\n' "    in-memory Lzma86Unpack vs xz -d, one core" \
     "$unpack_mbs" "$xz_mbs" "$(ratio "$unpack_mbs" "$xz_mbs")" ""
+printf '%-58s %8.1f us %10.3f s %8s  %s\n' "(h) one signature check vs the check of the client" \
+    "$signature_us" "$check_s" "$(awk -v a="$signature_us" -v b="$check_s" 'BEGIN { printf "%.5f", a / 1e6 / b }')" "<= 0.01"
 printf '%-58s %9d KiB %9d KiB %8s  %s\n' "(d) check: peak RSS above idle vs 64 MiB budget" \
     $((check_kb - idle_kb)) "$budget_kb" "$(ratio $((check_kb - idle_kb)) "$budget_kb")" "<= 1 (xxhsum peak ${xxh_kb} KiB)"
 printf '%-58s %9d KiB %9d KiB %8s  %s\n' "    full download: peak RSS above idle vs 64 MiB budget" \

@@ -3,8 +3,11 @@
 #  1. publish a sample game client (two versions, a few hundred files, some compressed, and the
 #     signed sample game Tolvar.exe) and the game's font with korvane-publish into a served folder,
 #     and start nginx on it;
+#     Everything is signed by a test publisher made here with openssl (.demo/publisher/);
 #  2. bring a fresh client folder up to date with korvane-sync (the launcher's update engine),
-#     damage a few files and let it repair them, then switch the server to the second version;
+#     which pins that publisher, damage a few files and let it repair them, then switch the
+#     server to the second version; then forge a file inside the package with bytes of the same
+#     CRC-32C and show korvane-sync refusing it;
 #  3. start Korvane.exe (as an installed launcher) under a virtual display and Wine against the
 #     same server: it downloads the client (screenshot of the loading window), starts the signed
 #     sample game inside its frame (screenshot), closes it through the frame's close button and
@@ -23,27 +26,35 @@ say() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 say "Installing packages and building (release tools, Windows launcher)"
 bash scripts/install-deps.sh
 cmake --preset release -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
-cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync >/dev/null
+cmake --build --preset release -j "$(nproc)" --target korvane-publish korvane-sync korvane-forge-crc >/dev/null
 cmake --preset windows -DKORVANE_TEST_HTTP_PORT="$port" >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target Korvane KorvaneNext Tolvar korvane-trust-test-ca korvane-publish korvane-sync >/dev/null
 publish=$root/build/release/Code/Tools/korvane-publish
 sync=$root/build/release/Code/Tools/korvane-sync
+forge=$root/build/release/Tests/korvane-forge-crc
 
 rm -rf "$demo"
-mkdir -p "$demo/www" "$demo/logs"
+mkdir -p "$demo/www" "$demo/logs" "$demo/publisher"
+
+say "A test publisher (ECDSA P-256 certificate and key, made now) and its pinned fingerprint"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "/CN=Korvane demo publisher" \
+  -keyout "$demo/publisher/publisher.key" -out "$demo/publisher/publisher.crt" 2>/dev/null
+pin=$(openssl x509 -in "$demo/publisher/publisher.crt" -outform DER | sha256sum | cut -c1-64)
+signing=(--sign-cert "$demo/publisher/publisher.crt" --sign-key "$demo/publisher/publisher.key")
+echo "publisher certificate SHA-256: $pin"
 
 say "Making a sample client (two versions)"
 python3 scripts/make-sample-client.py "$demo/client-1.0.0" --files 300 --seed 1 \
   --exe "$root/build/windows/bin/Tolvar.exe"
 cp -r "$demo/client-1.0.0" "$demo/client-1.0.1"
 python3 scripts/make-sample-client.py "$demo/client-1.0.1" --files 40 --seed 2 --overlay
-"$publish" client --source "$demo/client-1.0.0" --version 1.0.0 --out "$demo/www" --xx
-"$publish" client --source "$demo/client-1.0.1" --version 1.0.1 --out "$demo/www"
-"$publish" versions --out "$demo/www" --default 1.0.0 --server 502=1.0.1
+"$publish" client --source "$demo/client-1.0.0" --version 1.0.0 --out "$demo/www" --xx "${signing[@]}"
+"$publish" client --source "$demo/client-1.0.1" --version 1.0.1 --out "$demo/www" "${signing[@]}"
+"$publish" versions --out "$demo/www" --default 1.0.0 --server 502=1.0.1 "${signing[@]}"
 # The font the game needs: the demo's stand-in from a Debian font package, whose checksum the
 # Windows build's local deployment expects (FontCrc32c).
 font=$(sed -n 's/^KORVANE_TEST_FONT_SOURCE:FILEPATH=//p' "$root/build/windows/CMakeCache.txt")
-"$publish" font "$font" "$demo/www"
+"$publish" font --source "$font" --out "$demo/www/simhei.fnt" "${signing[@]}"
 ls -l "$demo/www"
 
 say "Serving $demo/www on http://127.0.0.1:$port/"
@@ -51,7 +62,7 @@ bash scripts/serve.sh start "$demo/www" "$port" "$demo/nginx"
 trap 'bash scripts/serve.sh stop "$demo/nginx"; bash scripts/wine-env.sh stop >/dev/null 2>&1 || true' EXIT
 
 say "Fresh install for server 501 (default version 1.0.0)"
-"$sync" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
 
 say "Damaging the client: one file deleted, one truncated, one altered"
 mapfile -t victims < <(cd "$demo/player/Publish" && find . -type f ! -name PackageLock.ins | sort | sed -n '5p;50p;120p')
@@ -61,13 +72,32 @@ printf 'XX' | dd of="$demo/player/Publish/${victims[2]}" bs=1 seek=3 conv=notrun
 printf '  %s\n' "${victims[@]}"
 
 say "Repair (only the damaged files are fetched, by ranged requests)"
-"$sync" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
 
 say "Already current: nothing to fetch"
-"$sync" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
 
 say "Server 502 runs version 1.0.1"
-"$sync" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player"
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player"
+
+say "A forged file: other bytes with the same CRC-32C inside the package of 1.0.1"
+cp "$demo/www/Startup1.0.1.pkg" "$demo/Startup1.0.1.pkg.good"
+forged=""
+for candidate in "$demo/client-1.0.1"/Data/Textures/*; do
+  if "$forge" "$demo/www/Startup1.0.1.pkg" "$candidate"; then forged=${candidate#"$demo/client-1.0.1/"}; break; fi
+done
+[ -n "$forged" ] || { echo "no file is stored unpacked in the package" >&2; exit 1; }
+# The player's copy is damaged and the kept package removed, so the file must come from the server.
+printf 'damaged' >"$demo/player/Publish/$forged"
+rm -f "$demo/player/Startup1.0.1.pkg"
+status=0
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player" \
+  >"$demo/logs/forged.txt" 2>&1 || status=$?
+grep -E "could not be verified|SHA-256|refused" "$demo/logs/forged.txt" | sed 's/^/  /' | head -n 5
+echo "korvane-sync exit code: $status (7: refused, not the publisher's bytes)"
+[ "$status" = 7 ] || { echo "the forged package was not refused" >&2; exit 1; }
+[ "$(cat "$demo/player/Publish/$forged")" = damaged ] && echo "  $forged: the forged bytes never landed"
+mv "$demo/Startup1.0.1.pkg.good" "$demo/www/Startup1.0.1.pkg"
 
 say "Korvane.exe under Wine and a virtual display"
 bash scripts/wine-env.sh start

@@ -11,6 +11,9 @@ Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <se
   LookupPause     the version file is missing: the launcher can be closed while the lookup waits
   StalledLookup   the version file trickles at a byte a second: the windows keep answering and
                   the exit question appears within a second
+  Unverified      a signed version whose package carries a forged file (same CRC-32C), against a
+                  launcher that pins the test publisher: the file is refused, the failure text
+                  says the files could not be verified, and the way back works
 """
 import os
 import re
@@ -336,6 +339,61 @@ class SkinnedLauncher(unittest.TestCase):
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
         self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()))
+
+    def test_Unverified(self):
+        # The Windows korvane-publish cannot sign: the native one (KORVANE_NATIVE_PUBLISH) signs as
+        # the test publisher, whom the local deployment pins; KORVANE_SIGNED_UPDATES=on turns the
+        # pin on for this launcher only.
+        native, signing = os.environ["KORVANE_NATIVE_PUBLISH"], os.environ["KORVANE_TEST_SIGNING_DIR"]
+        identity = ["--sign-cert", os.path.join(signing, "publisher.crt"),
+                    "--sign-key", os.path.join(signing, "publisher.key")]
+        version = "9.2.e2e.forged"
+        source = os.path.join(WORK, "source-" + version)
+        shutil.rmtree(source, ignore_errors=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "make", source], check=True)
+        for args in (["client", "--source", source, "--version", version, "--store", "--out", SERVED],
+                     ["versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version)]):
+            done = subprocess.run([native] + args + identity, capture_output=True, timeout=300)
+            self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+        for name in ("ClientVersionSID.txt.seal", "ClientVersionSID.txt.seal.sig"):
+            self.addCleanup(os.remove, os.path.join(SERVED, name))
+
+        # An attacker on the way swaps one file's bytes for others with the same CRC-32C.
+        package = os.path.join(SERVED, "Startup%s.pkg" % version)
+        with open(package, "rb") as f:
+            packed = f.read()
+        victim = next(os.path.join(folder, name) for folder, _, names in os.walk(source) for name in sorted(names)
+                      if os.path.getsize(os.path.join(folder, name)) > 64 and
+                      open(os.path.join(folder, name), "rb").read() in packed)
+        forge = subprocess.run([WINE_RUN, os.environ["KORVANE_FORGE_CRC"], probe.windows_path(package),
+                                probe.windows_path(victim)], capture_output=True, timeout=120)
+        self.assertEqual(forge.returncode, 0, forge.stdout.decode() + forge.stderr.decode())
+
+        os.environ["KORVANE_SIGNED_UPDATES"] = "on"
+        self.addCleanup(os.environ.pop, "KORVANE_SIGNED_UPDATES")
+        self.launcher = launcher = Launcher("unverified", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("ClientVersionSID.txt verified: sealed by the pinned publisher")
+        launcher.wait_for_line("Loading failed: 無法驗證遊戲檔案，請重試", timeout=120)
+        time.sleep(0.5)
+        loading = probe.rect(loading.hwnd)
+        shot = screens.capture("loading_window_unverified.png")
+        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)), "the text draws")
+        self.assertTrue(screens.drawn(shot, RETRY.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
+        self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)))
+        forged_name = os.path.relpath(victim, source)
+        installed = os.path.join(launcher.folder, "Publish", forged_name)
+        if os.path.exists(installed):
+            with open(installed, "rb") as f, open(victim, "rb") as original:
+                self.assertEqual(f.read(), original.read(), "the forged bytes never land")
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "never ready")
+
+        probe.click(*BACK.offset(loading.rect.left, loading.rect.top).center)
+        launcher.wait_for_line("Loading abandoned; back to the main frame")
+        frame = launcher.wait_window(MAIN_SIZE)
+        probe.click(*CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center)
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
 
     def test_StalledLookup(self):
         self.serve_versions("9.1.e2e.stalled")

@@ -6,6 +6,7 @@
 #include "Engine/Common/FileSystem.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
+#include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFiles.h"
 
@@ -130,6 +131,47 @@ TEST_F(FontInstall, NothingIsFetchedWhenTheFontsFolderHasTheFont)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(RequestsSince(logStart, "/font-unused/").empty());
     EXPECT_FALSE(Exists(Launcher_ / "simhei.ttf"));
+}
+
+// With the publisher pinned (the local deployment's test publisher), only the font it sealed is
+// installed; another font with the same CRC-32C beside its seal, or a font without a seal, is
+// refused at the first attempt and nothing is written, so that the game starts without it.
+TEST_F(FontInstall, APinnedPublisherInstallsOnlyTheFontItSealed)
+{
+    const auto pinned = [this](const char* folder) {
+        FontInstallSettings settings = Settings(folder);
+        settings.SealRequired = true;
+        settings.Publisher = ConfiguredPublisher().Sha256;
+        return settings;
+    };
+    {
+        LogCapture log;
+        EXPECT_TRUE(InstallFont(pinned("font-signed"))) << log.Text();
+        EXPECT_EQ(LocalFontChecksum(), Settings("font").ExpectedChecksum);
+        ASSERT_TRUE(GetFileSystem().DeleteFile(Launcher_ / "simhei.ttf"));
+    }
+    struct Case
+    {
+        const char* Folder;
+        const char* Reason;
+        long PackedFontFetches;
+    } const cases[] = {
+        {"font-forged", "are not the ones the publisher sealed", 1},
+        {"font", "simhei.ttf is not sealed by the publisher", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        const size_t logStart = AccessLogSize();
+        LogCapture log;
+        EXPECT_FALSE(InstallFont(pinned(c.Folder)));
+        EXPECT_FALSE(FontDownloading.load());
+        EXPECT_NE(log.Text().find(std::string("Font simhei.ttf refused: ")), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(c.Reason), std::string::npos) << log.Text();
+        EXPECT_FALSE(Exists(Launcher_ / "simhei.ttf"));
+        EXPECT_FALSE(Exists(Launcher_ / "simhei.fnt"));
+        const std::vector<std::string> requests = RequestsSince(logStart, std::string("/") + c.Folder + "/simhei.fnt");
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "GET"), c.PackedFontFetches);
+    }
 }
 
 TEST_F(FontInstall, TheThreadClearsTheFlagWhenTheServerHasNoFont)

@@ -3,9 +3,12 @@
 and checks that the checksum the tool prints is the one the launcher was built to expect.
 
 Usage: make_font_files.py <korvane-publish> <font file> <served folder> <expected FontCrc32c>
+                          [<signing folder> <korvane-forge-crc command>...]
 Writes <served>/simhei.fnt (the launcher's resource base is the served root),
 <served>/font/simhei.fnt, and <served>/font-damaged/simhei.fnt (a copy with bytes of its LZMA
-stream changed, which unpacks to something else or not at all).
+stream changed, which unpacks to something else or not at all). With the test publisher's signing
+folder and the forging tool, also <served>/font-signed/ (the font sealed by the test publisher)
+and <served>/font-forged/ (that seal beside another font with the same CRC-32C).
 """
 import os
 import re
@@ -36,6 +39,31 @@ def main():
     with open(os.path.join(damaged, "simhei.fnt"), "wb") as f:
         f.write(packed)
     shutil.copyfile(os.path.join(good, "simhei.fnt"), os.path.join(served, "simhei.fnt"))
+    if len(sys.argv) > 6:
+        return publish_signed(publish, font, served, sys.argv[5], sys.argv[6:])
+    return 0
+
+
+def publish_signed(publish, font, served, signing, forge):
+    signed, forged = os.path.join(served, "font-signed"), os.path.join(served, "font-forged")
+    for folder in (signed, forged):
+        os.makedirs(folder, exist_ok=True)
+    identity = ["--sign-cert", os.path.join(signing, "publisher.crt"), "--sign-key", os.path.join(signing, "publisher.key")]
+    run = subprocess.run([publish, "font", "--source", font, "--out", os.path.join(signed, "simhei.fnt")] + identity,
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        return "korvane-publish font --sign-cert failed: " + run.stdout + run.stderr
+    forged_font = os.path.join(forged, "simhei.ttf")
+    shutil.copyfile(font, forged_font)
+    run = subprocess.run(forge + [forged_font], capture_output=True, text=True)
+    if run.returncode != 0:
+        return "korvane-forge-crc failed: " + run.stdout + run.stderr
+    run = subprocess.run([publish, "font", forged_font, forged], capture_output=True, text=True)
+    os.remove(forged_font)
+    if run.returncode != 0:
+        return "korvane-publish font failed on the forged font: " + run.stdout + run.stderr
+    for name in ("simhei.ttf.seal", "simhei.ttf.seal.sig"):
+        shutil.copyfile(os.path.join(signed, name), os.path.join(forged, name))
     return 0
 
 

@@ -81,6 +81,8 @@ public:
     std::string Served;          // the bytes the download stores; none when empty
     uint32_t StartResult = 77;
     std::string RefusalReason;   // a signature refusal when not empty
+    SealedFetch Sealed = SealedFetch::Accepted;  // the sealed announcement's fate
+    std::string SealRefusal;
     uint64_t MaxBytes = 0;       // the limit the last download was given
     // A file's version resource, as this stand-in reads it: the number after the file's last " ".
     static uint32_t VersionOf(const xString& path)
@@ -97,6 +99,18 @@ public:
     {
         Requests.push_back(url.CStr());
         return xNarrowString(Announcement.c_str());
+    }
+    SealedFetch FetchSealed(const xNarrowString& baseUrl, const xNarrowString& name, const PublisherIdentity&,
+                            ByteVector& bytes, xNarrowString& why) override
+    {
+        Requests.push_back(std::string("sealed ") + baseUrl.CStr() + name.CStr());
+        if (Sealed == SealedFetch::Accepted)
+        {
+            bytes.Resize(Announcement.size());
+            std::copy(Announcement.begin(), Announcement.end(), bytes.begin());
+        }
+        why = SealRefusal.c_str();
+        return Sealed;
     }
     FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
                              std::atomic<uint64_t>& received, std::atomic<uint64_t>& total) override
@@ -175,6 +189,38 @@ TEST_F(LauncherUpdateRun, AnAnnouncedNewerVersionIsFound)
         system.Announcement = none;
         EXPECT_FALSE(FindLauncherUpdate(settings, system, 1000001, version)) << none;
     }
+}
+
+TEST_F(LauncherUpdateRun, APinnedPublisherTakesOnlyItsSealedAnnouncement)
+{
+    settings.SealRequired = true;
+    system.Announcement = "1000002\r\n";
+    uint32_t version = 0;
+    EXPECT_TRUE(FindLauncherUpdate(settings, system, 1000001, version));
+    EXPECT_EQ(version, 1000002u);
+    EXPECT_EQ(system.Requests, std::vector<std::string>{"sealed http://127.0.0.1/launcher/LauncherVersion.txt"});
+
+    // Refused (unsealed, forged, another signer, replayed, expired: SealedFileTests) or not there:
+    // no update, and nothing is downloaded.
+    for (SealedFetch fate : {SealedFetch::NotFetched, SealedFetch::Refused}) {
+        system.Requests.clear();
+        system.Sealed = fate;
+        system.SealRefusal = "LauncherVersion.txt: the seal has expired";
+        version = 0;
+        EXPECT_FALSE(FindLauncherUpdate(settings, system, 1000001, version));
+        EXPECT_EQ(system.Requests.size(), 1u);
+        EXPECT_EQ(Logged("Launcher update refused before any download: LauncherVersion.txt: the seal has expired"),
+                  fate == SealedFetch::Refused);
+    }
+    EXPECT_EQ(version, 0u);
+}
+
+TEST_F(LauncherUpdateRun, WithoutAPinTheAnnouncementIsTakenUnsealedWithAWarning)
+{
+    system.Announcement = "1000002";
+    uint32_t version = 0;
+    EXPECT_TRUE(FindLauncherUpdate(settings, system, 1000001, version));
+    EXPECT_TRUE(Logged("Warning: no publisher is pinned; LauncherVersion.txt is taken unsealed"));
 }
 
 TEST_F(LauncherUpdateRun, ASignedLargeEnoughDownloadIsStartedInUpdatingMode)

@@ -63,6 +63,30 @@ TEST(PublisherIdentityTest, TheAllZeroPlaceholderMatchesNoSigner)
                                               kHex + ")");
 }
 
+TEST(PublisherIdentityTest, SignedUpdatesAreRequiredByTheDeploymentOrAddedByTheEnvironment)
+{
+    PublisherIdentity pinned, placeholder;
+    ASSERT_TRUE(ParsePublisherIdentity(kHex, pinned));
+    struct Case
+    {
+        const PublisherIdentity& Publisher;
+        const char* Deploy;
+        const char* Environment;
+        bool Required;
+    } const cases[] = {
+        {pinned, "on", nullptr, true},
+        {pinned, "on", "off", true},  // the environment can add the check, never remove it
+        {pinned, "off", "on", true},
+        {pinned, "off", nullptr, false},
+        {pinned, "off", "ON", false},
+        {pinned, "off", "", false},
+        {placeholder, "on", "on", false},  // nobody to check against
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SignedUpdatesRequired(c.Publisher, c.Deploy, c.Environment), c.Required)
+            << c.Deploy << " " << (c.Environment ? c.Environment : "(unset)");
+}
+
 TEST(PublisherSignatureTextTest, NamesTheTrustResultsAndChainErrorsWithTheirNumbers)
 {
     struct Case

@@ -143,6 +143,55 @@ TEST_F(SealedFileTest, RefusedVersionFiles)
     EXPECT_EQ(StoredPublishSerial(Folder.Path(), "http://cdn.example/"), 11u);
 }
 
+// A seal fetched alone (the font's: the sealed bytes are the unpacked font, not a served file).
+TEST_F(SealedFileTest, ASealAloneIsTakenOnlyFromThePublisherForItsFileAndUnexpired)
+{
+    const auto fetchSeal = [this](const char* name, FileSeal& seal, xNarrowString& why) {
+        SealedFetchIo io;
+        io.Fetch = [this](const xNarrowString& url, const xString& folder, uint64_t,
+                          const std::function<bool(const xString&)>&) {
+            std::string file = url.CStr();
+            file = file.substr(file.rfind('/') + 1);
+            auto found = Served.find(file);
+            if (found == Served.end())
+                return FetchResult::Unreachable;
+            WriteText(folder + X(file.c_str()), found->second);
+            return FetchResult::Complete;
+        };
+        io.UnixNow = [] { return kNow; };
+        return FetchFileSeal("http://cdn.example/", name, Folder.Path(), Pin, io, seal, why);
+    };
+    FileSeal seal;
+    xNarrowString why;
+    ASSERT_EQ(int(fetchSeal("ClientVersionSID.txt", seal, why)), int(SealedFetch::Accepted)) << why.CStr();
+    EXPECT_EQ(seal.Sha256, Sha256(kVersionFile, sizeof kVersionFile - 1));
+    EXPECT_FALSE(Exists(Folder / "ClientVersionSID.txt.seal"));
+
+    // The file's own name is what the signed seal must name: a seal moved to another name is refused.
+    Served["simhei.ttf.seal"] = Served["ClientVersionSID.txt.seal"];
+    Served["simhei.ttf.seal.sig"] = Served["ClientVersionSID.txt.seal.sig"];
+    EXPECT_EQ(int(fetchSeal("simhei.ttf", seal, why)), int(SealedFetch::Refused));
+    EXPECT_NE(std::string(why.CStr()).find("vouches for ClientVersionSID.txt"), std::string::npos) << why.CStr();
+
+    struct Case
+    {
+        const char* What;
+        std::function<void()> Serve;
+        const char* Reason;
+    } cases[] = {
+        {"an expired seal", [&] { Publish(kVersionFile, 12, kNow, "publisher"); }, "expired"},
+        {"another signer", [&] { Publish(kVersionFile, 12, 0, "other-publisher"); }, "another certificate"},
+        {"no signature", [&] { Served.erase("ClientVersionSID.txt.seal.sig"); }, "not sealed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Publish(kVersionFile, 10, 0, "publisher");
+        c.Serve();
+        EXPECT_EQ(int(fetchSeal("ClientVersionSID.txt", seal, why)), int(SealedFetch::Refused));
+        EXPECT_NE(std::string(why.CStr()).find(c.Reason), std::string::npos) << why.CStr();
+    }
+}
+
 TEST(FileSeal, ReadsWhatItWritesAndRefusesHalfSeals)
 {
     FileSeal seal;

@@ -35,7 +35,7 @@ VersionSelectionRequest ProfileSelectionRequest(const xString& requested)
     request.ReportEvent = &ReportEvent;
     // The publisher that signs the game also seals the version file and signs the version index.
     const PublisherIdentity publisher = ConfiguredPublisher();
-    request.PublisherPinned = publisher.IsConfigured() && xNarrowString(Deploy::kSignedUpdates) == "on";
+    request.PublisherPinned = ConfiguredSignedUpdates();
     request.Publisher = publisher.Sha256;
     return request;
 }
@@ -92,6 +92,8 @@ void StartLauncherFontInstall()
     settings.LauncherFolder = LauncherFolder();
     settings.SystemFontsFolder = SystemFontsFolder();
     settings.HasExpectedChecksum = ParseFontChecksum(xNarrowString(Deploy::kFontCrc32c), settings.ExpectedChecksum);
+    settings.SealRequired = ConfiguredSignedUpdates();
+    settings.Publisher = ConfiguredPublisher().Sha256;
     StartFontInstall(settings);
 }
 
@@ -118,6 +120,7 @@ LauncherUpdateSettings LauncherUpdateSettingsForProfile()
     LauncherUpdateSettings settings;
     settings.UpdateBaseUrl = Profile().GetLauncherUpdateUrl();
     settings.Publisher = ConfiguredPublisher();
+    settings.SealRequired = ConfiguredSignedUpdates();
     settings.MaxBytes = LauncherUpdateSizeLimit(xNarrowString(Deploy::kLauncherUpdateMaxBytes));
     settings.Exit = [] { ExitLauncher(); };
     return settings;

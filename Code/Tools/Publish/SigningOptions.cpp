@@ -35,10 +35,17 @@ SigningChoice ReadSigningOptions(const ToolOptions& args, SigningIdentity& ident
 bool PublishSeal(const xString& folder, const xNarrowString& name, const xNarrowString& bytes, uint64_t serial,
                  uint64_t expires, const SigningIdentity& identity, xNarrowString& error)
 {
+    return PublishSeal(folder, name, reinterpret_cast<const uint8_t*>(bytes.CStr()), bytes.Length(), serial, expires,
+                       identity, error);
+}
+
+bool PublishSeal(const xString& folder, const xNarrowString& name, const uint8_t* bytes, size_t size, uint64_t serial,
+                 uint64_t expires, const SigningIdentity& identity, xNarrowString& error)
+{
     FileSeal seal;
     seal.File = name;
-    seal.Size = bytes.Length();
-    seal.Sha256 = Sha256(bytes.CStr(), bytes.Length());
+    seal.Size = size;
+    seal.Sha256 = Sha256(bytes, size);
     seal.Serial = serial;
     seal.Expires = expires;
     const xNarrowString text = FormatFileSeal(seal);

@@ -20,3 +20,6 @@ SigningChoice ReadSigningOptions(const ToolOptions& args, SigningIdentity& ident
 // folder/name.seal.sig for the published file `bytes`.
 bool PublishSeal(const xString& folder, const xNarrowString& name, const xNarrowString& bytes, uint64_t serial,
                  uint64_t expires, const SigningIdentity& identity, xNarrowString& error);
+// The same for bytes that are not published as they are (the font is published packed).
+bool PublishSeal(const xString& folder, const xNarrowString& name, const uint8_t* bytes, size_t size, uint64_t serial,
+                 uint64_t expires, const SigningIdentity& identity, xNarrowString& error);

@@ -6,8 +6,11 @@
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 std::atomic<bool> FontDownloading{false};
@@ -77,10 +80,32 @@ bool WriteWholeFile(const xString& path, const ByteVector& bytes)
     return file->Close() && written;
 }
 
-// One attempt: fetch, unpack, write, check.
-bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
+enum class FontAttempt
+{
+    Installed,
+    Failed,   // worth another attempt
+    Refused,  // not the publisher's font: another attempt would fetch the same
+};
+
+FontAttempt RefuseFont(const FontInstallSettings& settings, const xNarrowString& why)
+{
+    KLOG_ERROR("Font simhei.ttf refused: %s; it is not installed and the game starts without it", why.CStr());
+    GetFileSystem().DeleteFile(settings.LauncherFolder + Utf8ToUtf16(xNarrowString(kPackedFontFile)));
+    return FontAttempt::Refused;
+}
+
+// One attempt: (the publisher's seal,) fetch, unpack, (check against the seal,) write, check.
+FontAttempt TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
 {
     FontBytesReceived = 0;
+    FileSeal seal;
+    const SealedFetchIo io{DefaultPackageIo().FetchManifest, [] { return uint64_t(std::time(nullptr)); }};
+    if (settings.SealRequired) {
+        xNarrowString why;
+        if (FetchFileSeal(settings.ResourceBaseUrl, Utf16ToUtf8(xString(kFontFile)), settings.LauncherFolder,
+                          settings.Publisher, io, seal, why) != SealedFetch::Accepted)
+            return RefuseFont(settings, why);
+    }
     uint64_t size = 0;
     const xNarrowString url = settings.ResourceBaseUrl + kPackedFontFile;
     FileFetchRules rules;
@@ -90,7 +115,7 @@ bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
     if (fetched != FetchResult::Complete) {
         LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s not fetched (%s)", int(attempt), int(kFontInstallAttempts),
                      url.CStr(), FetchResultText(fetched));
-        return false;
+        return FontAttempt::Failed;
     }
     {
         // Both copies are released before the written font is checked.
@@ -102,9 +127,15 @@ bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
             !Lzma86Unpack(packed.Data(), packed.Size(), font)) {
             LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s does not unpack", int(attempt),
                        int(kFontInstallAttempts), kPackedFontFile);
-            return false;
+            return FontAttempt::Failed;
         }
         packed = ByteVector();
+        // Checked before a byte of it is written: the font is a parser input for every program.
+        if (settings.SealRequired &&
+            CheckFileSeal(seal, seal.File, font.Data(), font.Size(), io.UnixNow(), 0) != SealCheck::Good)
+            return RefuseFont(settings, xNarrowString::Printf("its %u bytes are not the ones the publisher sealed "
+                                                              "(SHA-256 %s expected)",
+                                                              unsigned(font.Size()), FormatSha256(seal.Sha256).CStr()));
         const xString fontPath = settings.LauncherFolder + kFontFile;
         if (!WriteWholeFile(fontPath, font))
             LogMessage(LogLevelWarning, "Font download attempt %d of %d: %s could not be written", int(attempt),
@@ -113,9 +144,9 @@ bool TryInstallFont(const FontInstallSettings& settings, int32_t attempt)
     if (FontNeedsInstall(settings)) {
         LogMessage(LogLevelWarning, "Font download attempt %d of %d: simhei.ttf does not have the expected checksum", int(attempt),
                      int(kFontInstallAttempts));
-        return false;
+        return FontAttempt::Failed;
     }
-    return true;
+    return FontAttempt::Installed;
 }
 
 class FontRunnable : public Runnable
@@ -195,10 +226,15 @@ bool InstallFont(const FontInstallSettings& settings)
 {
     FontDownloading = true;
     for (int32_t attempt = 1; attempt <= kFontInstallAttempts; ++attempt) {
-        if (TryInstallFont(settings, attempt)) {
+        const FontAttempt result = TryInstallFont(settings, attempt);
+        if (result == FontAttempt::Installed) {
             KLOG("Font simhei.ttf installed");
             FontDownloading = false;
             return true;
+        }
+        if (result == FontAttempt::Refused) {
+            FontDownloading = false;
+            return false;
         }
     }
     // Waiting on would keep the game from ever starting; it starts without this font instead.
@@ -210,6 +246,8 @@ bool InstallFont(const FontInstallSettings& settings)
 
 void StartFontInstall(const FontInstallSettings& settings)
 {
+    if (!settings.SealRequired)
+        LogMessage(LogLevelWarning, "No publisher is pinned: a fetched font is taken without the publisher's seal");
     if (!settings.HasExpectedChecksum)
         LogMessage(LogLevelWarning, "No expected font checksum is set: a font beside the launcher is never taken as good");
     if (!FontNeedsInstall(settings)) {

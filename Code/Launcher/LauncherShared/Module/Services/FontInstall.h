@@ -4,6 +4,7 @@
 // resource server, unpacks it beside the launcher and checks it. The loading window reads the
 // flag and the byte counter below; the game does not start while the flag is set.
 #include "Engine/Common/xString.h"
+#include "Launcher/LauncherShared/Module/Package/Sha256.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +25,11 @@ struct FontInstallSettings
     xString SystemFontsFolder;      // ends with "/"; empty when the system has none
     bool HasExpectedChecksum = false;  // false: no launcher-folder copy is ever good
     uint32_t ExpectedChecksum = 0;     // CRC-32C (seed 0) of the published font
+    // The font is installed only when its unpacked bytes are the ones this publisher sealed
+    // ("simhei.ttf.seal" and its signature beside the packed font); otherwise it is refused at
+    // once, without further attempts.
+    bool SealRequired = false;
+    Sha256Digest Publisher{};
 };
 
 // The copies of the font as found on disk. A copy in the system's Fonts folder is checked like the
@@ -45,7 +51,8 @@ bool FontNeedsInstall(const FontInstallSettings& settings);
 // deployment setting is then missing or wrong).
 bool ParseFontChecksum(const xNarrowString& text, uint32_t& checksum);
 
-// The thread's work, run on the calling thread: up to kFontInstallAttempts attempts. True when a
+// The thread's work, run on the calling thread: up to kFontInstallAttempts attempts, fewer when the
+// publisher's seal refuses the font. True when a
 // good font is in place. Clears FontDownloading in every case, so that a game never waits for a
 // font that will not come (the game then starts without it, after a log line).
 bool InstallFont(const FontInstallSettings& settings);

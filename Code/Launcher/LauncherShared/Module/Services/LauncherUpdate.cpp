@@ -6,8 +6,11 @@
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherProcess.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdateRules.h"
+#include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 
+#include <ctime>
 #include <thread>
 
 std::atomic<uint64_t> UpdateBytesReceived{0};
@@ -46,7 +49,24 @@ bool FindLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpdateSy
                         uint32_t& version)
 {
     KLOG("checking new version");
-    const xNarrowString text = system.DownloadText(settings.UpdateBaseUrl + "LauncherVersion.txt");
+    xNarrowString text;
+    if (settings.SealRequired)
+    {
+        ByteVector bytes;
+        xNarrowString why;
+        const SealedFetch fetched =
+            system.FetchSealed(settings.UpdateBaseUrl, "LauncherVersion.txt", settings.Publisher, bytes, why);
+        if (fetched == SealedFetch::Refused)
+            KLOG_ERROR("Launcher update refused before any download: %s", why.CStr());
+        if (fetched != SealedFetch::Accepted)
+            return false;
+        text = FirstLineOf(bytes);
+    }
+    else
+    {
+        KLOG("Warning: no publisher is pinned; LauncherVersion.txt is taken unsealed");
+        text = system.DownloadText(settings.UpdateBaseUrl + "LauncherVersion.txt");
+    }
     if (text.IsEmpty())
         return false;
     uint32_t announced = 0;
@@ -162,6 +182,12 @@ class SystemLauncherUpdate : public LauncherUpdateSystem
 public:
     xString RunningPath() override { return ModulePath(); }
     xNarrowString DownloadText(const xNarrowString& url) override { return ::DownloadText(url); }
+    SealedFetch FetchSealed(const xNarrowString& baseUrl, const xNarrowString& name, const PublisherIdentity& publisher,
+                            ByteVector& bytes, xNarrowString& why) override
+    {
+        const SealedFetchIo io{DefaultPackageIo().FetchManifest, [] { return uint64_t(std::time(nullptr)); }};
+        return FetchSealedFile(baseUrl, name, PackageLauncherFolder(), baseUrl + name, publisher.Sha256, io, bytes, why);
+    }
     FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
                              std::atomic<uint64_t>& received, std::atomic<uint64_t>& total) override
     {

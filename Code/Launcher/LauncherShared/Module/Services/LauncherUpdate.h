@@ -4,6 +4,7 @@
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Services/PublisherSignature.h"
+#include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,7 @@ struct LauncherUpdateSettings
 {
     xNarrowString UpdateBaseUrl;   // ends with "/": "LauncherVersion.txt" and the new launcher
     PublisherIdentity Publisher;   // whose signature the new launcher must carry
+    bool SealRequired = false;     // LauncherVersion.txt counts only when that publisher sealed it
     uint64_t MaxBytes = UINT64_MAX; // a larger new launcher is refused before it is written
     std::function<void()> Exit;    // ends the process (the launcher's ExitLauncher)
 };
@@ -25,6 +27,10 @@ public:
     virtual ~LauncherUpdateSystem() = default;
     virtual xString RunningPath() = 0;   // the executable, from the module
     virtual xNarrowString DownloadText(const xNarrowString& url) = 0;
+    // `name` below baseUrl with its seal, as FetchSealedFile takes it (the highest publish serial
+    // kept beside the launcher, under the file's own address).
+    virtual SealedFetch FetchSealed(const xNarrowString& baseUrl, const xNarrowString& name,
+                                    const PublisherIdentity& publisher, ByteVector& bytes, xNarrowString& why) = 0;
     // Fetches url into folder, refusing a file over maxBytes; received and total (set once the size
     // is known) are shown meanwhile.
     virtual FetchResult DownloadFile(const xString& folder, const xNarrowString& url, uint64_t maxBytes,
@@ -55,7 +61,9 @@ enum class LauncherUpdateState : int32_t
 };
 LauncherUpdateState CurrentLauncherUpdateState();
 
-// Reads the announcement; when it names a version above `running`, returns it in `version`.
+// Reads the announcement; when it names a version above `running`, returns it in `version`. With
+// SealRequired an announcement the publisher did not seal (unsealed, other signer, expired, older
+// than one taken before) is refused with a log line, and nothing is downloaded.
 bool FindLauncherUpdate(const LauncherUpdateSettings& settings, LauncherUpdateSystem& system, uint32_t running,
                         uint32_t& version);
 // Downloads, checks and starts the new launcher (the update thread's work): true when it runs.

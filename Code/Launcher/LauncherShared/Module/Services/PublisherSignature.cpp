@@ -2,6 +2,8 @@
 
 #include "DeploySettings.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The trust API's codes (WinError.h, WinCrypt.h), spelled out so that the texts are portable.
@@ -83,6 +85,17 @@ PublisherIdentity ConfiguredPublisher()
     PublisherIdentity identity;
     ParsePublisherIdentity(xNarrowString(Deploy::kPublisherSha256), identity);
     return identity;
+}
+
+bool SignedUpdatesRequired(const PublisherIdentity& publisher, const char* deploySetting, const char* environmentSwitch)
+{
+    const auto on = [](const char* text) { return text != nullptr && xNarrowString(text) == "on"; };
+    return publisher.IsConfigured() && (on(deploySetting) || on(environmentSwitch));
+}
+
+bool ConfiguredSignedUpdates()
+{
+    return SignedUpdatesRequired(ConfiguredPublisher(), Deploy::kSignedUpdates, std::getenv("KORVANE_SIGNED_UPDATES"));
 }
 
 bool MatchesPinnedPublisher(const PublisherIdentity& signer, const PublisherIdentity& pinned, xNarrowString& whyNot)

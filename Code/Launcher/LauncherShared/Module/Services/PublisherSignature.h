@@ -27,6 +27,13 @@ xNarrowString FormatPublisherIdentity(const PublisherIdentity& identity);
 // setting is empty, all zero or malformed.
 PublisherIdentity ConfiguredPublisher();
 
+// Whether updates must come sealed and signed by `publisher`: the deployment's "SignedUpdates"
+// setting is "on", or the environment's KORVANE_SIGNED_UPDATES is "on" (a switch that can only
+// add the check, so a test can pin a deployment that leaves it off). Never without a publisher.
+bool SignedUpdatesRequired(const PublisherIdentity& publisher, const char* deploySetting, const char* environmentSwitch);
+// The decision for this build and process.
+bool ConfiguredSignedUpdates();
+
 // True when the signer is the pinned publisher; otherwise false with both fingerprints in whyNot.
 bool MatchesPinnedPublisher(const PublisherIdentity& signer, const PublisherIdentity& pinned, xNarrowString& whyNot);
 // Readable texts for the trust API's answers: a WinVerifyTrust result, and the error bits of a

@@ -124,23 +124,73 @@ xNarrowString FirstLineOf(const ByteVector& bytes)
     return xNarrowString(text.c_str());
 }
 
+namespace {
+
+
+// Fetches `name` below baseUrl into folder, reads it back (at most `limit` bytes) and removes it.
+bool FetchBytes(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder, uint64_t limit,
+                const SealedFetchIo& io, ByteVector& bytes)
+{
+    const xString path = folder + Utf8ToUtf16(name);
+    const bool fetched = io.Fetch(baseUrl + name, folder, limit, [](const xString&) { return true; }) ==
+                             FetchResult::Complete &&
+                         ReadSmallFile(path, limit, bytes);
+    GetFileSystem().DeleteFile(path);
+    return fetched;
+}
+
+// The seal's signature by the pinned publisher, then the seal itself.
+bool OpenSeal(const xNarrowString& name, const ByteVector& sealText, const ByteVector& signature,
+              const Sha256Digest& publisher, FileSeal& seal, xNarrowString& why)
+{
+    xNarrowString detail;
+    const SignatureCheck check = VerifyDetachedSignature(sealText.Data(), sealText.Size(), signature.Data(),
+                                                         signature.Size(), publisher, detail);
+    if (check != SignatureCheck::Valid) {
+        why = "the seal of " + name + ": " + SignatureCheckText(check) +
+              (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
+        return false;
+    }
+    return ParseFileSeal(sealText.Data(), sealText.Size(), seal, why);
+}
+
+}  // namespace
+
+SealedFetch FetchFileSeal(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder,
+                          const Sha256Digest& publisher, const SealedFetchIo& io, FileSeal& seal, xNarrowString& why)
+{
+    const xNarrowString sealName = name + kSealSuffix;
+    ByteVector sealText, signature;
+    if (!FetchBytes(baseUrl, sealName, folder, kMaxSealSize, io, sealText) ||
+        !FetchBytes(baseUrl, sealName + kSignatureSuffix, folder, kMaxSignatureSize, io, signature)) {
+        why = name + " is not sealed by the publisher (its seal or signature could not be fetched)";
+        return SealedFetch::Refused;
+    }
+    if (!OpenSeal(name, sealText, signature, publisher, seal, why))
+        return SealedFetch::Refused;
+    if (seal.File != name) {
+        why = "the seal of " + name + " vouches for " + seal.File;
+        return SealedFetch::Refused;
+    }
+    if (seal.Expires != 0 && io.UnixNow() >= seal.Expires) {
+        why = name + ": " + SealCheckText(SealCheck::Expired);
+        return SealedFetch::Refused;
+    }
+    return SealedFetch::Accepted;
+}
+
 SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder,
                             const xNarrowString& serverKey, const Sha256Digest& publisher, const SealedFetchIo& io,
                             ByteVector& bytes, xNarrowString& why)
 {
     const xNarrowString sealName = name + kSealSuffix;
-    const xNarrowString signatureName = sealName + kSignatureSuffix;
-    const xNarrowString names[3] = {name, sealName, signatureName};
-    const uint64_t limits[3] = {kMaxSealedFileSize, kMaxSealSize, 64u << 10};
+    const xNarrowString names[3] = {name, sealName, sealName + kSignatureSuffix};
+    const uint64_t limits[3] = {kMaxSealedFileSize, kMaxSealSize, kMaxSignatureSize};
     ByteVector contents[3];
     int missing = -1;  // the first file that did not come
-    for (int i = 0; i < 3 && missing < 0; ++i) {
-        const xString path = folder + Utf8ToUtf16(names[i]);
-        if (io.Fetch(baseUrl + names[i], folder, limits[i], [](const xString&) { return true; }) != FetchResult::Complete ||
-            !ReadSmallFile(path, limits[i], contents[i]))
+    for (int i = 0; i < 3 && missing < 0; ++i)
+        if (!FetchBytes(baseUrl, names[i], folder, limits[i], io, contents[i]))
             missing = i;
-        GetFileSystem().DeleteFile(path);
-    }
     if (missing == 0) {
         why = name + " could not be fetched";
         return SealedFetch::NotFetched;
@@ -150,16 +200,8 @@ SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& n
         why = name + " is not sealed by the publisher (" + names[missing] + " could not be fetched)";
         return SealedFetch::Refused;
     }
-    xNarrowString detail;
-    SignatureCheck signature = VerifyDetachedSignature(contents[1].Data(), contents[1].Size(), contents[2].Data(),
-                                                       contents[2].Size(), publisher, detail);
-    if (signature != SignatureCheck::Valid) {
-        why = "the seal of " + name + ": " + SignatureCheckText(signature) +
-              (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
-        return SealedFetch::Refused;
-    }
     FileSeal seal;
-    if (!ParseFileSeal(contents[1].Data(), contents[1].Size(), seal, why))
+    if (!OpenSeal(name, contents[1], contents[2], publisher, seal, why))
         return SealedFetch::Refused;
     const uint64_t highest = StoredPublishSerial(folder, serverKey);
     SealCheck check = CheckFileSeal(seal, name, contents[0].Data(), contents[0].Size(), io.UnixNow(), highest);

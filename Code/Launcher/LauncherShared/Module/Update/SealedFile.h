@@ -30,6 +30,13 @@ SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& n
                             const xNarrowString& serverKey, const Sha256Digest& publisher, const SealedFetchIo& io,
                             ByteVector& bytes, xNarrowString& why);
 
+// Fetches only the seal of `name` (name.seal, name.seal.sig) from `baseUrl` through `folder` and
+// takes it when the pinned publisher signed it for that name; the sealed bytes are checked by the
+// caller with CheckFileSeal (for a file whose published form is another, such as the packed font).
+// A missing seal or signature is Refused: a pinned publisher seals what it publishes.
+SealedFetch FetchFileSeal(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder,
+                          const Sha256Digest& publisher, const SealedFetchIo& io, FileSeal& seal, xNarrowString& why);
+
 // The highest serial kept for `serverKey` (0: none) and its update (kept only when higher).
 uint64_t StoredPublishSerial(const xString& folder, const xNarrowString& serverKey);
 bool StorePublishSerial(const xString& folder, const xNarrowString& serverKey, uint64_t serial);
