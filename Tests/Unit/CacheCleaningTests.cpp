@@ -105,8 +105,8 @@ TEST(CacheCleaning, RunningDownloadIsStoppedBeforeFilesAreDeleted)
         WriteBytes(folder + X("Startup9.crc"), built.Manifest);
         return accept(folder + X("Startup9.crc")) ? FetchResult::Complete : FetchResult::Rejected;
     };
-    io.FetchPackage = [&](const xNarrowString&, const xString& destination, const FileDigest&, std::atomic<uint64_t>*,
-                          const std::atomic<bool>&, const char*&) {
+    io.FetchPackage = [&](const xNarrowString&, const xString& destination, const FileDigest&,
+                          const PackageFetchProgress&, const std::atomic<bool>&, const char*&) {
         WriteText(destination, "not the package");
         return FetchResult::Rejected;
     };
