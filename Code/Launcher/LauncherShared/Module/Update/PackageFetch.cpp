@@ -340,7 +340,12 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
         KLOG_ERROR("Not enough free disk space for %s in %s: %llu bytes needed, %llu free", name.Begin(),
                    Utf16ToUtf8(folder).Begin(), static_cast<unsigned long long>(digest.Size - kept),
                    static_cast<unsigned long long>(free));
-        file.Abandon();
+        if (kept == 0) {
+            file.Discard();  // nothing worth keeping: the space is the player's
+            DeleteFileChecked(recordPath, false, false);
+        } else {
+            file.Abandon();
+        }
         return FetchResult::NoSpace;
     }
     KLOG("downloading %s (%llu bytes)", url.Begin(), static_cast<unsigned long long>(digest.Size - kept));
