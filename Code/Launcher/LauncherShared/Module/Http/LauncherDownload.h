@@ -35,7 +35,8 @@ xNarrowString DownloadTextAll(const xNarrowString& url);
 inline constexpr uint64_t kDefaultTextLimit = 16ull << 20;
 void SetDownloadTextLimit(uint64_t bytes);
 // Fetches url into LauncherFolder() + its last path component, through a ".td" file; the final
-// file is replaced only when every byte arrived. `progress` (optional) counts stored bytes.
+// file is replaced only when every byte arrived. `progress` (optional) counts the bytes received,
+// piece by piece.
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut);
 // DownloadFile into another folder (ends with "/").
 void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>* progress,

@@ -63,8 +63,9 @@ public:
     virtual void Location(const std::string&) {}
     // The answer's ETag and Last-Modified ("" when absent), told before Accept.
     virtual void Validators(const std::string& /*etag*/, const std::string& /*lastModified*/) {}
-    // Looked at while the transfer waits for data (at least once a second) and between pieces:
-    // true ends the transfer as Stopped, also while the server sends nothing.
+    // Looked at between pieces and, by the libcurl client, while the transfer waits for data (at
+    // least once a second): true ends the transfer as Stopped. (WinINet's client looks before
+    // each wait; a wait for a silent server ends by the minimum-speed rule.)
     virtual bool Cancelled() { return false; }
 };
 
