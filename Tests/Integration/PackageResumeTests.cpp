@@ -49,6 +49,7 @@ struct Fetched
     FetchResult Result = FetchResult::Unreachable;
     std::vector<uint64_t> KeptTold;  // every Kept report, in order
     uint64_t Bytes = 0;              // bytes that came over the network
+    bool MovedBetweenWrites = false; // the count was seen between two 1 MiB file writes
 };
 
 // Fetches `url` into `destination`; with `stopAfter` the fetch is asked to stop once that many
@@ -64,7 +65,10 @@ Fetched Fetch(const xNarrowString& url, const FileDigest& digest, const xString&
     progress.Kept = [&](uint64_t kept) { outcome.KeptTold.push_back(kept); };
     std::thread watcher([&] {
         while (!done.load()) {
-            if (stopAfter && bytes.load() >= stopAfter)
+            const uint64_t now = bytes.load();
+            if (now % (1u << 20) != 0)
+                outcome.MovedBetweenWrites = true;
+            if (stopAfter && now >= stopAfter)
                 stop = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -104,6 +108,8 @@ TEST(PackageResume, AStoppedFetchIsContinuedFromItsKeptBytes)
         first = Fetch(served.Url, served.Digest, destination, 12 * MiB);
     }
     ASSERT_EQ(first.Result, FetchResult::Stopped);
+    // The count moves with every piece read, not only when a block is written.
+    EXPECT_TRUE(first.MovedBetweenWrites);
     EXPECT_EQ(first.KeptTold, std::vector<uint64_t>{0});
     EXPECT_FALSE(Exists(destination));
     EXPECT_TRUE(Exists(destination + u".td"));
