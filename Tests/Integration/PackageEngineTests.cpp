@@ -77,7 +77,7 @@ PackageIo CountingIo(int& packageFetches)
     PackageIo io = DefaultPackageIo();
     auto fetch = io.FetchPackage;
     io.FetchPackage = [fetch, &packageFetches](const xNarrowString& url, const xString& destination,
-                                               const FileDigest& digest, std::atomic<uint64_t>* progress,
+                                               const FileDigest& digest, const PackageFetchProgress& progress,
                                                const std::atomic<bool>& stop, const char*& diskProblem) {
         ++packageFetches;
         return fetch(url, destination, digest, progress, stop, diskProblem);

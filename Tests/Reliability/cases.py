@@ -18,7 +18,8 @@ import os
 import re
 
 from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OtherBytes, Overlong, Redirect, Reset, Serve, Short,
-                    Silent, SilentAfterHead, SilentAfterHeaders, Status, Throttle, Trickle, WrongContentRange, Zeros)
+                    Silent, SilentAfterHead, SilentAfterHeaders, StallAt, Status, Throttle, Trickle, WrongContentRange,
+                    Zeros)
 
 # Short windows for the cases about slow servers (the defaults would make each case take minutes).
 FAST_LIMITS = ["--min-speed", "1024/2"]
@@ -84,6 +85,16 @@ class KillLoop:
         self.run = run
         self.rounds = rounds
         self.within = within
+
+
+class KillAtStall:
+    """One run of `run` held by the server's StallAt fault midway through the package, killed with
+    SIGKILL once its resume record shows every byte sent so far on disk; then one run that must
+    finish."""
+
+    def __init__(self, run, record="Startup2.0.pkg.resume"):
+        self.run = run
+        self.record = record
 
 
 class TwoAtOnce:
@@ -200,6 +211,25 @@ class Mirrors:
         if self.second_idle and any(l[5] == "mirror" for l in lines):
             problems.append("the second mirror was asked although the first was healthy")
         return problems
+class FetchedAfterKill:
+    """The run after the one killed at the server's StallAt got at most `fraction` of the file
+    kind's bytes (`size_of`, a site path, says how many the file has)."""
+
+    def __init__(self, kind, size_of, fraction):
+        self.kind = kind
+        self.size_of = size_of
+        self.fraction = fraction
+
+    def check(self, ctx):
+        lines = [l for l in ctx.server_log() if l[0] == "GET" and l[1] == self.kind]
+        size = os.path.getsize(os.path.join(ctx.args.site, self.size_of))
+        with open(ctx.server_file(".stalled")) as handle:
+            stalled_at = int(handle.read())  # what the killed run got
+        later = sum(int(l[4]) for l in lines) - stalled_at
+        if later > self.fraction * size:
+            return ["%d of %d bytes of %s fetched again after the kill (at most %d%%)" %
+                    (later, size, self.kind, round(self.fraction * 100))]
+        return []
 
 
 class NothingOutside:
@@ -339,6 +369,10 @@ CASES = [
          expect=[Installed(), NoTemporaries()]),
     Case("killed_during_install", serve={"pkg": Throttle(3 << 20)}, run=KillLoop(Sync(sid="502")), fault="12",
          expect=[Installed("2.0"), NoTemporaries()]),
+    # A full install killed at half its package fetches at most 55 % of it on the next run.
+    Case("killed_at_half_resumes", serve={"pkg": StallAt(5 << 20)}, run=KillAtStall(Sync(sid="502")), fault="beyond",
+         expect=[Installed("2.0"), NoTemporaries(), FetchedAfterKill("pkg", "Startup2.0.pkg", 0.55),
+                 Says("package continued")]),
     Case("lying_head_manifest", serve={"crc": LyingHead(1 << 40)}, exit=4, fault="12",
          expect=[NoTemporaries(), Says("larger than")]),
     Case("lying_head_package", serve={"pkg": LyingHead(1 << 40)}, expect=[Installed(), NoTemporaries()]),

@@ -286,3 +286,24 @@ class HoldFirstRun:
             while not os.path.exists(release) and time.monotonic() < deadline:
                 time.sleep(0.05)
         return exchange.plain(exchange.content())
+
+
+class StallAt:
+    """The first GET of this kind is answered correctly up to byte `at`, then the server goes
+    silent (holding the connection) and tells the driver by <log dir>/<case>.stalled, which holds
+    `at`; later requests are served well. A run killed then is killed at a known point."""
+
+    def __init__(self, at):
+        self.at = at
+
+    def answer(self, exchange):
+        content = exchange.content()
+        if exchange.request.method != "GET" or os.path.exists(exchange.log_path(".stalled")):
+            return exchange.plain(content)
+        head, first, end = exchange.plain_head(content)
+        exchange.status = head[0]
+        exchange.handler.send(exchange.handler.head_bytes(*head))
+        exchange.send_range(content, first, min(end, self.at))
+        with open(exchange.log_path(".stalled"), "w") as handle:
+            handle.write("%d\n" % self.at)
+        return wait_for_close(exchange)

@@ -19,6 +19,7 @@ import socketserver
 import struct
 import threading
 import time
+import zlib
 
 import cases as case_table
 
@@ -153,20 +154,32 @@ class Exchange:
             return None
 
     def plain(self, content, head_size=None, honour_range=True):
-        """What a correct server sends for `content` (None: 404)."""
+        """What a correct server sends for `content` (None: 404): with its ETag, and honouring
+        If-Range (a range only while the tag still names these bytes, else the whole file)."""
         if content is None:
             return self.finish(404, [("Content-Length", "0")], b"")
+        head, first, end = self.plain_head(content, head_size, honour_range)
+        if head is None:
+            return self.finish(416, [("Content-Range", "bytes */%d" % content.size), ("Content-Length", "0")], b"")
+        return self.finish(head[0], head[1], content, first, end)
+
+    def plain_head(self, content, head_size=None, honour_range=True):
+        """(status, headers), first, end of a correct answer; (None, 0, 0) for a range past the end."""
         wanted = self.request.range() if honour_range else None
+        condition = self.request.headers.get("if-range")
+        if condition is not None and condition != content.etag():
+            wanted = None
         size = content.size
+        tag = [("ETag", content.etag())]
         if wanted is None or self.request.method == "HEAD":
             length = size if head_size is None else head_size
-            return self.finish(200, [("Content-Length", str(length))], content, 0, size)
+            return (200, tag + [("Content-Length", str(length))]), 0, size
         first, last = wanted
         last = size - 1 if last is None or last >= size else last
         if first >= size:
-            return self.finish(416, [("Content-Range", "bytes */%d" % size), ("Content-Length", "0")], b"")
+            return None, 0, 0
         headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, size)), ("Content-Length", str(last - first + 1))]
-        return self.finish(206, headers, content, first, last + 1)
+        return (206, tag + headers), first, last + 1
 
     def finish(self, status, headers, content, first=0, end=None):
         """Sends the head and (unless HEAD) content[first:end]; True keeps the connection."""
@@ -204,6 +217,12 @@ class Content:
     def __init__(self, data=None, size=None):
         self.data = data
         self.size = len(data) if data is not None else size
+
+    def etag(self):
+        """A strong entity tag of the bytes, as a CDN gives one."""
+        if self.data is None:
+            return '"zeros-%x"' % self.size
+        return '"%08x-%x"' % (zlib.crc32(self.data), self.size)
 
     def read(self, position, count):
         if self.data is not None:

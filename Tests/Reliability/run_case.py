@@ -213,8 +213,8 @@ class Context:
 
     def clear_server_log(self):
         for name in os.listdir(self.args.log) if os.path.isdir(self.args.log) else []:
-            if name == self.case.name + ".log" or name.startswith((self.case.name + ".held-",
-                                                                   self.case.name + ".release-")):
+            if name in (self.case.name + ".log", self.case.name + ".stalled") or \
+                    name.startswith((self.case.name + ".held-", self.case.name + ".release-")):
                 os.remove(os.path.join(self.args.log, name))
 
     def wait_for(self, path, process, timeout=RUN_TIMEOUT):
@@ -328,6 +328,37 @@ def run_kill_loop(ctx, loop):
     return run_once(ctx, loop.run)
 
 
+def run_kill_at_stall(ctx, loop):
+    """The run is killed at the server's stall, once its record on disk shows the bytes sent."""
+    process = ctx.start(loop.run, "killed")
+    stalled = ctx.server_file(".stalled")
+    problems = []
+    if not ctx.wait_for(stalled, process):
+        problems.append("the run never reached the server's stall")
+    else:
+        with open(stalled) as handle:
+            at = int(handle.read())
+        record = os.path.join(ctx.folder, loop.record)
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while kept_in_record(record) < at and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if kept_in_record(record) < at:
+            problems.append("the record never showed the %d bytes sent before the stall" % at)
+    kill_group(process)
+    ctx.finish(process)
+    ctx.output = ""
+    return problems + run_once(ctx, loop.run)
+
+
+def kept_in_record(path):
+    """Bytes a resume record says the unfinished download holds (0 when there is none yet)."""
+    try:
+        with open(path) as handle:
+            return sum(int(line.split()[3]) for line in handle if line.startswith("part "))
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
 def run_two_at_once(ctx, pair):
     """The first run is held by the server inside its download; the second starts then, and the
     first is let go only once the second has decided (pair.decided exists)."""
@@ -361,6 +392,8 @@ def run_case(ctx):
         return run_two_at_once(ctx, run)
     if isinstance(run, case_table.KillLoop):
         problems = run_kill_loop(ctx, run)
+    elif isinstance(run, case_table.KillAtStall):
+        problems = run_kill_at_stall(ctx, run)
     else:
         problems = run_once(ctx, run)
     for check in ctx.case.expect:

@@ -71,7 +71,7 @@ struct FakeServer
             return FetchResult::Complete;
         };
         io.FetchPackage = [this](const xNarrowString& url, const xString& destination, const FileDigest& digest,
-                                 std::atomic<uint64_t>* progress, const std::atomic<bool>&, const char*&) {
+                                 const PackageFetchProgress& progress, const std::atomic<bool>&, const char*&) {
             std::string name = NameOf(url);
             ++FileFetches[name];
             auto found = Files.find(name);
@@ -80,8 +80,10 @@ struct FakeServer
             std::string body = found->second;
             if (CorruptPackage)
                 body[body.size() / 2] ^= 0x55;
-            if (progress)
-                *progress += body.size();
+            if (progress.Kept)
+                progress.Kept(0);
+            if (progress.Fetched)
+                *progress.Fetched += body.size();
             const xString temporary = destination + u".td";
             WriteText(temporary, body);
             if (!IsFileCurrent(temporary, digest, nullptr)) {

@@ -11,6 +11,19 @@ bool StagedFile::Create(const xString& destination, const xString& temporary, ui
     return Created_;
 }
 
+bool StagedFile::Continue(const xString& destination, const xString& temporary, uint32_t shareMode)
+{
+    Abandon();
+    FileInfo info = GetFileSystem().GetFileInfo(temporary);
+    if (!info.Exists || info.IsFolder || info.IsLink || info.IsSpecial || GetFileSystem().IsLink(temporary))
+        return false;
+    Destination_ = destination;
+    Temporary_ = temporary;
+    File_.reset(GetFileSystem().OpenWrite(temporary, true, shareMode));
+    Created_ = File_ != nullptr;
+    return Created_;
+}
+
 bool StagedFile::Commit(Placing placing)
 {
     if (!File_)

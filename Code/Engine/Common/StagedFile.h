@@ -32,6 +32,11 @@ public:
     // there is removed, never followed), with the share mode of FileSystem::OpenWrite; the
     // destination stays untouched. False when the file cannot be created.
     bool Create(const xString& destination, const xString& temporary, uint32_t shareMode);
+    // Opens the temporary file an earlier, unfinished write left, to go on writing it (nothing
+    // is truncated). False, touching nothing, when it is missing, not a plain file, or a link.
+    bool Continue(const xString& destination, const xString& temporary, uint32_t shareMode);
+    // Whether Leftover::Keep is the rule (a failed or abandoned file then stays).
+    void SetLeftover(Leftover leftover) { Leftover_ = leftover; }
     // The open temporary file; null before Create and after Commit or Abandon.
     FileHandle* File() const { return File_.get(); }
     const xString& TemporaryPath() const { return Temporary_; }

@@ -1,6 +1,6 @@
 // korvane-sync: the launcher's update engine without a window. Selects the client version for a
 // server id, checks the client folder under DIR against the manifest and fetches what is stale.
-//   korvane-sync --server URL [--server URL ...] --sid ID --dir DIR [--force-version V] [--local] [limits]
+//   korvane-sync --server URL [--server URL ...] --sid ID --dir DIR [--force-version V] [--local] [limits] [--limit-rate RATE]
 // Exit codes: 0 the client folder matches the manifest; 1 files are still stale (or the manifest
 // lists files that may not be written); 2 bad usage; 3 no version (server unreachable or its
 // version file unusable); 4 no usable manifest; 5 no client folder could be locked; 6 the
@@ -70,6 +70,9 @@ const char kUsage[] =
     "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked, and a version\n"
     "                       line over N bytes (16777216)\n"
     "  --retries N          repeated fetches allowed in one run, all together (8)\n"
+    "  --limit-rate RATE    at most RATE bytes a second for all downloads together; RATE is a\n"
+    "                       number of bytes, or of KiB or MiB with the suffix K or M (500K, 2M);\n"
+    "                       0 for no cap (the default)\n"
     "Exit codes: 0 the folder matches the manifest; 1 files are still stale or were refused;\n"
     "2 bad usage; 3 no client version; 4 no usable manifest; 5 no client folder could be locked;\n"
     "6 the download gave up (the server never sent the package or a file's ranges whole, disk\n"
@@ -81,7 +84,7 @@ const OptionSpec kOptions[] = {
     RepeatableValue("server"),        RepeatableValue("sid"),          RepeatableValue("dir"),
     RepeatableValue("force-version"), OptionSpec{"local", false, true, false},
     RepeatableValue("min-speed"),     RepeatableValue("max-manifest"), RepeatableValue("retries"),
-    RepeatableValue("publisher"),
+    RepeatableValue("publisher"),     RepeatableValue("limit-rate"),
 };
 
 bool TakeOptions(const ToolOptions& parsed, Options& options)
@@ -104,6 +107,14 @@ bool TakeOptions(const ToolOptions& parsed, Options& options)
             return false;
         }
         SetDownloadTimeouts(timeouts);
+    }
+    if (parsed.Has("limit-rate")) {
+        uint64_t rate = 0;
+        if (!ParseRateText(parsed.Get("limit-rate"), rate)) {
+            Complain("--limit-rate needs bytes a second, for example 500K, 2M or 65536");
+            return false;
+        }
+        SetDownloadSpeedLimit(rate);
     }
     if (parsed.Has("publisher")) {
         if (!ParseSha256(parsed.Get("publisher"), options.Publisher)) {
@@ -206,6 +217,10 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
     if (kept)
         Say(xNarrowString::Printf("stale files written from the package kept on disk: %.0f bytes of package data",
                                   double(kept)));
+    const uint64_t resumed = DownloadStatus.ResumedBytes.load();
+    if (resumed)
+        Say(xNarrowString::Printf("package continued: %.0f bytes kept from an earlier download, not fetched again",
+                                  double(resumed)));
     if (DownloadStatus.FullDownloadDone.load() && DownloadStatus.PackageKept.load()) {
         Say("the package kept on disk matches the manifest: none of it fetched");
         Say(xNarrowString::Printf("entries written in %.3f s", DownloadStatus.UnpackSeconds.load()));

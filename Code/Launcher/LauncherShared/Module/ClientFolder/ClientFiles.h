@@ -35,8 +35,10 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
                                                      const char*& problem);
 
 // Deletes the files directly in `folder` (and, when `recursive`, in its real subfolders; links are
-// never entered) whose names start with `prefix` and end with `suffix`. Returns how many.
-uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive);
+// never entered) whose names start with `prefix` and end with `suffix`, except a file named
+// `except` (a download kept to be continued). Returns how many.
+uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive,
+                              const xString& except = xString());
 
 // Reads `length` bytes from `start` of the file at `path` in pieces of at most `piece` bytes,
 // straight into a buffer of this thread (no second copy), handing each to `use`, which returns

@@ -6,6 +6,7 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
+#include "Launcher/LauncherShared/Module/Http/TransferRateLimit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,7 +125,6 @@ public:
             return false;
         }
         Written_ += Buffer_.size();
-        Counter_.fetch_add(Buffer_.size());
         Buffer_.clear();
         return true;
     }
@@ -134,6 +134,7 @@ public:
 protected:
     bool Store(const uint8_t* data, size_t count) override
     {
+        Counter_.fetch_add(count);  // the progress moves with every piece, not every write
         while (count > 0) {
             if (Buffer_.empty())
                 Buffer_.reserve(size_t(std::min<uint64_t>(Length_, FileWriteBlock)));
@@ -246,7 +247,88 @@ std::string SizeText(uint64_t bytes)
     return std::to_string(bytes);
 }
 
+thread_local const std::atomic<bool>* tTransferStop = nullptr;
+
+// Hands every body piece on only once the process's speed cap has room for it, and ends the
+// transfer when the starting thread's stop request (SetThreadTransferStop) comes.
+class CappedSink : public HttpBodySink
+{
+public:
+    explicit CappedSink(HttpBodySink& inner) : Inner_(inner), Stop_(tTransferStop) {}
+    bool Accept(int status, const std::string& contentRange) override { return Inner_.Accept(status, contentRange); }
+    void Location(const std::string& location) override { Inner_.Location(location); }
+    void Validators(const std::string& etag, const std::string& lastModified) override
+    {
+        Inner_.Validators(etag, lastModified);
+    }
+    bool Cancelled() override { return (Stop_ && Stop_->load()) || Inner_.Cancelled(); }
+    bool Receive(const uint8_t* data, size_t count) override
+    {
+        if (Cancelled() || !DownloadRateLimit().Take(count, [this] { return Cancelled(); }))
+            return false;
+        return Inner_.Receive(data, count);
+    }
+
+private:
+    HttpBodySink& Inner_;
+    const std::atomic<bool>* Stop_;
+};
+
+// A download connection: its bodies come under the speed cap (HEAD answers have none).
+class CappedConnection : public HttpConnection
+{
+public:
+    explicit CappedConnection(std::unique_ptr<HttpConnection> inner) : Inner_(std::move(inner)) {}
+    HttpHeadResult Head(const std::string& path) override { return Inner_->Head(path); }
+    HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) override
+    {
+        CappedSink capped(sink);
+        return Inner_->Get(path, extraHeader, capped);
+    }
+    HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) override
+    {
+        CappedSink capped(sink);
+        return Inner_->Post(path, body, capped);
+    }
+
+private:
+    std::unique_ptr<HttpConnection> Inner_;
+};
+
 }  // namespace
+
+void SetThreadTransferStop(const std::atomic<bool>* stop)
+{
+    tTransferStop = stop;
+}
+
+void SetDownloadSpeedLimit(uint64_t bytesPerSecond)
+{
+    if (bytesPerSecond != DownloadRateLimit().Rate())
+        KLOG("Download speed cap: %s", bytesPerSecond == 0 ? "none" : (SizeText(bytesPerSecond) + " bytes a second").c_str());
+    DownloadRateLimit().SetRate(bytesPerSecond);
+}
+
+uint64_t GetDownloadSpeedLimit()
+{
+    return DownloadRateLimit().Rate();
+}
+
+bool ParseRateText(const xNarrowString& text, uint64_t& bytesPerSecond)
+{
+    std::string rate = ToStd(text);
+    uint64_t unit = 1;
+    if (!rate.empty() && (rate.back() == 'K' || rate.back() == 'k'))
+        unit = 1024;
+    else if (!rate.empty() && (rate.back() == 'M' || rate.back() == 'm'))
+        unit = 1024 * 1024;
+    if (unit != 1)
+        rate.pop_back();
+    if (rate.empty() || rate.size() > 12 || rate.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    bytesPerSecond = std::stoull(rate) * unit;  // at most 10^12 x 2^20: no overflow
+    return true;
+}
 
 std::unique_ptr<HttpConnection> OpenDownloadConnection(const std::string& url, std::string& path)
 {
@@ -254,8 +336,11 @@ std::unique_ptr<HttpConnection> OpenDownloadConnection(const std::string& url, s
     if (!SplitHttpUrl(url, parts))
         return nullptr;
     path = parts.Path;
-    return OpenHttpConnection(parts,
-                              TransportTimeouts{gConnectSeconds.load(), gMinimumBytesPerSecond.load(), gSpeedWindowSeconds.load()});
+    std::unique_ptr<HttpConnection> connection = OpenHttpConnection(
+        parts, TransportTimeouts{gConnectSeconds.load(), gMinimumBytesPerSecond.load(), gSpeedWindowSeconds.load()});
+    if (!connection)
+        return nullptr;
+    return std::make_unique<CappedConnection>(std::move(connection));
 }
 
 FetchResult FetchResultOf(HttpBodyEnd end)

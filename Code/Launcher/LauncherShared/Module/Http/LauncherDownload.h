@@ -37,7 +37,8 @@ xNarrowString DownloadTextAll(const xNarrowString& url);
 inline constexpr uint64_t kDefaultTextLimit = 16ull << 20;
 void SetDownloadTextLimit(uint64_t bytes);
 // Fetches url into LauncherFolder() + its last path component, through a ".td" file; the final
-// file is replaced only when every byte arrived. `progress` (optional) counts stored bytes.
+// file is replaced only when every byte arrived. `progress` (optional) counts the bytes received,
+// piece by piece.
 void DownloadFile(const xNarrowString& url, std::atomic<uint64_t>* progress, uint64_t* sizeOut);
 // DownloadFile into another folder (ends with "/").
 void DownloadFileTo(const xString& folder, const xNarrowString& url, std::atomic<uint64_t>* progress,
@@ -86,5 +87,19 @@ struct DownloadTimeouts
 };
 void SetDownloadTimeouts(const DownloadTimeouts& timeouts);
 DownloadTimeouts GetDownloadTimeouts();
+// One speed cap for every download of the process together, in bytes a second; 0 (the default)
+// sets none. Any thread may change it at any time; running transfers follow at once. Requests
+// that reach online services (token login, activation record) are not capped.
+void SetDownloadSpeedLimit(uint64_t bytesPerSecond);
+uint64_t GetDownloadSpeedLimit();
+// Download transfers that the calling thread starts end, as stopped, once `stop` becomes true:
+// it is looked at with every piece and at least once a second while the server sends nothing.
+// Null (the default) clears it. The check/download run sets its stop request here, so pausing
+// it ends its transfers at once.
+void SetThreadTransferStop(const std::atomic<bool>* stop);
+// A rate as "RATE": bytes a second, or with the suffix K (1024 bytes) or M (1024 K), for example
+// "500K", "2M", "65536"; "0" sets no cap. False for other text.
+bool ParseRateText(const xNarrowString& text, uint64_t& bytesPerSecond);
+
 // "BYTES/SECONDS" (for example "1024/30") as the minimum-speed rule; false for other text.
 bool ParseSpeedRule(const xNarrowString& text, DownloadTimeouts& timeouts);

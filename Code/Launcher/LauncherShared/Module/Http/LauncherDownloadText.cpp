@@ -212,6 +212,20 @@ int64_t ParseContentLength(const std::string& text)
     return int64_t(value);
 }
 
+std::vector<std::string> HeaderLines(const std::string& headers)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < headers.size();) {
+        size_t end = headers.find("\r\n", start);
+        if (end == std::string::npos)
+            end = headers.size();
+        if (end > start)
+            lines.push_back(headers.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 namespace {
 
 std::atomic<double> gTransferDeadline{0.0};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct HttpUrl
 {
@@ -44,6 +45,8 @@ bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
 // its body come before them: a 206 whose Content-Range starts there (none), or a 200 whose body
 // is the whole file (a server or proxy that ignores Range: `start` bytes).
 bool RangeAnswerUsable(int status, const std::string& contentRange, uint64_t start, uint64_t& skip);
+// The header lines of a text of lines each ending "\r\n" (empty lines left out).
+std::vector<std::string> HeaderLines(const std::string& headers);
 // A signed decimal Content-Length; -1 when the text is not a non-negative number.
 int64_t ParseContentLength(const std::string& text);
 
@@ -58,6 +61,12 @@ public:
     // The answer's Location header, told before Accept when the answer has one (connections
     // that do not follow redirects leave the decision to their caller).
     virtual void Location(const std::string&) {}
+    // The answer's ETag and Last-Modified ("" when absent), told before Accept.
+    virtual void Validators(const std::string& /*etag*/, const std::string& /*lastModified*/) {}
+    // Looked at between pieces and, by the libcurl client, while the transfer waits for data (at
+    // least once a second): true ends the transfer as Stopped. (WinINet's client looks before
+    // each wait; a wait for a silent server ends by the minimum-speed rule.)
+    virtual bool Cancelled() { return false; }
 };
 
 enum class HttpBodyEnd
@@ -83,8 +92,8 @@ public:
     virtual ~HttpConnection() = default;
     // HEAD request (HTTP/1.0, never answered from a cache).
     virtual HttpHeadResult Head(const std::string& path) = 0;
-    // GET request (HTTP/1.1, never answered from a cache) with `extraHeader` ("" or
-    // "Name: value\r\n").
+    // GET request (HTTP/1.1, never answered from a cache) with `extraHeader` ("", or header lines
+    // each ending "\r\n").
     virtual HttpBodyEnd Get(const std::string& path, const std::string& extraHeader, HttpBodySink& sink) = 0;
     // POST request (HTTP/1.1) with a form body ("application/x-www-form-urlencoded").
     virtual HttpBodyEnd Post(const std::string& path, const std::string& body, HttpBodySink& sink) = 0;

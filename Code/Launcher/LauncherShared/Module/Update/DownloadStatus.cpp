@@ -10,6 +10,7 @@ void DownloadStatusRecord::ResetForRun()
     ManifestFound = false;
     TotalBytes = 0;
     ReceivedBytes = 0;
+    ResumedBytes = 0;
     KeptBytes = 0;
     PackageKept = false;
     FullDownloadDone = false;

@@ -37,10 +37,12 @@ struct DownloadStatusRecord
     std::atomic<bool> LocalMode{false};         // "localmode": the thread ends at once, nothing checked
     std::atomic<DownloadFailure> Failure{DownloadFailure::NoFailure};  // set before the thread ends
     std::atomic<bool> ManifestFound{false};     // the manifest was read and parsed as XML
-    std::atomic<int64_t> TotalBytes{0};         // bytes the download will fetch
-    std::atomic<uint64_t> ReceivedBytes{0};     // bytes received by the current download
+    std::atomic<int64_t> TotalBytes{0};         // bytes the download fetches (kept ones not counted)
+    std::atomic<uint64_t> ReceivedBytes{0};     // of those, bytes received so far (every piece read)
+    std::atomic<uint64_t> ResumedBytes{0};      // package bytes an earlier download left, not fetched again
     std::atomic<uint64_t> KeptBytes{0};         // entry data taken from the package kept on disk, not fetched
-    std::atomic<bool> PackageKept{false};       // the full download used the kept package: nothing fetched
+    std::atomic<bool> PackageKept{false};
+    std::atomic<bool> Paused{false};            // the run was paused (PauseDownloadThread); continue resumes it       // the full download used the kept package: nothing fetched
     std::atomic<bool> FullDownloadDone{false};
     std::atomic<bool> PartialDownloadDone{false};
     std::atomic<double> StartTime{0.0};

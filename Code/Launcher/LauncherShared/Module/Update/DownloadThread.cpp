@@ -21,6 +21,7 @@ struct DownloadThreadState
     std::thread Thread;
     std::atomic<bool> Stop{false};
     std::atomic<bool> Running{false};
+    bool Paused = false;  // the last thread was paused and may be continued (under Mutex)
     PackageJob Job;
     PackageIo Io;
 };
@@ -44,7 +45,8 @@ PackageIo DefaultPackageIo()
         return DownloadFileChecked(folder, url, rules, nullptr, nullptr);
     };
     io.FetchPackage = [](const xNarrowString& url, const xString& destination, const FileDigest& digest,
-                         std::atomic<uint64_t>* progress, const std::atomic<bool>& stop, const char*& diskProblem) {
+                         const PackageFetchProgress& progress, const std::atomic<bool>& stop,
+                         const char*& diskProblem) {
         return FetchPackage(url, destination, digest, progress, stop, kDefaultPackageConnections, diskProblem);
     };
     io.FetchRange = DownloadRangeToBuffer;
@@ -89,6 +91,8 @@ bool StartDownloadThread(const PackageJob& job, const PackageIo& io)
     std::lock_guard<std::mutex> guard(state.Mutex);
     state.Job = job;
     state.Io = io;
+    state.Paused = false;
+    DownloadStatus.Paused = false;
     state.Stop = false;
     state.Running = true;
     try {
@@ -134,6 +138,50 @@ bool StopDownloadThreadWithin(uint32_t milliseconds)
     state.Thread.join();  // its body has returned: at most the thread's last instructions
     state.Thread = std::thread();
     return true;
+}
+
+bool PauseDownloadThread()
+{
+    // A transfer looks at the stop request at least once a second (PackageFetch's sinks), and
+    // the thread then leaves between two steps; a little more is allowed for that.
+    constexpr uint32_t kPauseMilliseconds = 1500;
+    {
+        DownloadThreadState& state = ThreadState();
+        std::lock_guard<std::mutex> guard(state.Mutex);
+        if (!state.Thread.joinable() || !state.Running.load())
+            return false;
+        state.Paused = true;
+    }
+    KLOG("Download paused");
+    bool ended = StopDownloadThreadWithin(kPauseMilliseconds);
+    DownloadStatus.Paused = true;
+    return ended;
+}
+
+bool ContinueDownloadThread()
+{
+    DownloadThreadState& state = ThreadState();
+    PackageJob job;
+    PackageIo io;
+    {
+        std::lock_guard<std::mutex> guard(state.Mutex);
+        if (!state.Paused)
+            return false;
+        job = state.Job;
+        io = state.Io;
+    }
+    KLOG("Download continued");
+    DownloadStatus.ResetForRun();
+    DownloadStatus.StartTime = GetSeconds();
+    DownloadStatus.State = DownloadState::Selected;
+    return StartDownloadThread(job, io);
+}
+
+bool IsDownloadPaused()
+{
+    DownloadThreadState& state = ThreadState();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    return state.Paused;
 }
 
 bool IsDownloadThreadHeld()

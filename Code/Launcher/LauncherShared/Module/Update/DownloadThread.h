@@ -19,4 +19,15 @@ void StopDownloadThread();      // asks the thread to stop and waits for it
 // keeps the request to stop and is waited for by a later call).
 bool StopDownloadThreadWithin(uint32_t milliseconds);
 bool IsDownloadThreadHeld();    // a thread was started and not yet waited for
+
+// Pause: every transfer of the running check/download thread ends within a second (also one the
+// server has gone silent on) and the thread is waited for; the package bytes fetched so far stay
+// on disk with their record (a ".td" file and ".resume" beside the package). The run ends with
+// DownloadStatus.Paused set (and Failure Stopped). False when no thread was running or it did
+// not end in time (it is then still asked to stop and waited for by a later call).
+bool PauseDownloadThread();
+// Continue: starts the paused job again, which goes on from the kept bytes. False when nothing
+// is paused or no thread could be created.
+bool ContinueDownloadThread();
+bool IsDownloadPaused();
 bool IsDownloadThreadRunning(); // its body has not returned yet

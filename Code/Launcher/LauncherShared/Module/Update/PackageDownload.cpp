@@ -2,6 +2,7 @@
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/RetryPause.h"
+#include "Engine/Common/ScopeExit.h"
 #include "Engine/Common/WorkerGroup.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
@@ -9,6 +10,7 @@
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageResume.h"
 #include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
 
 #include <memory>
@@ -186,6 +188,21 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
         run.Status.TotalBytes = int64_t(header.TotalSize);
     if (!EnoughSpaceForDownload(run, stored ? 0 : header.TotalSize, stale))
         return false;
+    // The counters say what this run really fetches: the package's bytes that no earlier
+    // download left on disk. A repeated fetch goes on from what the earlier one kept.
+    uint64_t keptAtStart = UINT64_MAX;
+    PackageFetchProgress progress;
+    progress.Fetched = &run.Status.ReceivedBytes;
+    progress.Kept = [&](uint64_t kept) {
+        if (keptAtStart == UINT64_MAX || kept < keptAtStart) {
+            keptAtStart = kept;
+            run.Status.ResumedBytes = kept;
+            run.Status.TotalBytes = int64_t(header.TotalSize - kept);
+            run.Status.ReceivedBytes = 0;
+        } else {
+            run.Status.ReceivedBytes = kept - keptAtStart;
+        }
+    };
     if (!stored) {
         // `fetches` counts the fetches from the current mirror; a mirror that failed is left for
         // the next one, which is asked at once.
@@ -205,12 +222,10 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
                 if (!run.Io.Pause(pause, run.Stop))
                     return MarkStopped(run.Status);
             }
-            // Reset only now, so once the package is in the counter still shows what was fetched.
-            run.Status.ReceivedBytes = 0;
             double fetchStart = run.Io.Now();
             const char* diskProblem = "";
             FetchResult result = run.Io.FetchPackage(server + job.PackageName, packagePath, digest,
-                                                     &run.Status.ReceivedBytes, run.Stop, diskProblem);
+                                                     progress, run.Stop, diskProblem);
             run.Status.PackageFetchSeconds = run.Status.PackageFetchSeconds.load() + (run.Io.Now() - fetchStart);
             if (result == FetchResult::Complete && run.SignedPackage &&
                 !FileMatchesIndexed(packagePath, *run.SignedPackage)) {
@@ -401,7 +416,15 @@ bool HoldLauncherFolder(Run& run, FolderLock& lock)
 // folder, entries in the client folder. Only a run that holds both folders' locks calls this.
 void RemoveTemporaries(const PackageJob& job, bool clientFolderToo)
 {
-    uint32_t removed = RemoveTemporaryFiles(job.LauncherFolder, u"Startup", u".td", false);
+    // The unfinished download of this job's package stays with its record, for the full
+    // download to continue; those of other versions go.
+    const xString package = PackagePath(job);
+    const xString record = PackageResumeRecordPath(package);
+    const bool resumable = GetFileSystem().FileExists(record) && GetFileSystem().FileExists(package + u".td");
+    const xString keepDownload = resumable ? GetLastPathComponent(package + u".td") : xString();
+    const xString keepRecord = resumable ? GetLastPathComponent(record) : xString();
+    uint32_t removed = RemoveTemporaryFiles(job.LauncherFolder, u"Startup", u".td", false, keepDownload);
+    removed += RemoveTemporaryFiles(job.LauncherFolder, u"Startup", kResumeRecordSuffix, false, keepRecord);
     if (clientFolderToo)
         removed += RemoveTemporaryFiles(job.ClientFolder, u"", EntryWriter::TemporarySuffix(), true);
     if (removed)
@@ -577,6 +600,9 @@ uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatu
     single.PushBack(job.ResourceBaseUrl);
     const std::shared_ptr<MirrorSet> mirrors = job.Mirrors ? job.Mirrors : std::make_shared<MirrorSet>(single);
     Run run{job, io, status, stop, RetryBudget(io.MaxRetries), *mirrors};
+    // Every transfer of this thread ends as soon as the run is asked to stop (pause, exit).
+    SetThreadTransferStop(&stop);
+    ScopeExit clearStop([] { SetThreadTransferStop(nullptr); });
     // One run at a time works on the manifests and packages of a launcher folder; another run
     // (a second launcher with its own client folder) waits here.
     FolderLock launcherFolder;

@@ -11,6 +11,7 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
+#include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,10 +47,10 @@ struct PackageIo
     std::function<FetchResult(const xNarrowString& url, const xString& folder, uint64_t maxSize,
                               const std::function<bool(const xString& temporaryPath)>& accept)> FetchManifest;
     // Fetches the package into `destination` (PackageFetch.h): only a complete package that
-    // matches the digest replaces it. Ends early once `stop` is set. `diskProblem` says why a
-    // write failed.
+    // matches the digest replaces it; an unfinished fetch is continued by the next one. Ends
+    // early once `stop` is set. `diskProblem` says why a write failed.
     std::function<FetchResult(const xNarrowString& url, const xString& destination, const FileDigest& digest,
-                              std::atomic<uint64_t>* progress, const std::atomic<bool>& stop,
+                              const PackageFetchProgress& progress, const std::atomic<bool>& stop,
                               const char*& diskProblem)> FetchPackage;
     // Fills `out` with `length` bytes from `start`; `received` counts the bytes that came.
     std::function<FetchResult(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
@@ -72,7 +73,8 @@ struct PackageIo
 // The whole run: 0, or 0xFFFFFFFF when the stored manifest cannot be decoded. Outcome in
 // `status`: Done only when every entry of the manifest matches; every other end sets Failure.
 // One run at a time works on a launcher folder (its lock file "DownloadLock.ins"); the
-// temporary files a killed run left are removed first.
+// temporary files a killed run left are removed first, except the unfinished download of this
+// run's package with its record, which the full download continues.
 uint32_t RunPackageJob(const PackageJob& job, const PackageIo& io, DownloadStatusRecord& status,
                        const std::atomic<bool>& stop);
 

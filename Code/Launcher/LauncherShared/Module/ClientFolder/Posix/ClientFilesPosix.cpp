@@ -144,7 +144,8 @@ private:
     bool Committed_ = false;
 };
 
-uint32_t RemoveBelow(int folder, const std::string& prefix, const std::string& suffix, bool recursive)
+uint32_t RemoveBelow(int folder, const std::string& prefix, const std::string& suffix, bool recursive,
+                     const std::string& except)
 {
     int listing = dup(folder);
     DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
@@ -163,7 +164,7 @@ uint32_t RemoveBelow(int folder, const std::string& prefix, const std::string& s
             continue;
         if (S_ISDIR(info.st_mode))
             folders.push_back(name);
-        else if (S_ISREG(info.st_mode) && name.size() >= prefix.size() + suffix.size() &&
+        else if (S_ISREG(info.st_mode) && name != except && name.size() >= prefix.size() + suffix.size() &&
                  name.compare(0, prefix.size(), prefix) == 0 &&
                  name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             files.push_back(name);
@@ -177,7 +178,7 @@ uint32_t RemoveBelow(int folder, const std::string& prefix, const std::string& s
             int error = 0;
             Descriptor sub(OpenRealFolder(folder, name, false, error));
             if (sub.Get() >= 0)
-                removed += RemoveBelow(sub.Get(), prefix, suffix, recursive);
+                removed += RemoveBelow(sub.Get(), prefix, suffix, recursive, except);
         }
     }
     return removed;
@@ -217,12 +218,13 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
     return std::make_unique<PosixClientTempFile>(folder.Release(), file, temporary, target);
 }
 
-uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive)
+uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive,
+                              const xString& except)
 {
     Descriptor root(open(Narrow(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.Get() < 0)
         return 0;
-    return RemoveBelow(root.Get(), Narrow(prefix), Narrow(suffix), recursive);
+    return RemoveBelow(root.Get(), Narrow(prefix), Narrow(suffix), recursive, Narrow(except));
 }
 
 bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,

@@ -167,7 +167,7 @@ bool Matches(const std::wstring& name, const std::wstring& prefix, const std::ws
 }
 
 uint32_t RemoveBelow(const std::wstring& folder, const std::wstring& prefix, const std::wstring& suffix,
-                     bool recursive)
+                     bool recursive, const std::wstring& except)
 {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -182,7 +182,7 @@ uint32_t RemoveBelow(const std::wstring& folder, const std::wstring& prefix, con
             continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             folders.push_back(name);
-        else if (Matches(name, prefix, suffix))
+        else if (Matches(name, prefix, suffix) && name != except)
             files.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -194,7 +194,7 @@ uint32_t RemoveBelow(const std::wstring& folder, const std::wstring& prefix, con
     }
     if (recursive)
         for (const std::wstring& name : folders)
-            removed += RemoveBelow(folder + L"\\" + name, prefix, suffix, recursive);
+            removed += RemoveBelow(folder + L"\\" + name, prefix, suffix, recursive, except);
     return removed;
 }
 
@@ -250,9 +250,11 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
     return std::make_unique<WindowsClientTempFile>(std::move(held), file, temporary, target);
 }
 
-uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive)
+uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive,
+                              const xString& except)
 {
-    return RemoveBelow(WithoutTrailingSeparator(SystemPath(folder)), Wide(prefix), Wide(suffix), recursive);
+    return RemoveBelow(WithoutTrailingSeparator(SystemPath(folder)), Wide(prefix), Wide(suffix), recursive,
+                       Wide(except));
 }
 
 bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,

@@ -38,6 +38,8 @@ struct GetState
     HttpBodySink* Sink = nullptr;
     std::string ContentRange;
     std::string Location;
+    std::string ETag;
+    std::string LastModified;
     bool Accepted = false;
     bool Refused = false;
     bool Stopped = false;
@@ -50,6 +52,7 @@ struct GetState
             curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &status);
             if (!Location.empty())
                 Sink->Location(Location);
+            Sink->Validators(ETag, LastModified);
             Refused = !Sink->Accept(int(status), ContentRange);
         }
         return !Refused;
@@ -62,15 +65,22 @@ double SteadySeconds()
 }
 
 // The minimum-speed rule, looked at by curl about once a second even while nothing arrives.
+// The sink's cancellation is looked at there too, so a stalled transfer ends when asked.
 struct PaceState
 {
     TransferPace Pace{0, 0, 0.0};
     bool TooSlow = false;
+    HttpBodySink* Sink = nullptr;
+    bool Cancelled = false;
 };
 
 int OnTransferProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     PaceState& state = *static_cast<PaceState*>(user);
+    if (state.Sink && state.Sink->Cancelled()) {
+        state.Cancelled = true;
+        return 1;
+    }
     if (!state.Pace.Update(SteadySeconds(), uint64_t(received))) {
         state.TooSlow = true;
         return 1;
@@ -93,10 +103,16 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
     if (line.compare(0, 5, "HTTP/") == 0) {
         state.ContentRange.clear();  // a new response (after a redirect or a 100 Continue)
         state.Location.clear();
+        state.ETag.clear();
+        state.LastModified.clear();
     } else if (line.size() > 14 && curl_strnequal(line.c_str(), "Content-Range:", 14)) {
         state.ContentRange = HeaderValue(line, 14);
     } else if (line.size() > 9 && curl_strnequal(line.c_str(), "Location:", 9)) {
         state.Location = HeaderValue(line, 9);
+    } else if (line.size() > 5 && curl_strnequal(line.c_str(), "ETag:", 5)) {
+        state.ETag = HeaderValue(line, 5);
+    } else if (line.size() > 14 && curl_strnequal(line.c_str(), "Last-Modified:", 14)) {
+        state.LastModified = HeaderValue(line, 14);
     }
     return size * count;
 }
@@ -144,10 +160,9 @@ public:
         Prepare(path);
         curl_easy_setopt(Curl_, CURLOPT_HTTPGET, 1L);
         // curl adds its own line ends to each header.
-        std::string header = extraHeader.substr(0, extraHeader.find("\r\n"));
         CurlList headers;
-        if (!header.empty())
-            headers.reset(curl_slist_append(nullptr, header.c_str()));
+        for (const std::string& line : HeaderLines(extraHeader))
+            headers.reset(curl_slist_append(headers.release(), line.c_str()));
         headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
         headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
         return Transfer(headers.get(), sink);
@@ -204,10 +219,12 @@ private:
         curl_easy_setopt(Curl_, CURLOPT_HEADERDATA, &state);
         curl_easy_setopt(Curl_, CURLOPT_WRITEFUNCTION, OnBodyPiece);
         curl_easy_setopt(Curl_, CURLOPT_WRITEDATA, &state);
+        Pace_.Sink = &sink;
         CURLcode result = curl_easy_perform(Curl_);
         curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, nullptr);
+        Pace_.Sink = nullptr;
 
-        if (state.Stopped)
+        if (state.Stopped || Pace_.Cancelled)
             return HttpBodyEnd::Stopped;
         if (Pace_.TooSlow)
             return HttpBodyEnd::TooSlow;

@@ -145,6 +145,7 @@ private:
         const std::string location = QueryText(request, HTTP_QUERY_LOCATION);
         if (!location.empty())
             sink.Location(location);
+        sink.Validators(QueryText(request, HTTP_QUERY_ETAG), QueryText(request, HTTP_QUERY_LAST_MODIFIED));
         if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
             return HttpBodyEnd::Stopped;
         int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
@@ -152,6 +153,8 @@ private:
         std::vector<uint8_t> piece(ReadPieceBytes);
         uint64_t total = 0;
         for (;;) {
+            if (sink.Cancelled())
+                return HttpBodyEnd::Stopped;
             // Waits for some data (at most the receive time-out), then reads only what is there,
             // so a trickle cannot hold one read for days and the pace is looked at every time.
             DWORD available = 0;
