@@ -63,6 +63,9 @@ public:
             return false;
         size_t take = size_t(std::min<uint64_t>(count, Length_ - Taken_));
         Taken_ += take;
+        // Counted as it arrives, not as it is written in large blocks: the display follows every read.
+        if (Shared_.Progress)
+            Shared_.Progress->fetch_add(take);
         while (take > 0) {
             size_t room = kWriteBlock - Buffer_.size();
             size_t piece = take < room ? take : room;
@@ -89,8 +92,6 @@ public:
         if (WantHash_)
             Hash_.Update(Buffer_.data(), Buffer_.size());
         Written_ += Buffer_.size();
-        if (Shared_.Progress)
-            Shared_.Progress->fetch_add(Buffer_.size());
         Buffer_.clear();
         return true;
     }
