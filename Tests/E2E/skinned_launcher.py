@@ -6,8 +6,10 @@ Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <se
   MainFrame       a plain start: the main frame as the layout says, hover and press pictures,
                   caption drag, minimise, the exit question (Cancel keeps it, OK ends it with 0)
   Download        forced login arguments against a slow server: the loading window's bar grows,
-                  its text draws, and a complete client is announced and handed to the game
+                  its text and second line (speed, time left, bytes) draw, pause stops the
+                  transfer and continue goes on, and a complete client is handed to the game
   Failure         a version without any manifest: a failure text and the way back
+  DeadServer      the server drops the package's connections: the reason is told in time
   LookupPause     the version file is missing: the launcher can be closed while the lookup waits
   StalledLookup   the version file trickles at a byte a second: the windows keep answering and
                   the exit question appears within a second
@@ -37,7 +39,9 @@ SPLASH_SIZE = (591, 304)
 CLOSE_BUTTON = Rect(1161, 166, 1216, 222)
 MIN_BUTTON = Rect(1106, 166, 1161, 222)
 STATUS_BOX = Rect(440, 200, 591, 220)
+DETAIL_BOX = Rect(87, 200, 432, 220)
 RETRY, BACK = Rect(440, 228, 504, 252), Rect(512, 228, 576, 252)
+PAUSE = BACK  # pause and continue take the place of "back" while downloading
 BAR_LEFT, BAR_TOP = 87, 175
 LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
 SERVER_ID = "501"
@@ -259,7 +263,7 @@ class SkinnedLauncher(unittest.TestCase):
 
     def test_Download(self):
         version = "9.0.e2e.slow"
-        manifest = self.publish_client(version, extra_random_bytes=4 << 20)
+        manifest = self.publish_client(version, extra_random_bytes=7 << 20)
         self.serve_versions(version)
         self.launcher = launcher = Launcher("download", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
@@ -275,21 +279,41 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
         first = screens.capture("loading_window_start.png")
+        # Screenshots are slow on a loaded machine: a few, spaced so that the speed has settled
+        # (the time left shows) in the last one, well before the package is complete.
         widths, shots = [], []
-        for i in range(40):
-            time.sleep(0.5)
+        for i, wait in enumerate((2.0, 4.0)):
+            time.sleep(wait)
             shot = screens.capture("loading_window_download_%02d.png" % i)
             shots.append(shot)
             widths.append(differing(pixels_of(first, loading, bar), pixels_of(shot, loading, bar)))
-            if any(line.startswith("OpenGameWindow") for line in launcher.lines()):
-                break
-        growing = [w for w in widths if w > 0]
-        self.assertGreaterEqual(len(set(growing)), 2, "the bar took several widths: %r" % widths)
-        self.assertEqual(growing, sorted(growing), "and never shrank: %r" % widths)
-        middle = shots[len(shots) // 2]
+        self.assertGreater(widths[-1], 0, "the bar grew: %r" % widths)
+        self.assertEqual(widths, sorted(widths), "and never shrank: %r" % widths)
+        middle = shots[-1]
         shutil.copy(middle, os.path.join(screens.screenshot_dir(), "loading_window_download.png"))
+        subprocess.run(["convert", middle, "-crop", "%dx%d+%d+%d" % (SPLASH_SIZE + (loading.rect.left, loading.rect.top)),
+                        "+repage", os.path.join(screens.screenshot_dir(), "loading_window.png")], check=True, timeout=60)
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the status text draws")
+        self.assertTrue(screens.drawn(middle, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)),
+                        "the second line draws")
+        self.assertTrue(screens.drawn(middle, PAUSE.offset(loading.rect.left, loading.rect.top)), "the pause offer")
+
+        # Pause: the transfer stops within a second and the bar stands still; continue goes on.
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()),
+                         "the download ran long enough to pause it")
+        probe.click(*PAUSE.offset(loading.rect.left, loading.rect.top).center)
+        launcher.wait_for_line("Download paused by the player")
+        launcher.wait_for_line("Download paused: every transfer stopped", timeout=5)
+        paused = screens.capture("loading_window_paused.png")
+        time.sleep(2)
+        still = screens.capture("loading_window_paused_later.png")
+        self.assertEqual(differing(pixels_of(paused, loading, bar), pixels_of(still, loading, bar)), 0,
+                         "nothing moves while paused")
+        self.assertTrue(screens.drawn(still, PAUSE.offset(loading.rect.left, loading.rect.top)), "the continue offer")
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()))
+        probe.click(*PAUSE.offset(loading.rect.left, loading.rect.top).center)
+        launcher.wait_for_line("Download continued by the player")
 
         # Complete: the loading window gives way to the game's frame. This client's game is an
         # unsigned stand-in, so the player is told that it was refused.
@@ -307,10 +331,10 @@ class SkinnedLauncher(unittest.TestCase):
         self.serve_versions("9.1.e2e.missing")
         self.launcher = launcher = Launcher("failure", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
-        launcher.wait_for_line("Loading failed: 找不到遊戲資料，請重試")
+        launcher.wait_for_line("Loading failed: 下載失敗：找不到遊戲資料")
         time.sleep(0.5)
         shot = screens.capture("loading_window_failed.png")
-        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        self.assertTrue(screens.drawn(shot, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)))
         self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
         self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "never ready")
 
@@ -322,6 +346,30 @@ class SkinnedLauncher(unittest.TestCase):
         frame = launcher.wait_window(MAIN_SIZE)
         self.assertFalse(probe.rect(loading.hwnd).visible)
         probe.click(*CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center)
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
+
+    def test_DeadServer(self):
+        # The manifest comes, the package's server never answers: the player is told why, before
+        # the stall limit (30 s) would have given up on one transfer.
+        version = "9.2.e2e.dead"
+        self.publish_client(version)
+        self.serve_versions(version)
+        self.launcher = launcher = Launcher("dead_server", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("Download Version: " + version)
+        started = time.monotonic()
+        launcher.wait_for_line("Loading failed: 下載失敗：無法連線到伺服器 (server unreachable)", timeout=60)
+        self.assertLess(time.monotonic() - started, 30.0)
+        time.sleep(0.5)
+        loading = probe.rect(loading.hwnd)
+        shot = screens.capture("loading_window_dead_server.png")
+        screens.capture("loading_window_failed_reason.png",
+                        box=Rect(0, 0, *SPLASH_SIZE).offset(loading.rect.left, loading.rect.top))
+        self.assertTrue(screens.drawn(shot, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)), "the reason draws")
+        for offer in (RETRY, BACK):
+            self.assertTrue(screens.drawn(shot, offer.offset(loading.rect.left, loading.rect.top)))
+        probe.post(loading.hwnd, "WM_CLOSE")
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
 

@@ -69,8 +69,11 @@ http {
     location / { }
     # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
     location ~ \\.slow\\.pkg\$ { limit_rate 150k; }
+    # Packages of versions named "*.dead" are never answered: the connection is dropped, as by a
+    # server that died.
+    location ~ \\.dead\\.pkg\$ { return 444; }
     # The launcher's own updates trickle too, so the update splash can be watched.
-    location /launcher/ { limit_rate 600k; }
+    location /launcher/ { limit_rate 250k; }
     # While the marker ".stall-version" is in the root, the version file trickles at one byte a
     # second: a version lookup that stalls.
     location = /ClientVersionSID.txt {

@@ -20,14 +20,19 @@ SKIP = 77
 
 # Pictures the windows load by name besides those their layouts list, at the sizes they rely on:
 # the loading bar is drawn from x 87 (normal) and x 64 (update) inside the 591 pixel window, the
-# game frame's metrics come from its top, left and bottom pictures.
+# update mode's own background covers the window, the game frame's metrics come from its top,
+# left and bottom pictures.
 WINDOW_PICTURES = {
     "loading_bar.png": None,
+    "loading_update_bg.png": (591, 304),
     "logo.png": (99, 34),
     "top.png": (900, 34),
     "left.png": (7, 4),
     "bottom.png": (4, 18),
 }
+# The loading window's offers, drawn in three states at 64 x 24.
+WINDOW_PICTURES.update({"%s%02d.png" % (name, state): (64, 24)
+                        for name in ("retry", "back", "pause", "resume") for state in (1, 2, 3)})
 LAYOUTS = ("SplashScreen.xml", "MainFrame.xml", "GameWindow.xml")
 
 

@@ -1,5 +1,6 @@
 // What the loading window shows: the bar's easing, the texts of each state in Traditional Chinese,
 // the failures shown as failures (never "ready"), the taskbar progress, and the update mode.
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
 
@@ -77,7 +78,7 @@ TEST(LoadingView, TextsAndBarOfEachState)
         EXPECT_EQ(view.StartGame, c.StartGame);
     }
     EXPECT_EQ(ChooseLoadingView(State(DownloadState::Idle)).BarFraction, 0.0f);
-    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Verifying)).BarFraction, 1.0f);
+    EXPECT_EQ(ChooseLoadingView(State(DownloadState::Verifying)).BarFraction, 1.0f) << "nothing to count: finished";
     EXPECT_EQ(ChooseLoadingView(State(DownloadState::Done)).BarFraction, 1.0f);
     EXPECT_NEAR(ChooseLoadingView(downloading).BarFraction, EaseLoadingRatio(LoadingRatio(5000000, 10000000, 0)), 1e-6f);
 }
@@ -102,20 +103,25 @@ TEST(LoadingView, FailedRunsAreShownAsFailuresNeverAsReady)
         LoadingInputs Inputs;
         const char16_t* Text;
     };
+    LoadingInputs deadServer = gaveUp;
+    deadServer.LastFetchProblem = int32_t(FetchResult::Unreachable);
     const Case cases[] = {
-        {"done without any manifest", State(DownloadState::Done, false), u"找不到遊戲資料，請重試"},
-        {"package given up", gaveUp, u"下載失敗，請重試"},
-        {"manifest undecodable", undecodable, u"遊戲資料損壞，請重試"},
-        {"no client folder", noFolder, u"無法寫入遊戲資料夾"},
-        {"stopped", stopped, u"下載已中斷，請重試"},
-        {"not the publisher's files", forged, u"無法驗證遊戲檔案，請重試"},
+        {"done without any manifest", State(DownloadState::Done, false), u"下載失敗：找不到遊戲資料"},
+        {"package given up, its bytes never matched", gaveUp, u"下載失敗：無法驗證遊戲檔案"},
+        {"package given up, server gone", deadServer, u"下載失敗：無法連線到伺服器"},
+        {"manifest undecodable", undecodable, u"下載失敗：無法驗證遊戲檔案"},
+        {"no client folder", noFolder, u"下載失敗：無法寫入遊戲資料夾"},
+        {"stopped", stopped, u"下載失敗：下載已中斷"},
+        {"not the publisher's files", forged, u"下載失敗：無法驗證遊戲檔案"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const LoadingView view = ChooseLoadingView(c.Inputs);
         EXPECT_EQ(view.Phase, LoadingPhase::Failed);
         EXPECT_EQ(W(view.Text), c.Text);
+        EXPECT_EQ(W(view.Detail), c.Text) << "the failure's sentence is the second line";
         EXPECT_FALSE(view.StartGame);
+        EXPECT_FALSE(view.CanPause);
         EXPECT_EQ(view.BarFraction, 0.0f);
         EXPECT_FALSE(ChooseTaskbarProgress(view).ShowProgress);
 
@@ -156,4 +162,55 @@ TEST(LoadingView, UpdateModeTextsAndUneasedBar)
     EXPECT_EQ(CenteredTextLeft(591, 72.0f), 259);
     EXPECT_EQ(CenteredTextLeft(591, 72.5f), 259);
     EXPECT_EQ(CenteredTextLeft(591, 700.0f), -54);
+}
+
+TEST(LoadingView, TheCheckShowsItsOwnProgress)
+{
+    LoadingInputs checking = State(DownloadState::Verifying);
+    checking.CheckTotalBytes = 4000;
+    const float expected[] = {0.0f, 0.25f, 1.0f, 1.0f};
+    const uint64_t checked[] = {0, 1000, 4000, 9000};
+    for (size_t i = 0; i < 4; ++i) {
+        checking.CheckedBytes = checked[i];
+        const LoadingView view = ChooseLoadingView(checking);
+        EXPECT_EQ(W(view.Text), u"檢查當前版本");
+        EXPECT_FLOAT_EQ(view.BarFraction, expected[i]) << checked[i];
+    }
+}
+
+TEST(LoadingView, SecondLineAndPauseWhileDownloading)
+{
+    LoadingInputs downloading = State(DownloadState::Downloading, true);
+    downloading.TotalBytes = int64_t(1181116006);  // 1.1 GB
+    downloading.ReceivedBytes = 432013312;         // 412 MB
+    LoadingView view = ChooseLoadingView(downloading);
+    EXPECT_EQ(W(view.Detail), u"412 MB / 1.1 GB") << "no speed measured yet";
+    EXPECT_TRUE(view.CanPause);
+    EXPECT_FALSE(view.CanResume);
+    EXPECT_EQ(W(view.Text).substr(0, 5), u"下載進度 ") << "the progress text stays as it is";
+
+    downloading.Transfer.HasSpeed = true;
+    downloading.Transfer.BytesPerSecond = 12.4 * 1048576.0;
+    downloading.Transfer.HasTimeLeft = true;
+    downloading.Transfer.SecondsLeft = 41.2;
+    EXPECT_EQ(W(ChooseLoadingView(downloading).Detail), u"12.4 MB/s   剩餘 0:42   412 MB / 1.1 GB");
+
+    // Paused: the bar and the bytes stay where they were, whatever the stopped run reports.
+    LoadingInputs paused = downloading;
+    paused.Paused = true;
+    paused.Failure = DownloadFailure::Stopped;
+    const LoadingView pausedView = ChooseLoadingView(paused);
+    EXPECT_EQ(pausedView.Phase, LoadingPhase::Paused);
+    EXPECT_EQ(W(pausedView.Text), u"下載已暫停");
+    EXPECT_EQ(W(pausedView.Detail), u"412 MB / 1.1 GB");
+    EXPECT_FLOAT_EQ(pausedView.BarFraction, view.BarFraction);
+    EXPECT_TRUE(pausedView.CanResume);
+    EXPECT_FALSE(pausedView.CanPause);
+    EXPECT_FALSE(pausedView.StartGame);
+    EXPECT_FALSE(ChooseTaskbarProgress(pausedView).ShowProgress);
+
+    // Only the package's own download can be paused, not a font fetched after a finished check.
+    LoadingInputs fontOnly = State(DownloadState::Done);
+    fontOnly.FontDownloading = true;
+    EXPECT_FALSE(ChooseLoadingView(fontOnly).CanPause);
 }

@@ -155,13 +155,17 @@ TEST(ShippedResourcePack, HoldsTheLayoutsAndEveryPictureTheyName)
     ASSERT_TRUE(LoadResourcePackFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     const uint32_t count = PackedFileCount();
     ASSERT_GT(count, 3u);
-    EXPECT_TRUE(PackedFileName(0) == xString(u"bg.png"));
+    EXPECT_TRUE(PackedFileName(0) == xString(u"back01.png"));
     EXPECT_TRUE(PackedFileName(count - 1) == xString(u"top.png"));
     for (uint32_t i = 1; i < count; ++i)
         EXPECT_LT(PackedFileName(i - 1).CompareNoCase(PackedFileName(i)), 0) << "sorted without regard to case";
 
     xNarrowStringList named;
-    named.PushBack("loading_bar.png");  // the loading window's own picture
+    named.PushBack("loading_bar.png");  // the loading window's own pictures
+    named.PushBack("loading_update_bg.png");
+    for (const char* offer : {"retry", "back", "pause", "resume"})
+        for (const char* state : {"01", "02", "03"})
+            named.PushBack(xNarrowString(offer) + state + ".png");
     for (const char16_t* window : {u"SplashScreen", u"MainFrame", u"GameWindow"}) {
         SkinLayout layout;
         ASSERT_TRUE(LoadSkinLayout(xString(window), xString(u"Korvane"), layout)) << Utf16ToUtf8(xString(window)).CStr();

@@ -279,8 +279,22 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
     EXPECT_EQ(Differing(connecting, downloading, 591, xRect{87 + barWidth + 2, 170, 87 + int32_t(bar->GetWidth()), 195}), 0u)
         << "and not beyond";
     EXPECT_GT(Differing(connecting, downloading, 591, xRect{440, 200, 591, 220}), 20u) << "the status text really draws";
+    EXPECT_EQ(W(view.Detail), u"11 MB / 19 MB");
+    EXPECT_GT(Differing(connecting, downloading, 591, xRect{87, 200, 180, 220}), 20u) << "the second line draws";
+    EXPECT_TRUE(view.CanPause);
+    EXPECT_EQ(HitTest(window, 512 + 32, 228 + 12), HTCLIENT) << "the pause offer";
+    EXPECT_GT(Differing(connecting, downloading, 591, xRect{512, 228, 576, 252}), 300u) << "drawn from its picture";
 
+    // The check shows its own progress, then (counting nothing more) a full bar.
     FakeInputs.State = DownloadState::Verifying;
+    FakeInputs.CheckTotalBytes = 1000;
+    FakeInputs.CheckedBytes = 250;
+    ByteVector checking;
+    snapshot(checking);
+    const int32_t quarter = LoadingBarWidth(int32_t(bar->GetWidth()), 0.25f);
+    EXPECT_GT(Differing(connecting, checking, 591, xRect{89, middle, 87 + quarter - 2, middle + 1}), size_t(quarter) / 2);
+    EXPECT_EQ(Differing(connecting, checking, 591, xRect{87 + quarter + 2, middle, 87 + int32_t(bar->GetWidth()), middle + 1}), 0u);
+    FakeInputs.CheckTotalBytes = 0;
     snapshot(verifying);
     EXPECT_EQ(W(loading.CurrentView().Text), u"檢查當前版本");
     FakeInputs.State = DownloadState::Done;
@@ -291,7 +305,7 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
     EXPECT_EQ(Differing(verifying, ready, 591, xRect{0, 0, 591, 199}), 0u) << "both show a full bar";
 }
 
-TEST_F(SkinWindows, LoadingWindowUpdateModeDrawsItsBarAndCentredTexts)
+TEST_F(SkinWindows, LoadingWindowUpdateModeDrawsItsOwnPictureBarAndCentredTexts)
 {
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
@@ -299,26 +313,40 @@ TEST_F(SkinWindows, LoadingWindowUpdateModeDrawsItsBarAndCentredTexts)
     LoadingWindow loading;
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
-    ByteVector normal, update;
+    ByteVector normal, empty, update;
     int32_t width = 0, height = 0;
     loading.Tick(0.2f);
     ASSERT_TRUE(loading.Snapshot(normal, width, height));
     FakeUpdatePending = true;
-    FakeReceived = 1;
+    FakeReceived = 0;
     FakeTotal = 2;
+    loading.Tick(0.2f);
+    ASSERT_TRUE(loading.Snapshot(empty, width, height));
+    FakeReceived = 1;
     loading.Tick(0.2f);
     ASSERT_TRUE(loading.Snapshot(update, width, height));
     FakeUpdatePending = false;
+    EXPECT_GT(Differing(normal, empty, width, xRect{0, 60, 591, 100}), 591u * 20) << "a picture of its own";
     SkinPicture bar = LoadSkinPicture("loading_bar.png");
     ASSERT_NE(bar, nullptr);
     const int32_t half = int32_t(bar->GetWidth()) / 2;
     const int32_t middle = 71 + int32_t(bar->GetHeight()) / 2;
-    EXPECT_GT(Differing(normal, update, width, xRect{66, middle, 64 + half - 2, middle + 1}), size_t(half) / 2);
-    EXPECT_EQ(Differing(normal, update, width, xRect{64 + half + 2, middle, 64 + int32_t(bar->GetWidth()), middle + 1}), 0u);
-    // Both lines are centred: text on both sides of the middle, none at the left edge.
-    EXPECT_GT(Differing(normal, update, width, xRect{200, 116, 295, 156}), 20u);
-    EXPECT_GT(Differing(normal, update, width, xRect{296, 116, 390, 156}), 20u);
-    EXPECT_EQ(Differing(normal, update, width, xRect{0, 116, 150, 156}), 0u);
+    EXPECT_GT(Differing(empty, update, width, xRect{66, middle, 64 + half - 2, middle + 1}), size_t(half) / 2);
+    EXPECT_EQ(Differing(empty, update, width, xRect{64 + half + 2, middle, 64 + int32_t(bar->GetWidth()), middle + 1}), 0u);
+    // Both lines are white on the art's dark band and centred: bright pixels on both sides of the
+    // middle, none towards the left edge.
+    const auto bright = [&](const xRect& box) {
+        size_t count = 0;
+        for (int32_t y = box.Top; y < box.Bottom; ++y)
+            for (int32_t x = box.Left; x < box.Right; ++x) {
+                const uint8_t* p = &update[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                count += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(bright(xRect{200, 116, 295, 156}), 20u);
+    EXPECT_GT(bright(xRect{296, 116, 390, 156}), 20u);
+    EXPECT_EQ(bright(xRect{66, 116, 150, 156}), 0u);
 }
 
 TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
@@ -335,9 +363,28 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
     loading.CenterOnMonitor();
     loading.Tick(0.2f);
     EXPECT_EQ(loading.CurrentView().Phase, LoadingPhase::Failed);
-    EXPECT_EQ(W(loading.CurrentView().Text), u"找不到遊戲資料，請重試");
+    EXPECT_EQ(W(loading.CurrentView().Text), u"下載失敗：找不到遊戲資料");
     EXPECT_FALSE(loading.CurrentView().StartGame);
     HWND window = loading.GetHandle();
+    // The offers are pictures with a hover and a pressed state a player can tell apart.
+    ByteVector away, hover, pressed;
+    int32_t width = 0, height = 0;
+    SetCursorPos(WindowRect(window).left + 40, WindowRect(window).top + 40);
+    loading.Tick(0.2f);
+    ASSERT_TRUE(loading.Snapshot(away, width, height));
+    SetCursorPos(WindowRect(window).left + 440 + 32, WindowRect(window).top + 228 + 12);
+    loading.Tick(0.2f);
+    ASSERT_TRUE(loading.Snapshot(hover, width, height));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(440 + 32, 228 + 12));
+    ASSERT_TRUE(loading.Snapshot(pressed, width, height));
+    const xRect retryBox{440, 228, 504, 252};
+    EXPECT_GT(Differing(away, hover, width, retryBox), 300u);
+    EXPECT_GT(Differing(hover, pressed, width, retryBox), 300u);
+    EXPECT_EQ(Differing(away, hover, width, xRect{512, 228, 576, 252}), 0u) << "only the offer under the pointer";
+    // Released elsewhere: no retry.
+    SetCursorPos(WindowRect(window).left + 40, WindowRect(window).top + 40);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+    loading.Tick(0.2f);
     EXPECT_EQ(HitTest(window, 440 + 32, 228 + 12), HTCLIENT) << "retry";
     EXPECT_EQ(HitTest(window, 512 + 32, 228 + 12), HTCLIENT) << "back";
     EXPECT_EQ(HitTest(window, 40, 40), HTCAPTION);

@@ -11,15 +11,10 @@ LoadingSource Current;
 
 LoadingInputs ProcessInputs()
 {
-    LoadingInputs inputs;
-    inputs.LocalMode = DownloadStatus.LocalMode.load();
+    // One consistent picture of the download record; the font download is counted on its own.
+    LoadingInputs inputs = LoadingInputsOf(DownloadStatus.Snapshot());
     inputs.FontDownloading = FontDownloading.load();
     inputs.FontReceived = FontBytesReceived.load();
-    inputs.State = DownloadStatus.State.load();
-    inputs.Failure = DownloadStatus.Failure.load();
-    inputs.ManifestFound = DownloadStatus.ManifestFound.load();
-    inputs.TotalBytes = DownloadStatus.TotalBytes.load();
-    inputs.ReceivedBytes = DownloadStatus.ReceivedBytes.load();
     return inputs;
 }
 

@@ -1,6 +1,7 @@
 #include "Launcher/UI/Widgets/LoadingView.h"
 
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/UI/Widgets/TransferText.h"
 
 #include <cmath>
 
@@ -13,21 +14,22 @@ float Clamp01(float value)
     return value > 1.0f ? 1.0f : value;
 }
 
-const char16_t* FailureText(const LoadingInputs& inputs)
+const char16_t* ReasonText(FailureReason reason)
 {
-    switch (inputs.Failure) {
-    case DownloadFailure::ManifestUndecodable: return u"遊戲資料損壞，請重試";
-    case DownloadFailure::PackageGaveUp:
-    case DownloadFailure::RangesGaveUp: return u"下載失敗，請重試";
-    case DownloadFailure::Stopped: return u"下載已中斷，請重試";
-    case DownloadFailure::NoClientFolder: return u"無法寫入遊戲資料夾";
-    case DownloadFailure::FilesNotWritten: return u"部分遊戲檔案未能更新，請重試";
-    case DownloadFailure::EntriesRefused: return u"遊戲資料有誤，請聯絡客服";
-    case DownloadFailure::NoDiskSpace: return u"磁碟空間不足";
-    case DownloadFailure::DiskWriteFailed: return u"無法寫入磁碟";
-    case DownloadFailure::NotVerified: return u"無法驗證遊戲檔案，請重試";  // not the publisher's files
-    default: return u"找不到遊戲資料，請重試";  // done, but no manifest was found
+    switch (reason) {
+    case FailureReason::ServerUnreachable: return u"無法連線到伺服器";
+    case FailureReason::NotVerified: return u"無法驗證遊戲檔案";
+    case FailureReason::DiskFull: return u"磁碟空間不足";
+    case FailureReason::FolderNotWritable: return u"無法寫入遊戲資料夾";
+    case FailureReason::Stopped: return u"下載已中斷";
+    case FailureReason::GameDataFaulty: return u"遊戲資料有誤，請聯絡客服";
+    default: return u"找不到遊戲資料";  // the server has no such files, or no manifest was found
     }
+}
+
+float Fraction(uint64_t part, uint64_t whole)
+{
+    return whole == 0 ? 0.0f : Clamp01(float(double(part) / double(whole)));
 }
 
 bool RunFailed(const LoadingInputs& inputs)
@@ -65,6 +67,27 @@ int32_t LoadingBarWidth(int32_t pictureWidth, float fraction)
     return width;
 }
 
+xString FailureText(FailureReason reason)
+{
+    return xString(u"下載失敗：") + ReasonText(reason);
+}
+
+LoadingInputs LoadingInputsOf(const DownloadSnapshot& snapshot)
+{
+    LoadingInputs inputs;
+    inputs.LocalMode = snapshot.LocalMode;
+    inputs.State = snapshot.State;
+    inputs.Failure = snapshot.Failure;
+    inputs.ManifestFound = snapshot.ManifestFound;
+    inputs.TotalBytes = snapshot.TotalBytes;
+    inputs.ReceivedBytes = snapshot.ReceivedBytes;
+    inputs.CheckedBytes = snapshot.CheckedBytes;
+    inputs.CheckTotalBytes = snapshot.CheckTotalBytes;
+    inputs.LastFetchProblem = snapshot.LastFetchProblem;
+    inputs.LastDiskProblem = snapshot.LastDiskProblem;
+    return inputs;
+}
+
 xString DownloadProgressText(int32_t percent)
 {
     return xString(u"下載進度 ") + Utf8ToUtf16(xNarrowString::Printf("%d", int(percent))) + u" %";
@@ -75,7 +98,9 @@ LoadingView ChooseLoadingView(const LoadingInputs& inputs)
     LoadingView view;
     const DownloadState state = inputs.LocalMode ? DownloadState::Done : inputs.State;
     const bool downloading = inputs.FontDownloading || (!inputs.LocalMode && inputs.State == DownloadState::Downloading);
-    if (inputs.SelectionRunning) {
+    if (inputs.Paused) {
+        view.Phase = LoadingPhase::Paused;
+    } else if (inputs.SelectionRunning) {
         view.Phase = LoadingPhase::Connecting;
     } else if (RunFailed(inputs)) {
         view.Phase = LoadingPhase::Failed;
@@ -94,11 +119,23 @@ LoadingView ChooseLoadingView(const LoadingInputs& inputs)
         const float ratio = LoadingRatio(inputs.ReceivedBytes, inputs.TotalBytes, inputs.FontReceived);
         view.BarFraction = EaseLoadingRatio(ratio);
         view.Text = DownloadProgressText(LoadingPercent(view.BarFraction));
+        view.Detail = TransferLine(inputs.Transfer, inputs.ReceivedBytes, uint64_t(inputs.TotalBytes > 0 ? inputs.TotalBytes : 0));
+        view.CanPause = !inputs.LocalMode && inputs.State == DownloadState::Downloading;
+        break;
+    }
+    case LoadingPhase::Paused: {
+        const float ratio = LoadingRatio(inputs.ReceivedBytes, inputs.TotalBytes, inputs.FontReceived);
+        view.BarFraction = EaseLoadingRatio(ratio);
+        view.Text = u"下載已暫停";
+        view.Detail = TransferLine(TransferEstimate(), inputs.ReceivedBytes, uint64_t(inputs.TotalBytes > 0 ? inputs.TotalBytes : 0));
+        view.CanResume = true;
         break;
     }
     case LoadingPhase::Verifying:
         view.Text = u"檢查當前版本";
-        view.BarFraction = 1.0f;
+        // The check's own progress; a check that counts nothing (unpacking a fetched package
+        // after it) shows it finished.
+        view.BarFraction = inputs.CheckTotalBytes != 0 ? Fraction(inputs.CheckedBytes, inputs.CheckTotalBytes) : 1.0f;
         break;
     case LoadingPhase::Ready:
         view.Text = u"加載完成，愉快的玩耍吧！";
@@ -106,7 +143,9 @@ LoadingView ChooseLoadingView(const LoadingInputs& inputs)
         view.StartGame = !inputs.FontDownloading;
         break;
     case LoadingPhase::Failed:
-        view.Text = FailureText(inputs);
+        view.Reason = ReasonForFailure(inputs.Failure, inputs.LastFetchProblem, inputs.LastDiskProblem);
+        view.Text = FailureText(view.Reason);
+        view.Detail = view.Text;
         break;
     }
     return view;

@@ -3,6 +3,8 @@
 // start, chosen from the shared download state, the font download and the launcher update.
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/FailureReason.h"
+#include "Launcher/UI/Widgets/TransferRate.h"
 
 #include <cstdint>
 
@@ -30,8 +32,17 @@ struct LoadingInputs
     bool ManifestFound = false;
     int64_t TotalBytes = 0;
     uint64_t ReceivedBytes = 0;
+    uint64_t CheckedBytes = 0;      // the check's own progress while installed files are compared
+    uint64_t CheckTotalBytes = 0;
+    int32_t LastFetchProblem = 0;   // how the last failed fetch ended (a FetchResult)
+    const char* LastDiskProblem = "";
     bool SelectionRunning = false;  // the version lookup (or a retry of it) is under way
+    bool Paused = false;            // the player paused the download
+    TransferEstimate Transfer;      // speed and time left, measured by the window
 };
+
+// The loading inputs of one consistent snapshot of the download record.
+LoadingInputs LoadingInputsOf(const DownloadSnapshot& snapshot);
 
 enum class LoadingPhase : int32_t
 {
@@ -40,6 +51,7 @@ enum class LoadingPhase : int32_t
     Verifying,    // installed files are compared or a package is unpacked
     Ready,        // the client is complete (or local mode)
     Failed,       // the run ended without a usable client: the player is offered a way on
+    Paused,       // the player paused the download: nothing is fetched until it goes on
 };
 
 struct LoadingView
@@ -48,10 +60,21 @@ struct LoadingView
     xString Text;
     float BarFraction = 0.0f;
     bool StartGame = false;  // call the profile's OpenGameWindow on this tick
+    // The second line under the bar: speed, time left and bytes while downloading or paused; the
+    // reason of a failure ("下載失敗：無法連線到伺服器"), which then stands in for the status text.
+    xString Detail;
+    FailureReason Reason = FailureReason::None;
+    bool CanPause = false;   // the pause offer is shown (downloading)
+    bool CanResume = false;  // the continue offer is shown (paused)
 };
 
+// "下載失敗：" and the reason in a player's words.
+xString FailureText(FailureReason reason);
+
 // The normal mode's view. A run that ended with a failure, or "done" without any manifest to
-// compare against, is Failed rather than Ready: nothing was checked, so nothing may start.
+// compare against, is Failed rather than Ready: nothing was checked, so nothing may start. A
+// paused download is Paused whatever its stopped run says; while the check compares installed
+// files the bar shows how far it got.
 LoadingView ChooseLoadingView(const LoadingInputs& inputs);
 
 // The taskbar button while the loading window is shown: progress only while downloading.

@@ -2,6 +2,7 @@
 
 #include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xLog.h"
+#include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
@@ -14,18 +15,24 @@ LoadingWindow* GLoadingWindow = nullptr;
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kDetailColour = 0xE6D8BE;  // COLORREF of a pale steel blue, calmer than the status
 const Gdiplus::RectF kStatusBox(440, 200, 500, 20);
+const Gdiplus::RectF kDetailBox(87, 200, 345, 20);  // under the bar, left of the status text
 constexpr int32_t kBarLeft = 87, kBarTop = 175;
 constexpr int32_t kUpdateBarLeft = 64, kUpdateBarTop = 71;
 
-// The two offers of a failed run, under the status text.
-SkinButton Offer(const char* id, int32_t left)
+// An offer under the status text, drawn from its pictures "<name>01.png" (normal), 02 (hover)
+// and 03 (pressed); hidden until its moment.
+SkinButton Offer(const char* id, const char* pictures, int32_t left)
 {
     SkinButton button;
     button.ID = id;
     button.DesignX = left;
     button.DesignY = 228;
     button.Rect = xRect{left, 228, left + 64, 252};
+    button.NormalName = xNarrowString(pictures) + "01.png";
+    button.HoverName = xNarrowString(pictures) + "02.png";
+    button.ClickName = xNarrowString(pictures) + "03.png";
     button.Visible = false;
     return button;
 }
@@ -47,8 +54,10 @@ bool LoadingWindow::Create(const xString& name)
 {
     if (!SkinWindow::Create(name))
         return false;
-    RetryButton = AddButton(Offer("retry", 440));
-    BackButton = AddButton(Offer("back", 512));
+    RetryButton = AddButton(Offer("retry", "retry", 440));
+    BackButton = AddButton(Offer("back", "back", 512));
+    PauseButton = AddButton(Offer("pause", "pause", 512));
+    ResumeButton = AddButton(Offer("resume", "resume", 512));
     HasOffers = true;
     return true;
 }
@@ -69,6 +78,14 @@ void LoadingWindow::OnClose()
 
 bool LoadingWindow::OnButtonClick(SkinButton& button)
 {
+    if (button.ID == xNarrowString("pause") && View.CanPause) {
+        Pause();
+        return true;
+    }
+    if (button.ID == xNarrowString("resume") && View.CanResume) {
+        Continue();
+        return true;
+    }
     if (View.Phase != LoadingPhase::Failed)
         return false;
     if (button.ID == xNarrowString("retry")) {
@@ -86,6 +103,29 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
         return true;
     }
     return false;
+}
+
+void LoadingWindow::Pause()
+{
+    // Stopping the run ends every transfer at its next piece; what is in place stays, and the
+    // next run fetches only what is still missing.
+    Paused = true;
+    KLOG("Download paused by the player");
+    const bool started = Stopping.Start("The pause", [] {
+        StopDownloadThread();
+        KLOG("Download paused: every transfer stopped");
+    });
+    if (!started)
+        KLOG_ERROR("The pause could not stop the download");
+    RefreshView();
+    Invalidate();
+}
+
+void LoadingWindow::Continue()
+{
+    Paused = false;
+    KLOG("Download continued by the player");
+    RunSelection(LastRequest);
 }
 
 void LoadingWindow::RunSelection(const xString& requested)
@@ -163,25 +203,38 @@ void LoadingWindow::RefreshView()
 {
     LoadingInputs inputs = ReadLoadingInputs();
     inputs.SelectionRunning = inputs.SelectionRunning || SelectionRunning;
+    inputs.Paused = Paused;
+    // The speed is measured over the package's bytes while they are fetched; a new fetch (the
+    // counter going back) or any other phase starts the measurement over.
+    if (!Paused && !inputs.SelectionRunning && !inputs.LocalMode && inputs.State == DownloadState::Downloading &&
+        inputs.Failure == DownloadFailure::NoFailure)
+        Rate.Sample(GetSeconds(), inputs.ReceivedBytes);
+    else
+        Rate.Reset();
+    inputs.Transfer = Rate.Estimate(uint64_t(inputs.TotalBytes > 0 ? inputs.TotalBytes : 0));
     const LoadingPhase before = View.Phase;
     View = ChooseLoadingView(inputs);
     if (View.Phase != before && View.Phase == LoadingPhase::Failed)
-        KLOG("Loading failed: %s", Utf16ToUtf8(View.Text).CStr());
-    ShowOffers(View.Phase == LoadingPhase::Failed);
+        KLOG("Loading failed: %s (%s)", Utf16ToUtf8(View.Text).CStr(), FailureReasonName(View.Reason));
+    ShowOffers();
 }
 
-void LoadingWindow::ShowOffers(bool shown)
+void LoadingWindow::ShowOffers()
 {
     if (!HasOffers)
         return;
-    Buttons[RetryButton].Visible = shown;
-    Buttons[BackButton].Visible = shown;
+    const bool failed = View.Phase == LoadingPhase::Failed;
+    Buttons[RetryButton].Visible = failed;
+    Buttons[BackButton].Visible = failed;
+    Buttons[PauseButton].Visible = View.CanPause;
+    Buttons[ResumeButton].Visible = View.CanResume;
 }
 
 void LoadingWindow::DrawContent(Gdiplus::Graphics& graphics)
 {
     if (!BarLoaded) {
         Bar = LoadSkinPicture("loading_bar.png");
+        UpdateBackground = LoadSkinPicture("loading_update_bg.png");
         BarLoaded = true;
     }
     if (IsUpdatePending())
@@ -197,15 +250,21 @@ void LoadingWindow::DrawNormalMode(Gdiplus::Graphics& graphics)
         const INT width = LoadingBarWidth(INT(Bar->GetWidth()), View.BarFraction);
         graphics.DrawImage(Bar.get(), Gdiplus::Rect(kBarLeft, kBarTop, width, height), 0, 0, width, height, Gdiplus::UnitPixel);
     }
-    DrawSkinText(graphics, View.Text, kWhite, kStatusBox, false);
-    if (HasOffers && View.Phase == LoadingPhase::Failed) {
-        DrawOffer(graphics, Buttons[RetryButton], xString(u"重試"));
-        DrawOffer(graphics, Buttons[BackButton], xString(u"返回"));
+    // A failure's sentence is the second line; the status place stays free above its offers.
+    if (View.Phase == LoadingPhase::Failed) {
+        DrawSkinText(graphics, View.Detail, kWhite, kDetailBox, false);
+        return;
     }
+    DrawSkinText(graphics, View.Text, kWhite, kStatusBox, false);
+    if (!View.Detail.IsEmpty())
+        DrawSkinText(graphics, View.Detail, kDetailColour, kDetailBox, false);
 }
 
 void LoadingWindow::DrawUpdateMode(Gdiplus::Graphics& graphics)
 {
+    // The update mode has its own picture, with a track for the bar and a band for the texts.
+    if (UpdateBackground != nullptr)
+        graphics.DrawImage(UpdateBackground.get(), 0, 0, INT(UpdateBackground->GetWidth()), INT(UpdateBackground->GetHeight()));
     uint64_t received = 0, total = 0;
     ReadUpdateProgress(received, total);
     const UpdateView update = ChooseUpdateView(received, total);
@@ -225,20 +284,4 @@ void LoadingWindow::DrawUpdateMode(Gdiplus::Graphics& graphics)
         const float left = float(CenteredTextLeft(windowWidth, MeasureSkinText(graphics, line.Text, false)));
         DrawSkinText(graphics, line.Text, kWhite, Gdiplus::RectF(left, line.Top, 500, 20), false);
     }
-}
-
-void LoadingWindow::DrawOffer(Gdiplus::Graphics& graphics, const SkinButton& button, const xString& label)
-{
-    const xRect& r = button.Rect;
-    const int32_t shift = button.State == ButtonState::Pressed ? 1 : 0;
-    const BYTE fill = button.State == ButtonState::Normal ? 150 : 210;
-    Gdiplus::SolidBrush background(Gdiplus::Color(fill, 18, 40, 58));
-    Gdiplus::Pen border(Gdiplus::Color(255, 214, 178, 98), 1.0f);
-    const Gdiplus::Rect box(r.Left + shift, r.Top + shift, r.Width() - 1, r.Height() - 1);
-    graphics.FillRectangle(&background, box);
-    graphics.DrawRectangle(&border, box);
-    Gdiplus::RectF textBox(float(box.X), float(box.Y), float(box.Width), float(box.Height));
-    const float textWidth = MeasureSkinText(graphics, label, true);
-    textBox.X += (textBox.Width - textWidth) / 2.0f;
-    DrawSkinText(graphics, label, kWhite, textBox, true);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The loading window: the bar and the status text while the client is checked and downloaded
-// (normal mode) or while the launcher downloads its own update (update mode). When a run fails it
-// says so and offers to try again or to go back to the main frame.
+// (normal mode) or while the launcher downloads its own update (update mode). Under the bar a
+// second line tells the speed, the time left and the bytes. The player may pause a download and
+// go on with it; when a run fails the window says why and offers to try again or to go back to
+// the main frame.
 #include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
+#include "Launcher/UI/Widgets/TransferRate.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 
 #include <memory>
@@ -27,17 +30,20 @@ public:
     // runs follows it.
     void RunSelection(const xString& requested);
     bool IsSelectionRunning() const { return SelectionRunning; }
+    bool IsPaused() const { return Paused; }
     const LoadingView& CurrentView() const { return View; }
 
 private:
     void RefreshView();
     void OnSelectionFinished();
-    void ShowOffers(bool shown);
+    void ShowOffers();
+    void Pause();
+    void Continue();
     void DrawNormalMode(Gdiplus::Graphics& graphics);
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
-    void DrawOffer(Gdiplus::Graphics& graphics, const SkinButton& button, const xString& label);
 
     SkinPicture Bar;  // decoded on the first drawing, like the layout's pictures
+    SkinPicture UpdateBackground;
     bool BarLoaded = false;
     float LoadingTimer = 0.0f;
     LoadingView View;
@@ -46,8 +52,11 @@ private:
     xString LastRequest;
     bool HasNextRequest = false;
     xString NextRequest;
-    size_t RetryButton = 0, BackButton = 0;
+    size_t RetryButton = 0, BackButton = 0, PauseButton = 0, ResumeButton = 0;
     bool HasOffers = false;
+    bool Paused = false;        // the player paused: the run was stopped and waits for "continue"
+    TransferRate Rate;          // the download's speed, sampled on every refresh
+    BackgroundTask Stopping;    // stops the check/download thread for a pause, off this thread
     // Tasks posted by the worker hold this weakly: a window that went is not called.
     std::shared_ptr<LoadingWindow*> Self = std::make_shared<LoadingWindow*>(this);
     BackgroundTask Selection;  // last: waited for before anything else of the window goes

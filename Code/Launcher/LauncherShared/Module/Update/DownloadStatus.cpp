@@ -2,10 +2,13 @@
 
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
+#include <thread>
+
 DownloadStatusRecord DownloadStatus;
 
 void DownloadStatusRecord::ResetForRun()
 {
+    DownloadStatusChange change(*this);
     Failure = DownloadFailure::NoFailure;
     ManifestFound = false;
     TotalBytes = 0;
@@ -26,6 +29,30 @@ void DownloadStatusRecord::ResetForRun()
     FetchesGaveUp = 0;
     LastFetchProblem = 0;
     LastDiskProblem = "";
+    CheckTotalBytes = 0;
+    CheckedBytes = 0;
+}
+
+DownloadSnapshot DownloadStatusRecord::Snapshot() const
+{
+    DownloadSnapshot snapshot;
+    for (;;) {
+        const uint32_t before = ChangeCount.load();
+        snapshot.State = State.load();
+        snapshot.LocalMode = LocalMode.load();
+        snapshot.Failure = Failure.load();
+        snapshot.ManifestFound = ManifestFound.load();
+        snapshot.TotalBytes = TotalBytes.load();
+        snapshot.ReceivedBytes = ReceivedBytes.load();
+        snapshot.CheckedBytes = CheckedBytes.load();
+        snapshot.CheckTotalBytes = CheckTotalBytes.load();
+        snapshot.LastFetchProblem = LastFetchProblem.load();
+        snapshot.LastDiskProblem = LastDiskProblem.load();
+        // Sequentially consistent loads: an unchanged even count means no change overlapped.
+        if ((before & 1u) == 0 && ChangeCount.load() == before)
+            return snapshot;
+        std::this_thread::yield();
+    }
 }
 
 const char* DownloadStateName(DownloadState state)

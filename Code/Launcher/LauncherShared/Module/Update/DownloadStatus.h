@@ -1,6 +1,8 @@
 #pragma once
-// The shared record of the check/download thread. The UI thread polls it without locks, so every
-// field is one atomic value of its own width (the 64-bit counters and the times included).
+// The shared record of the check/download thread. Every field is one atomic value of its own width
+// (the 64-bit counters and the times included); a writer that changes several fields that belong
+// together (a new phase with its totals) does so inside one `DownloadStatusChange`, and a reader
+// that needs them together takes a `DownloadSnapshot`, which is never torn across such a change.
 #include <atomic>
 #include <cstdint>
 
@@ -31,6 +33,21 @@ enum class DownloadFailure : int32_t
     NotVerified = 20,         // the pinned publisher's signature or a signed SHA-256 did not hold
 };
 
+// What a reader sees of the record at one moment: the phase, its outcome and its counters.
+struct DownloadSnapshot
+{
+    DownloadState State = DownloadState::Idle;
+    bool LocalMode = false;
+    DownloadFailure Failure = DownloadFailure::NoFailure;
+    bool ManifestFound = false;
+    int64_t TotalBytes = 0;
+    uint64_t ReceivedBytes = 0;
+    uint64_t CheckedBytes = 0;
+    uint64_t CheckTotalBytes = 0;
+    int32_t LastFetchProblem = 0;
+    const char* LastDiskProblem = "";
+};
+
 struct DownloadStatusRecord
 {
     std::atomic<DownloadState> State{DownloadState::Idle};
@@ -57,12 +74,32 @@ struct DownloadStatusRecord
     std::atomic<uint32_t> FetchesGaveUp{0};     // of those, files whose data the server never sent whole
     std::atomic<int32_t> LastFetchProblem{0};   // a FetchResult: how the last failed fetch ended
     std::atomic<const char*> LastDiskProblem{""};  // why the disk refused the last write (static text)
+    std::atomic<uint64_t> CheckTotalBytes{0};   // installed bytes the check compares with the manifest
+    std::atomic<uint64_t> CheckedBytes{0};      // of those, bytes of the entries already compared
+    // Odd while a writer changes fields that belong together (a sequence lock over the fields).
+    std::atomic<uint32_t> ChangeCount{0};
 
     // Back to the values of a fresh selection (the start time stays the caller's to set, local
     // mode stays as the command line set it).
     void ResetForRun();
     bool IsDone() const { return State.load() == DownloadState::Done; }
     bool HasFailed() const { return Failure.load() != DownloadFailure::NoFailure; }
+    // The fields as one consistent picture: read again while a change was under way.
+    DownloadSnapshot Snapshot() const;
+};
+
+// Marks a change of several fields of one record; readers of a snapshot wait it out. One writer
+// at a time (the check/download thread, or the selection before it starts).
+class DownloadStatusChange
+{
+public:
+    explicit DownloadStatusChange(DownloadStatusRecord& status) : Status_(status) { Status_.ChangeCount.fetch_add(1); }
+    ~DownloadStatusChange() { Status_.ChangeCount.fetch_add(1); }
+    DownloadStatusChange(const DownloadStatusChange&) = delete;
+    DownloadStatusChange& operator=(const DownloadStatusChange&) = delete;
+
+private:
+    DownloadStatusRecord& Status_;
 };
 
 // The process's one record, read by the loading window and the main frame.

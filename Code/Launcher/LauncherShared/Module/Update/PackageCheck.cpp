@@ -78,11 +78,13 @@ uint32_t DefaultWorkerCount(size_t items)
 }
 
 void FindStaleEntries(const xString& clientFolder, const PackageEntryList& entries, AlignedVector<uint8_t>& stale,
-                      uint32_t workers, const std::atomic<bool>* stop)
+                      uint32_t workers, const std::atomic<bool>* stop, std::atomic<uint64_t>* checkedBytes)
 {
     stale.Clear();
     stale.Resize(entries.Size());
     RunOnWorkers(entries.Size(), workers, [&](size_t i) {
         stale[i] = IsEntryCurrent(clientFolder, entries[i], stop) ? 0 : 1;
+        if (checkedBytes != nullptr)
+            checkedBytes->fetch_add(entries[i].FileSize);
     });
 }

@@ -32,6 +32,7 @@ uint64_t SpaceForEntries(const xString& clientFolder, const PackageEntryList& en
 // items.
 uint32_t DefaultWorkerCount(size_t items);
 
-// stale[i] becomes 1 for every entry that is not current, 0 otherwise.
+// stale[i] becomes 1 for every entry that is not current, 0 otherwise. `checkedBytes` (optional)
+// grows by each entry's installed size once it was compared, for a progress display.
 void FindStaleEntries(const xString& clientFolder, const PackageEntryList& entries, AlignedVector<uint8_t>& stale,
-                      uint32_t workers, const std::atomic<bool>* stop);
+                      uint32_t workers, const std::atomic<bool>* stop, std::atomic<uint64_t>* checkedBytes = nullptr);

@@ -184,8 +184,11 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
                   (!run.SignedPackage || FileMatchesIndexed(packagePath, *run.SignedPackage));
     run.Status.PackageKept = stored;
     // What this download fetches is the whole package, not only the stale entries' data.
-    if (!stored)
+    if (!stored) {
+        DownloadStatusChange change(run.Status);
         run.Status.TotalBytes = int64_t(header.TotalSize);
+        run.Status.ReceivedBytes = 0;
+    }
     if (!EnoughSpaceForDownload(run, stored ? 0 : header.TotalSize, stale))
         return false;
     // The counters say what this run really fetches: the package's bytes that no earlier
@@ -520,13 +523,21 @@ uint32_t RunLocked(Run& run)
         run.SignedPackage = &index.Package;
     }
 
-    status.State = DownloadState::Verifying;
-    uint64_t packedTotal = 0;
-    for (const PackageEntry& entry : entries)
+    uint64_t packedTotal = 0, installedTotal = 0;
+    for (const PackageEntry& entry : entries) {
         packedTotal += entry.DataSize;
+        installedTotal += entry.FileSize;
+    }
+    {
+        DownloadStatusChange change(status);
+        status.CheckedBytes = 0;
+        status.CheckTotalBytes = installedTotal;
+        status.State = DownloadState::Verifying;
+    }
 
     AlignedVector<uint8_t> staleFlags;
-    FindStaleEntries(job.ClientFolder, entries, staleFlags, WorkersFor(run.Io, entries.Size()), &run.Stop);
+    FindStaleEntries(job.ClientFolder, entries, staleFlags, WorkersFor(run.Io, entries.Size()), &run.Stop,
+                     &status.CheckedBytes);
     if (run.Stop.load()) {
         MarkStopped(status);
         return 0;
@@ -551,9 +562,12 @@ uint32_t RunLocked(Run& run)
         FinishRun(status, refused);
         return 0;
     }
-    status.TotalBytes = int64_t(staleTotal);
-    status.ReceivedBytes = 0;
-    status.State = DownloadState::Downloading;
+    {
+        DownloadStatusChange change(status);
+        status.TotalBytes = int64_t(staleTotal);
+        status.ReceivedBytes = 0;
+        status.State = DownloadState::Downloading;
+    }
     bool finished;
     if (double(staleTotal) > double(packedTotal) / 2.0) {
         finished = FullDownload(run, header, stale);

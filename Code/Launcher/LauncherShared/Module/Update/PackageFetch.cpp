@@ -105,8 +105,9 @@ public:
             return false;
         size_t take = size_t(std::min<uint64_t>(count, Length_ - Taken_));
         Taken_ += take;
+        // Counted as it arrives, not as it is written in large blocks: the display follows every read.
         if (Shared_.Progress->Fetched)
-            Shared_.Progress->Fetched->fetch_add(take);  // moves with every piece read
+            Shared_.Progress->Fetched->fetch_add(take);
         while (take > 0) {
             size_t room = kWriteBlock - Buffer_.size();
             size_t piece = take < room ? take : room;
