@@ -42,6 +42,8 @@ struct DownloadSnapshot
     bool ManifestFound = false;
     int64_t TotalBytes = 0;
     uint64_t ReceivedBytes = 0;
+    uint64_t ResumedBytes = 0;
+    bool Paused = false;
     uint64_t CheckedBytes = 0;
     uint64_t CheckTotalBytes = 0;
     int32_t LastFetchProblem = 0;
@@ -58,8 +60,8 @@ struct DownloadStatusRecord
     std::atomic<uint64_t> ReceivedBytes{0};     // of those, bytes received so far (every piece read)
     std::atomic<uint64_t> ResumedBytes{0};      // package bytes an earlier download left, not fetched again
     std::atomic<uint64_t> KeptBytes{0};         // entry data taken from the package kept on disk, not fetched
-    std::atomic<bool> PackageKept{false};
-    std::atomic<bool> Paused{false};            // the run was paused (PauseDownloadThread); continue resumes it       // the full download used the kept package: nothing fetched
+    std::atomic<bool> PackageKept{false};       // the full download used the kept package: nothing fetched
+    std::atomic<bool> Paused{false};            // the run was paused (PauseDownloadThread); continue resumes it
     std::atomic<bool> FullDownloadDone{false};
     std::atomic<bool> PartialDownloadDone{false};
     std::atomic<double> StartTime{0.0};

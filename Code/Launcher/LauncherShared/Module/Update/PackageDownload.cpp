@@ -198,6 +198,7 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
     progress.Fetched = &run.Status.ReceivedBytes;
     progress.Kept = [&](uint64_t kept) {
         if (keptAtStart == UINT64_MAX || kept < keptAtStart) {
+            DownloadStatusChange change(run.Status);  // the three counters change as one
             keptAtStart = kept;
             run.Status.ResumedBytes = kept;
             run.Status.TotalBytes = int64_t(header.TotalSize - kept);
