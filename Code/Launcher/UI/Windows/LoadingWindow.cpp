@@ -107,12 +107,13 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
 
 void LoadingWindow::Pause()
 {
-    // Stopping the run ends every transfer at its next piece; what is in place stays, and the
-    // next run fetches only what is still missing.
+    // Pausing the run ends every transfer within a second; what was fetched stays on disk (the
+    // package's kept part and its record), and the next run goes on from there.
     Paused = true;
     KLOG("Download paused by the player");
     const bool started = Stopping.Start("The pause", [] {
-        StopDownloadThread();
+        if (!PauseDownloadThread())
+            StopDownloadThread();  // not running any more, or a transfer slower to end: wait it out
         KLOG("Download paused: every transfer stopped");
     });
     if (!started)
