@@ -1,7 +1,8 @@
 """Korvane.exe's skinned windows under Wine, driven with the window probe and checked with
 screenshots and the launcher's log.
 
-Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <served folder> <TestCase>
+Usage: skinned_launcher.py <Korvane.exe> <korvane-publish> <work folder> <served folder> <TestCase>
+with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the clients' fixture folder.
 
   MainFrame       a plain start: the main frame as the layout says, hover and press pictures,
                   caption drag, minimise, the exit question (Cancel keeps it, OK ends it with 0)
@@ -21,8 +22,10 @@ import time
 import unittest
 
 import probe
+import published_clients
 import screens
 from probe import Rect
+from waits import until
 from wine_prefix import application_data, wine_output
 
 KORVANE, PUBLISH, WORK, SERVED = sys.argv[1:5]
@@ -38,10 +41,12 @@ RETRY, BACK = Rect(440, 228, 504, 252), Rect(512, 228, 576, 252)
 BAR_LEFT, BAR_TOP = 87, 175
 LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
 SERVER_ID = "501"
+WM_NULL = 0
 
 
 def publish(*args):
-    done = subprocess.run([WINE_RUN, PUBLISH, *args], capture_output=True, timeout=300)
+    """The build machine's korvane-publish (its paths are this machine's)."""
+    done = subprocess.run([PUBLISH, *args], capture_output=True, timeout=300)
     if done.returncode != 0:
         raise AssertionError("korvane-publish %s failed: %s" % (args[0], done.stdout.decode() + done.stderr.decode()))
 
@@ -153,20 +158,13 @@ class SkinnedLauncher(unittest.TestCase):
         if os.path.exists(path):
             os.remove(path)
 
-    def publish_client(self, version, extra_random_bytes=0):
-        source = os.path.join(WORK, "source-" + version)
-        shutil.rmtree(source, ignore_errors=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "make", source], check=True)
-        if extra_random_bytes:
-            with open(os.path.join(source, "Data", "大型資源.pak"), "wb") as f:
-                f.write(os.urandom(extra_random_bytes))
-        publish("client", "--source", probe.windows_path(source), "--version", version, "--xx",
-                "--out", probe.windows_path(SERVED))
-        return os.path.join(SERVED, "Startup%s.crc" % version)
+    def published_client(self, name):
+        """The version and served manifest of a client of the fixture (published_clients.py)."""
+        version = published_clients.client(name).version
+        return version, os.path.join(SERVED, "Startup%s.crc" % version)
 
     def serve_versions(self, version):
-        publish("versions", "--out", probe.windows_path(SERVED), "--default", "0.0.1", "--server",
-                "%s=%s" % (SERVER_ID, version))
+        publish("versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version))
 
     def test_MainFrame(self):
         self.launcher = launcher = Launcher("main_frame")
@@ -192,7 +190,6 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertFalse(loading[0].visible, "and stays hidden on a plain start")
 
         probe.move(frame.rect.left + 40, frame.rect.top + 600)
-        time.sleep(0.5)
         # A busy machine can show the window a moment before its first paint reaches the screen.
         deadline = time.monotonic() + 30
         while True:
@@ -207,18 +204,17 @@ class SkinnedLauncher(unittest.TestCase):
 
         # The close button's pictures: normal, hover, pressed.
         x, y = CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center
+        normal_box = pixels_of(shot, frame, CLOSE_BUTTON)
         probe.move(x, y)
-        time.sleep(0.6)
-        hover = screens.capture("main_frame_close_hover.png")
+        hover, hover_box = self.changed_close_button(frame, normal_box, "main_frame_close_hover.png",
+                                                     "hover changes the picture")
         subprocess.run(["xdotool", "mousedown", "1"], check=True, env=self.display_env())
-        time.sleep(0.6)
-        pressed = screens.capture("main_frame_close_pressed.png")
-        normal_box, hover_box, pressed_box = (pixels_of(p, frame, CLOSE_BUTTON) for p in (shot, hover, pressed))
-        self.assertGreater(differing(normal_box, hover_box), 200, "hover changes the picture")
-        self.assertGreater(differing(hover_box, pressed_box), 200, "pressing changes it again")
+        self.changed_close_button(frame, hover_box, "main_frame_close_pressed.png", "pressing changes it again")
         subprocess.run(["xdotool", "mouseup", "1"], check=True, env=self.display_env())
         launcher.answer_exit_question("cancel")
-        time.sleep(0.5)
+        # The answer is handled once the box is gone and the frame's thread answers again.
+        probe.wait_gone(cls="#32770", pid=launcher.pid, timeout=20)
+        probe.send(frame.hwnd, WM_NULL, timeout=20)
         self.assertIsNone(launcher.process.poll(), "Cancel changes nothing")
         self.assertTrue(probe.rect(frame.hwnd).visible)
         self.assertNotIn("Tray icon removed", launcher.lines())
@@ -231,17 +227,14 @@ class SkinnedLauncher(unittest.TestCase):
             subprocess.run(["xdotool", "mousemove", str(start[0] + 20 * step), str(start[1] + 10 * step)], check=True, env=env)
             time.sleep(0.1)
         subprocess.run(["xdotool", "mouseup", "1"], check=True, env=env)
-        time.sleep(0.5)
-        moved = probe.rect(frame.hwnd)
-        self.assertEqual((moved.rect.left - frame.rect.left, moved.rect.top - frame.rect.top), (100, 50))
+        moved = until(lambda: (lambda w: w if (w.rect.left - frame.rect.left, w.rect.top - frame.rect.top) == (100, 50)
+                               else None)(probe.rect(frame.hwnd)), "the frame dragged by (100, 50)")
 
         # "min" minimises; the system's restore brings it back.
         probe.click(*MIN_BUTTON.offset(moved.rect.left, moved.rect.top).center)
-        time.sleep(0.5)
-        self.assertTrue(probe.rect(frame.hwnd).minimized)
+        until(lambda: probe.rect(frame.hwnd).minimized, "the frame minimised")
         probe.post(frame.hwnd, probe.WM_SYSCOMMAND, 0xF120)
-        time.sleep(0.5)
-        self.assertFalse(probe.rect(frame.hwnd).minimized)
+        until(lambda: not probe.rect(frame.hwnd).minimized, "the frame restored")
 
         # Alt+F4 asks the same question; OK ends the launcher with exit code 0 and removes the icon.
         probe.key("alt+f4", window=frame.hwnd)
@@ -249,14 +242,22 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertEqual(launcher.ended_with(), 0)
         self.assertIn("Tray icon removed", launcher.lines())
 
+    def changed_close_button(self, frame, before, name, what, timeout=10):
+        """A screenshot whose close button differs from `before` in more than 200 pixels (the
+        picture changes once the launcher has handled the mouse and redrawn)."""
+        def changed():
+            shot = screens.capture(name)
+            box = pixels_of(shot, frame, CLOSE_BUTTON)
+            return (shot, box) if differing(before, box) > 200 else None
+        return until(changed, what, timeout, interval=0.1)
+
     def display_env(self):
         env = dict(os.environ)
         env["DISPLAY"] = ":" + os.environ.get("KORVANE_XVFB_DISPLAY", "77")
         return env
 
     def test_Download(self):
-        version = "9.0.e2e.slow"
-        manifest = self.publish_client(version, extra_random_bytes=4 << 20)
+        version, manifest = self.published_client("slow")
         self.serve_versions(version)
         self.launcher = launcher = Launcher("download", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
@@ -271,13 +272,14 @@ class SkinnedLauncher(unittest.TestCase):
         loading = probe.rect(loading.hwnd)  # where it stands now, after any move
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
-        first = screens.capture("loading_window_start.png")
+        first = pixels_of(screens.capture("loading_window_start.png"), loading, bar)
+        # Samples as often as the machine allows until the download ends: on a loaded machine one
+        # screenshot can take seconds, and a pause between them could leave too few to compare.
         widths, shots = [], []
         for i in range(40):
-            time.sleep(0.5)
             shot = screens.capture("loading_window_download_%02d.png" % i)
             shots.append(shot)
-            widths.append(differing(pixels_of(first, loading, bar), pixels_of(shot, loading, bar)))
+            widths.append(differing(first, pixels_of(shot, loading, bar)))
             if any(line.startswith("OpenGameWindow") for line in launcher.lines()):
                 break
         growing = [w for w in widths if w > 0]
@@ -305,15 +307,15 @@ class SkinnedLauncher(unittest.TestCase):
         self.launcher = launcher = Launcher("failure", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("Loading failed: 找不到遊戲資料，請重試")
-        time.sleep(0.5)
-        shot = screens.capture("loading_window_failed.png")
-        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        shot = self.drawn_status(loading, "loading_window_failed.png")
         self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
         self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "never ready")
 
         probe.click(*RETRY.offset(loading.rect.left, loading.rect.top).center)
         launcher.wait_for_line("Loading retried")
-        time.sleep(2)
+        # The offers come back once the retry has failed too.
+        until(lambda: len([l for l in launcher.lines() if l.startswith("Loading failed")]) >= 2,
+              "the retry fails again", timeout=60)
         probe.click(*BACK.offset(loading.rect.left, loading.rect.top).center)
         launcher.wait_for_line("Loading abandoned; back to the main frame")
         frame = launcher.wait_window(MAIN_SIZE)
@@ -322,16 +324,21 @@ class SkinnedLauncher(unittest.TestCase):
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
 
+    def drawn_status(self, loading, name, timeout=20):
+        """A screenshot once the loading window's status text shows."""
+        box = STATUS_BOX.offset(loading.rect.left, loading.rect.top)
+        return until(lambda: (lambda shot: shot if screens.drawn(shot, box) else None)(screens.capture(name)),
+                     "the status text draws", timeout)
+
     def test_LookupPause(self):
         path = os.path.join(SERVED, "ClientVersionSID.txt")
         if os.path.exists(path):
             os.remove(path)
         self.launcher = launcher = Launcher("lookup_pause", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
+        # The first attempt found no version file: the pause before the next one begins.
         launcher.wait_for_line("check ClientVersionSID.txt")
-        time.sleep(1.5)  # inside the pause between two attempts
-        shot = screens.capture("loading_window_connecting.png")
-        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        self.drawn_status(loading, "loading_window_connecting.png")
         probe.key("alt+f4", window=loading.hwnd)
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
@@ -347,8 +354,8 @@ class SkinnedLauncher(unittest.TestCase):
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("downloading http://127.0.0.1:")
         self.assertTrue(any(line.endswith("/ClientVersionSID.txt") for line in launcher.lines()))
-        time.sleep(2)  # the request is under way, its answer trickling
-        # The trickle takes half a minute; a window that waited on it would not ask in time.
+        # The request is under way once logged; its answer trickles for half a minute, and a
+        # window that waited on it would not ask in time.
         probe.post(loading.hwnd, "WM_CLOSE")
         box = probe.msgbox(answer="cancel", timeout=10)
         self.assertEqual(box.text, "確定退出微端嗎？")
