@@ -272,21 +272,21 @@ class SkinnedLauncher(unittest.TestCase):
         loading = probe.rect(loading.hwnd)  # where it stands now, after any move
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
-        first = pixels_of(screens.capture("loading_window_start.png"), loading, bar)
-        # Samples as often as the machine allows until the download ends: on a loaded machine one
-        # screenshot can take seconds, and a pause between them could leave too few to compare.
-        widths, shots = [], []
-        for i in range(40):
-            shot = screens.capture("loading_window_download_%02d.png" % i)
-            shots.append(shot)
-            widths.append(differing(first, pixels_of(shot, loading, bar)))
+        screen_bar = bar.offset(loading.rect.left, loading.rect.top)
+        first = screens.grab(screen_bar)
+        # The bar alone, read as often as the machine allows until the download ends: on a loaded
+        # machine a whole screenshot takes seconds, and a few of them could span the download.
+        widths, middle = [], None
+        for _ in range(400):
+            widths.append(differing(first, screens.grab(screen_bar)))
+            if middle is None and len(set(w for w in widths if w > 0)) >= 2:
+                # Half-way: the picture of the loading window for the record, and its status text.
+                middle = screens.capture("loading_window_download.png")
             if any(line.startswith("OpenGameWindow") for line in launcher.lines()):
                 break
         growing = [w for w in widths if w > 0]
         self.assertGreaterEqual(len(set(growing)), 2, "the bar took several widths: %r" % widths)
         self.assertEqual(growing, sorted(growing), "and never shrank: %r" % widths)
-        middle = shots[len(shots) // 2]
-        shutil.copy(middle, os.path.join(screens.screenshot_dir(), "loading_window_download.png"))
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the status text draws")
 
