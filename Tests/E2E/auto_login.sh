@@ -5,14 +5,15 @@
 # downloads that client from nginx as a forced login would, and posts one activation record whose
 # hash the statistics stub recomputes; the key and the token never reach the log in clear. A
 # plain start afterwards posts no record, and the hardware survey takes neither run down.
-# Usage: auto_login.sh <Korvane.exe> <korvane-publish.exe> <work folder> <wine-run.sh>
+# The client is the one the fixture korvane_e2e_clients published for the admin stub's version.
+# Usage: auto_login.sh <Korvane.exe> <published_clients.py> <fixture folder> <work folder> <wine-run.sh>
 #                      <served folder> <client_files.py> <token url> <admin url> <statistics url>
 set -uo pipefail
-exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6 token_url=$7 admin_url=$8 stats_url=$9
+exe=$1 published_clients=$2 fixture=$3 work=$4 wine_run=$5 served=$6 client_files=$7 token_url=$8 admin_url=$9
+stats_url=${10}
 source "$(dirname "$0")/../../scripts/wine-defaults.sh"
 key=E2eK3yAbCdEf12
 token=${key:0:6}
-version=1.0.7  # what the admin stub's version file names for server 3
 limit=90
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,12 +25,11 @@ field() { python3 -c 'import json,sys; print(json.loads(sys.stdin.readline()).ge
 appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
 appdata=${appdata%/}
-rm -rf "$work" && mkdir -p "$work/source" || fail "cannot make $work"
-python3 "$client_files" make "$work/source" || fail "cannot write the client files"
-win_path() { winepath -w "$1" 2>/dev/null; }
-mkdir -p "$served" && rm -f "$served/Startup$version.pkg" "$served/Startup$version.crc"
-"$wine_run" "$publish" client --source "$(win_path "$work/source")" --version $version \
-  --out "$(win_path "$served")" >"$work/publish.out" 2>&1 || { cat "$work/publish.out" >&2; fail "publishing the client"; }
+rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
+# What the admin stub's version file names for server 3.
+IFS=$'\t' read -r version _ < <(python3 "$published_clients" show "$fixture" auto_login) ||
+  fail "no published client (the fixture korvane_e2e_clients)"
+[ "$version" = 1.0.7 ] || fail "the fixture published $version, the admin stub names 1.0.7"
 manifest="$served/Startup$version.crc"
 
 rm -rf "$appdata/Mirefell"
@@ -50,7 +50,11 @@ for ((i = 0; i < limit * 2; ++i)); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done
-sleep 1  # the record's log lines follow the answer
+# The record's log lines follow the endpoint's answer.
+for ((i = 0; complete && i < limit * 2; ++i)); do
+  grep -q 'Log:      ErrorMessage: ' "$log" 2>/dev/null && break
+  sleep 0.5
+done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 tr -d '\r' <"$log" >"$work/log.txt" 2>/dev/null
@@ -80,16 +84,17 @@ record=$(records "token=$token" | grep BoxActiveRec)
 grep -Eq "${prefix}POST: $(quote "$stats_url")/BoxActiveRec\\?uid=77&promotecode=PX1&ip=&mac=[0-9A-F]*&time=[0-9]{13}&token=\\*\\*\\*\\*\\(6\\)&hash=\\*\\*\\*\\*\\(32\\)\$" \
   "$work/log.txt" || fail "no POST line with the masked token"
 
-# A plain start: the frame loop runs, no record is posted.
+# A plain start: the frame loop runs, no record is posted. A record is queued only while the
+# command line is read, long before the main frame's first paint adds the tray icon.
 "$wine_run" "$run_dir/vrel.exe" >"$work/wine-plain.out" 2>&1 &
 pid=$!
-# Its log starts anew; then it runs a few seconds more, long enough for a record to arrive.
 for ((i = 0; i < limit * 2; ++i)); do
-  [ -f "$log" ] && ! grep -q autologinkey "$log" && break
+  [ -f "$log" ] && ! grep -q autologinkey "$log" && grep -q 'Log:      Tray icon added' "$log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the plain start ended by itself"
   sleep 0.5
 done
 grep -q autologinkey "$log" && fail "the plain start wrote no log of its own"
-sleep 5
+grep -q 'Log:      Tray icon added' "$log" || fail "the plain start showed no main frame within $limit seconds"
 kill -0 "$pid" 2>/dev/null || fail "the plain start ended by itself"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
@@ -103,5 +108,4 @@ if grep -q BeginGPUFormatCheck "$work/log-plain.txt"; then
 fi
 grep -E 'GPUFormatCheck|hardware' "$work/log-plain.txt"
 rm -rf "$appdata/Mirefell"
-rm -f "$served/Startup$version.pkg" "$served/Startup$version.crc"
 echo PASS

@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
-# Publishes a small client with korvane-publish into the folder nginx serves, starts Korvane.exe
-# under Wine from its data folder with forced login arguments, waits until its client folder holds
-# every file of the manifest with the right size and CRC-32C, ends it, and checks its log.
-# The client carries the signed sample game when one is given.
-# Usage: client_download.sh <Korvane.exe> <korvane-publish.exe> <work folder> <wine-run.sh>
-#                           <served folder> <client_files.py> [<Tolvar.exe>]
+# Starts Korvane.exe under Wine from its data folder with forced login arguments against the client
+# that the fixture korvane_e2e_clients published (it carries the signed sample game when the build
+# has one), waits until its client folder holds every file of the manifest with the right size and
+# CRC-32C, ends it, and checks its log. Only the version file is this test's own.
+# Usage: client_download.sh <Korvane.exe> <build machine's korvane-publish> <work folder> <wine-run.sh>
+#                           <served folder> <client_files.py> <published_clients.py> <fixture folder>
 set -uo pipefail
-exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6 game=${7:-}
+exe=$1 publish=$2 work=$3 wine_run=$4 served=$5 client_files=$6 published_clients=$7 fixture=$8
 source "$(dirname "$0")/../../scripts/wine-defaults.sh"
-version=7.0.e2e
 limit=60  # seconds the download may take
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+IFS=$'\t' read -r version source < <(python3 "$published_clients" show "$fixture" game) ||
+  fail "no published client (the fixture korvane_e2e_clients)"
 appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
 appdata=${appdata%/}
-rm -rf "$work" && mkdir -p "$work/source" || fail "cannot make $work"
-python3 "$client_files" make "$work/source" ${game:+"$game"} || fail "cannot write the client files"
-
-# The resource server's files: the launcher's resource base address is the served root.
-win_path() { winepath -w "$1" 2>/dev/null; }
-mkdir -p "$served" || fail "cannot make $served"
-rm -f "$served/ClientVersionSID.txt" "$served/Startup$version.pkg" "$served/Startup$version.crc"
-"$wine_run" "$publish" client --source "$(win_path "$work/source")" --version $version --xx \
-  --out "$(win_path "$served")" >"$work/publish.out" 2>&1 || { cat "$work/publish.out" >&2; fail "publishing the client"; }
-"$wine_run" "$publish" versions --out "$(win_path "$served")" --default 0.0.1 --server 501=$version \
-  >>"$work/publish.out" 2>&1 || { cat "$work/publish.out" >&2; fail "publishing the version file"; }
+rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
+"$publish" versions --out "$served" --default 0.0.1 --server 501=$version >"$work/publish.out" 2>&1 ||
+  { cat "$work/publish.out" >&2; fail "publishing the version file"; }
 manifest="$served/Startup$version.crc"
 
 # Started from its data folder the launcher runs in place; its client folder is Publish/ beside it.
@@ -60,7 +53,7 @@ fi
 # Byte for byte as published, too. The launcher starts the game once the client is complete, and
 # on a busy machine that can happen before the check above sees it: the files the sample game
 # writes beside itself are not the launcher's.
-diff -r "$work/source" "$client" -x PackageLock.ins -x Tolvar.args.txt -x Tolvar.log.txt >"$work/diff.out" 2>&1 || { cat "$work/diff.out" >&2; fail "installed files differ from the source"; }
+diff -r "$source" "$client" -x PackageLock.ins -x Tolvar.args.txt -x Tolvar.argv.txt -x Tolvar.log.txt >"$work/diff.out" 2>&1 || { cat "$work/diff.out" >&2; fail "installed files differ from the source"; }
 
 prefix='^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\] Log:      '
 expect_line() {
@@ -71,5 +64,5 @@ expect_line "check ClientVersionSID.txt return default=0\\.0\\.1,501=${version//
 expect_line "CurrentVersion: ${version//./\\.}"
 expect_line "Download Version: ${version//./\\.}"
 rm -rf "$appdata/Mirefell"
-rm -f "$served/ClientVersionSID.txt" "$served/Startup$version.pkg" "$served/Startup$version.crc"
+rm -f "$served/ClientVersionSID.txt"
 echo PASS

@@ -38,21 +38,22 @@ secret="Secret12345678"
 "$wine_run" "$run_exe" localmode forceversion=1.2.3 "forcearg=sid=5&uid=7" \
   "autologinkey=$secret" >"$work/wine.out" 2>&1 &
 pid=$!
-sleep 5
-# On a loaded machine Wine may take longer to start it: give the log time to reach the last
-# switch, checking all the while that the launcher stays in its frame loop.
-for _ in $(seq 60); do
-  if [ "$mode" = outside ] && grep -q 'Log:      Installed' "$log" 2>/dev/null; then
-    break
-  fi
+# Until the installer logs that it installed itself, or the installed launcher's frame loop has
+# painted the main frame (the tray icon follows the first paint), checking all the while that the
+# launcher stays in its frame loop.
+if [ "$mode" = outside ]; then reached='Log:      Installed'; else reached='Log:      Tray icon added'; fi
+for _ in $(seq 120); do
+  grep -q "$reached" "$log" 2>/dev/null && break
   if ! kill -0 "$pid" 2>/dev/null; then
+    grep -q "$reached" "$log" 2>/dev/null && break  # written just before it ended
     wait "$pid"; status=$?
     cat "$work/wine.out" >&2
     fail "the launcher ended by itself (status $status) instead of staying in its frame loop"
   fi
-  grep -q 'AutoLoginUrlParam: ' "$log" 2>/dev/null && break
   sleep 0.5
 done
+grep -q "$reached" "$log" 2>/dev/null || fail "no log line '$reached' within 60 seconds"
+[ "$mode" = outside ] || kill -0 "$pid" 2>/dev/null || fail "the launcher ended after its first paint"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 # Ending Wine's loader does not always end the Windows process (and its windows) behind it.

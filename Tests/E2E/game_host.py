@@ -2,7 +2,8 @@
 the signed sample game, starts it in its game window host and gets the main frame back when the
 game run ends. Driven with the window probe; screenshots in the screenshot folder.
 
-Usage: game_host.py <Korvane.exe> <korvane-publish.exe> <work folder> <served folder> <Tolvar.exe> <TestCase>
+Usage: game_host.py <Korvane.exe> <korvane-publish> <work folder> <served folder> <TestCase>
+with KORVANE_E2E_CLIENTS the folder of the clients' fixture (their game: the signed sample game).
 
   Hosted     the game draws in "3dWin" over the host's game area; its command line; maximise,
              restore, double clicks on the top bar, border resizing and minimise keep the
@@ -12,20 +13,20 @@ Usage: game_host.py <Korvane.exe> <korvane-publish.exe> <work folder> <served fo
   Refused    an unsigned game is not started: a message, then the main frame
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
 import unittest
 
 import probe
+import published_clients
 import screens
 from probe import Rect
 # The launcher runs and client publishing of the skinned-launcher tests (same argument layout).
 import skinned_launcher
 from skinned_launcher import Launcher, MAIN_SIZE, publish
+from waits import until
 
-TOLVAR = sys.argv[5]
 SCREEN = (1920, 1080)  # Wine's work area without a window manager: the whole screen
 HOST_SIZE = (1380, 820)
 TOP, SIDE, BOTTOM = 34, 7, 18
@@ -46,15 +47,10 @@ def expected_container(host_rect, maximized):
     return Rect(host_rect.left + SIDE, host_rect.top + TOP, host_rect.right - SIDE, host_rect.bottom - BOTTOM)
 
 
-def until(check, what, timeout=15):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("not within %d s: %s" % (timeout, what))
-        time.sleep(0.25)
+def drawn_screen(name, *boxes, timeout=20):
+    """A screenshot once every box of it shows drawing."""
+    return until(lambda: (lambda shot: shot if all(screens.drawn(shot, box) for box in boxes) else None)(
+        screens.capture(name)), "drawn: %s" % name, timeout)
 
 
 class GameHost(unittest.TestCase):
@@ -71,16 +67,10 @@ class GameHost(unittest.TestCase):
         if os.path.exists(path):
             os.remove(path)
 
-    def start(self, name, game, files=None):
-        version = "9.3.e2e." + name
-        source = os.path.join(skinned_launcher.WORK, "source-" + name)
-        shutil.rmtree(source, ignore_errors=True)
-        subprocess.run([sys.executable, os.path.join(skinned_launcher.HERE, "client_files.py"), "make", source,
-                        *([game] if game else [])], check=True)
-        publish("client", "--source", probe.windows_path(source), "--version", version, "--xx",
-                "--out", probe.windows_path(skinned_launcher.SERVED))
-        publish("versions", "--out", probe.windows_path(skinned_launcher.SERVED), "--default", "0.0.1",
-                "--server", "501=" + version)
+    def start(self, name, client, files=None):
+        """The launcher with forced arguments, downloading one of the fixture's clients."""
+        version = published_clients.client(client).version
+        publish("versions", "--out", skinned_launcher.SERVED, "--default", "0.0.1", "--server", "501=" + version)
         self.launcher = Launcher(name, "forcearg=sid=501&uid=7", files=files)
         return self.launcher
 
@@ -106,7 +96,7 @@ class GameHost(unittest.TestCase):
         return host
 
     def test_Hosted(self):
-        launcher = self.start("hosted", TOLVAR)
+        launcher = self.start("hosted", "game")
         host, container, game = self.hosted_game(launcher)
         self.assertEqual(host.rect, Rect(0, 0, *SCREEN), "maximised to the work area")
         self.assertEqual(container.rect, Rect(0, TOP, SCREEN[0], SCREEN[1]))
@@ -121,19 +111,15 @@ class GameHost(unittest.TestCase):
         self.assertRegex(run_lines[0], r"^Run .*/Publish/Bin/Win32/ReleaseStatic/Tolvar\.exe %d sid:501,uid:7$"
                          % container.hwnd)
 
-        time.sleep(1)
-        shot = screens.capture("game_host_maximized.png")
-        self.assertTrue(screens.drawn(shot, Rect(0, 0, 400, TOP)), "the top bar and logo draw")
-        self.assertTrue(screens.drawn(shot, Rect(200, 200, 1700, 900)), "the game draws in the game area")
+        # The top bar and logo, and the game in the game area.
+        drawn_screen("game_host_maximized.png", Rect(0, 0, 400, TOP), Rect(200, 200, 1700, 900))
 
         # Restore: back to the centred 1380 x 820 rectangle, the container inside the borders.
         probe.click(*button(host.rect, 62))
         restored = self.assert_container(launcher, host.hwnd, container.hwnd, False, HOST_SIZE)
         self.assertEqual((restored.rect.left, restored.rect.top), ((SCREEN[0] - 1380) // 2, (SCREEN[1] - 820) // 2))
-        time.sleep(1)
-        shot = screens.capture("game_host_restored.png")
-        self.assertTrue(screens.drawn(shot, Rect(restored.rect.left, restored.rect.bottom - BOTTOM,
-                                                 restored.rect.right, restored.rect.bottom)), "the bottom bar draws")
+        drawn_screen("game_host_restored.png", Rect(restored.rect.left, restored.rect.bottom - BOTTOM,
+                                                    restored.rect.right, restored.rect.bottom))  # the bottom bar
 
         # A double click on the top bar maximises, another restores.
         probe.click(restored.rect.left + 500, restored.rect.top + 20, double=True)
@@ -166,8 +152,8 @@ class GameHost(unittest.TestCase):
         # and registers the key on the host.
         probe.click(*button(Rect(0, 0, *SCREEN), 160, 60))
         dialog = probe.wait(cls="#32770", pid=launcher.pid, timeout=20)
-        time.sleep(0.5)
-        screens.capture("boss_key_dialog.png", box=dialog.rect)
+        until(lambda: screens.drawn(screens.capture("boss_key_dialog.png", box=dialog.rect),
+                                    Rect(0, 0, dialog.rect.width, dialog.rect.height)), "the dialog draws")
         probe.key("tab", "tab", "space", "escape", window=dialog.hwnd)
         until(lambda: not probe.rect(dialog.hwnd).visible, "the dialog hides")
         with open(os.path.join(launcher.folder, "Setting.ini"), "rb") as f:
@@ -184,16 +170,13 @@ class GameHost(unittest.TestCase):
 
         # The tray icon's left click toggles the same way; a right click does nothing.
         frame = launcher.of_size(MAIN_SIZE)[0]
-        probe.post(frame.hwnd, TRAY_CALLBACK, 0, WM_RBUTTONDOWN)
-        time.sleep(0.5)
+        probe.send(frame.hwnd, TRAY_CALLBACK, 0, WM_RBUTTONDOWN, timeout=20)  # handled when it returns
         self.assertTrue(probe.rect(host.hwnd).visible)
         probe.post(frame.hwnd, TRAY_CALLBACK, 0, WM_LBUTTONDOWN)
         until(lambda: not probe.rect(host.hwnd).visible, "hidden by the tray")
         probe.post(frame.hwnd, TRAY_CALLBACK, 0, WM_LBUTTONDOWN)
         until(lambda: probe.rect(host.hwnd).visible, "shown by the tray")
-        time.sleep(1)
-        shot = screens.capture("game_host_back.png")
-        self.assertTrue(screens.drawn(shot, Rect(200, 200, 1700, 900)), "the game draws again")
+        drawn_screen("game_host_back.png", Rect(200, 200, 1700, 900))  # the game draws again
 
         # Close: the game is asked, ends and reports it; the host goes and the main frame is back.
         probe.click(*button(Rect(0, 0, *SCREEN), 32))
@@ -205,21 +188,22 @@ class GameHost(unittest.TestCase):
         self.assertIn("UnregisterHotKey, ret 1", launcher.lines())
         # A game that announced its end is not killed while it may still write its files.
         self.assertNotIn("The game process was terminated", launcher.lines())
-        time.sleep(1)
-        screens.capture("game_host_closed_main_frame.png")
+        drawn_screen("game_host_closed_main_frame.png", probe.rect(frame.hwnd).rect.inset(20))
 
     def test_Abandoned(self):
         os.environ["TOLVAR_IGNORE_CLOSE"] = "1"  # Wine hands it on to the launcher, and it to the game
-        launcher = self.start("abandoned", TOLVAR, files={"Setting.ini": b"1093,1"})
+        launcher = self.start("abandoned", "game", files={"Setting.ini": b"1093,1"})
         host, container, game = self.hosted_game(launcher)
         self.assertIn("RegisterHotKey, ret 1", launcher.lines(), "a saved key is registered at the start")
         close = button(host.rect, 32)
         probe.click(*close)
-        time.sleep(2)
-        self.assertTrue(probe.rect(host.hwnd).visible, "the game ignored the request: the host stays")
+        first_request = time.monotonic()
         events = os.path.join(launcher.folder, GAME_FOLDER, "Tolvar.log.txt")
-        until(lambda: "close request ignored" in open(events, encoding="utf-8").read(), "the game saw the request")
-        time.sleep(4.5)  # now 6.5 s after the first request
+        until(lambda: os.path.exists(events) and "close request ignored" in open(events, encoding="utf-8").read(),
+              "the game saw the request")
+        self.assertTrue(probe.rect(host.hwnd).visible, "the game ignored the request: the host stays")
+        # A second click 5 to 10 s after the first abandons the game: this wait is the behaviour.
+        time.sleep(max(0.0, first_request + 6.5 - time.monotonic()))
         probe.click(*close)
         launcher.wait_for_line("The game did not close; it is abandoned", timeout=20)
         launcher.wait_for_line("The game process was terminated", timeout=20)
@@ -228,7 +212,7 @@ class GameHost(unittest.TestCase):
         until(lambda: not probe.list(cls="TolvarGame"), "the game's window is gone")
 
     def test_Refused(self):
-        launcher = self.start("refused", None)  # a stand-in image: no signature
+        launcher = self.start("refused", "unsigned_game")  # a stand-in image: no signature
         launcher.wait_for_line("Run ", timeout=180)
         box = probe.msgbox(answer="ok", title="Korvane", timeout=60)
         self.assertEqual(box.title, "Korvane")
@@ -244,4 +228,4 @@ class GameHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[6:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)

@@ -2,8 +2,9 @@
 of the installed launcher to a newer signed build.
 
 Usage: install_update.py <Korvane.exe> <newer Korvane.exe, signed> <newer, unsigned> <signing dir>
-                         <korvane-publish.exe> <work folder> <served folder> <client_files.py>
+                         <korvane-publish> <work folder> <served folder> <client_files.py>
                          <admin url> <TestCase>
+with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the clients' fixture folder.
 
   FirstRun    vrel_AbCdEf12.exe started from a downloads folder installs itself as vrel.exe in the
               data folder with its flag files and the desktop link, starts the copy with its key;
@@ -28,6 +29,7 @@ import urllib.parse
 import urllib.request
 
 import probe
+import published_clients
 import screens
 from wine_prefix import application_data, desktop, shown_x_windows, wine_output
 
@@ -37,7 +39,7 @@ SPLASH_SIZE = (591, 304)
 MAIN_SIZE = (1280, 829)
 LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
 RUNNING_VERSION, NEXT_VERSION = 1000001, 1000002
-CLIENT_VERSION = "1.0.7"  # what the admin stub's version file names for server 3
+CLIENT_VERSION = "1.0.7"  # what the admin stub's version file names for server 3 (the fixture's "auto_login")
 
 
 def log_lines(path):
@@ -150,12 +152,7 @@ class LauncherFiles(unittest.TestCase):
         raise AssertionError("no drawn %dx%d window within %d s" % (size[0], size[1], timeout))
 
     def test_FirstRun(self):
-        client = os.path.join(self.work, "client")
-        subprocess.run([sys.executable, CLIENT_FILES, "make", client], check=True, timeout=300)
-        publish = subprocess.run([os.environ["KORVANE_WINE_RUN"], PUBLISH, "client", "--source",
-                                  probe.windows_path(client), "--version", CLIENT_VERSION,
-                                  "--out", probe.windows_path(SERVED)], capture_output=True, timeout=300)
-        self.assertEqual(publish.returncode, 0, publish.stdout.decode() + publish.stderr.decode())
+        self.assertEqual(published_clients.client("auto_login").version, CLIENT_VERSION)
         downloads = os.path.join(self.work, "下載")
         os.makedirs(downloads)
         installer = os.path.join(downloads, "vrel_AbCdEf12.exe")

@@ -4,8 +4,9 @@ it (through the local deployment's test calls, since Wine renders no page): a ca
 origin is refused, a "login" from the portal leads to the loading window, the version selection
 and the download.
 
-Usage: login_page.py <Korvane.exe> <korvane-publish.exe> <work folder> <served folder> <TestCase>
-with KORVANE_TEST_PORTAL (the portal's address) and KORVANE_TEST_ACCESS_LOG (nginx's) set.
+Usage: login_page.py <Korvane.exe> <korvane-publish> <work folder> <served folder> <TestCase>
+with KORVANE_TEST_PORTAL (the portal's address), KORVANE_TEST_ACCESS_LOG (nginx's) and
+KORVANE_E2E_CLIENTS (the clients' fixture) set.
 
   PageAndLogin    the popup's place, the refused and the accepted call, the download
   Font            HEAD and GET of simhei.fnt, simhei.ttf beside the launcher, the log line
@@ -46,8 +47,7 @@ class LoginPage(launcher_run.SkinnedLauncher):
     def test_PageAndLogin(self):
         # Served slowly (nginx's limit_rate for ".slow" packages), so that the loading window stays
         # long enough to be seen on a busy machine.
-        version = "9.2.e2e.login.slow"
-        manifest = self.publish_client(version, extra_random_bytes=1 << 20)
+        version, manifest = self.published_client("login_slow")
         self.serve_versions(version)
         self.launcher = launcher = launcher_run.Launcher("login_page")
         frame = launcher.wait_window(launcher_run.MAIN_SIZE)

@@ -62,14 +62,15 @@ def capture(name, box=None):
 class Pixels:
     """The RGB pixels of a picture file, or of a box of it."""
 
-    def __init__(self, path, box=None):
-        crop = _crop_args(box) if box is not None else []
-        data = subprocess.run(["convert", path, *crop, "-depth", "8", "ppm:-"],
-                              check=True, capture_output=True, timeout=60).stdout
+    def __init__(self, path, box=None, ppm=None):
+        if ppm is None:
+            crop = _crop_args(box) if box is not None else []
+            ppm = subprocess.run(["convert", path, *crop, "-depth", "8", "ppm:-"],
+                                 check=True, capture_output=True, timeout=60).stdout
         # Binary PPM as ImageMagick writes it: "P6\n<width> <height>\n255\n", then the rows.
-        magic, size, depth, rows = data.split(b"\n", 3)
+        magic, size, depth, rows = ppm.split(b"\n", 3)
         if magic != b"P6" or depth != b"255":
-            raise ValueError(f"unexpected picture header from convert for {path}")
+            raise ValueError(f"unexpected picture header from ImageMagick for {path or 'the screen'}")
         self.width, self.height = (int(v) for v in size.split())
         self.data = rows[:3 * self.width * self.height]
 
@@ -90,6 +91,14 @@ class Pixels:
             if abs(d[i] - r) > tolerance or abs(d[i + 1] - g) > tolerance or abs(d[i + 2] - b) > tolerance:
                 count += 1
         return count
+
+
+def grab(box):
+    """The screen's pixels in box, read from the display with no picture file in between: quick
+    enough to watch a drawing change on a loaded machine."""
+    ppm = subprocess.run(["bash", "-c", 'source "$1" && shift && exec import -window root "$@" -depth 8 ppm:-', "_",
+                          _WINE_DEFAULTS, *_crop_args(box)], check=True, capture_output=True, timeout=60).stdout
+    return Pixels(None, ppm=ppm)
 
 
 def parse_colour(text):

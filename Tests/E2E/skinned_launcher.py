@@ -1,7 +1,8 @@
 """Korvane.exe's skinned windows under Wine, driven with the window probe and checked with
 screenshots and the launcher's log.
 
-Usage: skinned_launcher.py <Korvane.exe> <korvane-publish.exe> <work folder> <served folder> <TestCase>
+Usage: skinned_launcher.py <Korvane.exe> <korvane-publish> <work folder> <served folder> <TestCase>
+with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the clients' fixture folder.
 
   MainFrame       a plain start: the main frame as the layout says, hover and press pictures,
                   caption drag, minimise, the exit question (Cancel keeps it, OK ends it with 0)
@@ -26,8 +27,10 @@ import time
 import unittest
 
 import probe
+import published_clients
 import screens
 from probe import Rect
+from waits import until
 from wine_prefix import application_data, wine_output
 
 KORVANE, PUBLISH, WORK, SERVED = sys.argv[1:5]
@@ -45,10 +48,12 @@ PAUSE = BACK  # pause and continue take the place of "back" while downloading
 BAR_LEFT, BAR_TOP = 87, 175
 LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
 SERVER_ID = "501"
+WM_NULL = 0
 
 
 def publish(*args):
-    done = subprocess.run([WINE_RUN, PUBLISH, *args], capture_output=True, timeout=300)
+    """The build machine's korvane-publish (its paths are this machine's)."""
+    done = subprocess.run([PUBLISH, *args], capture_output=True, timeout=300)
     if done.returncode != 0:
         raise AssertionError("korvane-publish %s failed: %s" % (args[0], done.stdout.decode() + done.stderr.decode()))
 
@@ -160,20 +165,13 @@ class SkinnedLauncher(unittest.TestCase):
         if os.path.exists(path):
             os.remove(path)
 
-    def publish_client(self, version, extra_random_bytes=0):
-        source = os.path.join(WORK, "source-" + version)
-        shutil.rmtree(source, ignore_errors=True)
-        subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "make", source], check=True)
-        if extra_random_bytes:
-            with open(os.path.join(source, "Data", "大型資源.pak"), "wb") as f:
-                f.write(os.urandom(extra_random_bytes))
-        publish("client", "--source", probe.windows_path(source), "--version", version, "--xx",
-                "--out", probe.windows_path(SERVED))
-        return os.path.join(SERVED, "Startup%s.crc" % version)
+    def published_client(self, name):
+        """The version and served manifest of a client of the fixture (published_clients.py)."""
+        version = published_clients.client(name).version
+        return version, os.path.join(SERVED, "Startup%s.crc" % version)
 
     def serve_versions(self, version):
-        publish("versions", "--out", probe.windows_path(SERVED), "--default", "0.0.1", "--server",
-                "%s=%s" % (SERVER_ID, version))
+        publish("versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version))
 
     def test_MainFrame(self):
         self.launcher = launcher = Launcher("main_frame")
@@ -199,7 +197,6 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertFalse(loading[0].visible, "and stays hidden on a plain start")
 
         probe.move(frame.rect.left + 40, frame.rect.top + 600)
-        time.sleep(0.5)
         # A busy machine can show the window a moment before its first paint reaches the screen.
         deadline = time.monotonic() + 30
         while True:
@@ -214,18 +211,17 @@ class SkinnedLauncher(unittest.TestCase):
 
         # The close button's pictures: normal, hover, pressed.
         x, y = CLOSE_BUTTON.offset(frame.rect.left, frame.rect.top).center
+        normal_box = pixels_of(shot, frame, CLOSE_BUTTON)
         probe.move(x, y)
-        time.sleep(0.6)
-        hover = screens.capture("main_frame_close_hover.png")
+        hover, hover_box = self.changed_close_button(frame, normal_box, "main_frame_close_hover.png",
+                                                     "hover changes the picture")
         subprocess.run(["xdotool", "mousedown", "1"], check=True, env=self.display_env())
-        time.sleep(0.6)
-        pressed = screens.capture("main_frame_close_pressed.png")
-        normal_box, hover_box, pressed_box = (pixels_of(p, frame, CLOSE_BUTTON) for p in (shot, hover, pressed))
-        self.assertGreater(differing(normal_box, hover_box), 200, "hover changes the picture")
-        self.assertGreater(differing(hover_box, pressed_box), 200, "pressing changes it again")
+        self.changed_close_button(frame, hover_box, "main_frame_close_pressed.png", "pressing changes it again")
         subprocess.run(["xdotool", "mouseup", "1"], check=True, env=self.display_env())
         launcher.answer_exit_question("cancel")
-        time.sleep(0.5)
+        # The answer is handled once the box is gone and the frame's thread answers again.
+        probe.wait_gone(cls="#32770", pid=launcher.pid, timeout=20)
+        probe.send(frame.hwnd, WM_NULL, timeout=20)
         self.assertIsNone(launcher.process.poll(), "Cancel changes nothing")
         self.assertTrue(probe.rect(frame.hwnd).visible)
         self.assertNotIn("Tray icon removed", launcher.lines())
@@ -238,17 +234,14 @@ class SkinnedLauncher(unittest.TestCase):
             subprocess.run(["xdotool", "mousemove", str(start[0] + 20 * step), str(start[1] + 10 * step)], check=True, env=env)
             time.sleep(0.1)
         subprocess.run(["xdotool", "mouseup", "1"], check=True, env=env)
-        time.sleep(0.5)
-        moved = probe.rect(frame.hwnd)
-        self.assertEqual((moved.rect.left - frame.rect.left, moved.rect.top - frame.rect.top), (100, 50))
+        moved = until(lambda: (lambda w: w if (w.rect.left - frame.rect.left, w.rect.top - frame.rect.top) == (100, 50)
+                               else None)(probe.rect(frame.hwnd)), "the frame dragged by (100, 50)")
 
         # "min" minimises; the system's restore brings it back.
         probe.click(*MIN_BUTTON.offset(moved.rect.left, moved.rect.top).center)
-        time.sleep(0.5)
-        self.assertTrue(probe.rect(frame.hwnd).minimized)
+        until(lambda: probe.rect(frame.hwnd).minimized, "the frame minimised")
         probe.post(frame.hwnd, probe.WM_SYSCOMMAND, 0xF120)
-        time.sleep(0.5)
-        self.assertFalse(probe.rect(frame.hwnd).minimized)
+        until(lambda: not probe.rect(frame.hwnd).minimized, "the frame restored")
 
         # Alt+F4 asks the same question; OK ends the launcher with exit code 0 and removes the icon.
         probe.key("alt+f4", window=frame.hwnd)
@@ -256,14 +249,22 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertEqual(launcher.ended_with(), 0)
         self.assertIn("Tray icon removed", launcher.lines())
 
+    def changed_close_button(self, frame, before, name, what, timeout=10):
+        """A screenshot whose close button differs from `before` in more than 200 pixels (the
+        picture changes once the launcher has handled the mouse and redrawn)."""
+        def changed():
+            shot = screens.capture(name)
+            box = pixels_of(shot, frame, CLOSE_BUTTON)
+            return (shot, box) if differing(before, box) > 200 else None
+        return until(changed, what, timeout, interval=0.1)
+
     def display_env(self):
         env = dict(os.environ)
         env["DISPLAY"] = ":" + os.environ.get("KORVANE_XVFB_DISPLAY", "77")
         return env
 
     def test_Download(self):
-        version = "9.0.e2e.slow"
-        manifest = self.publish_client(version, extra_random_bytes=7 << 20)
+        version, manifest = self.published_client("slow")
         self.serve_versions(version)
         self.launcher = launcher = Launcher("download", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
@@ -278,19 +279,22 @@ class SkinnedLauncher(unittest.TestCase):
         loading = probe.rect(loading.hwnd)  # where it stands now, after any move
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
-        first = screens.capture("loading_window_start.png")
-        # Screenshots are slow on a loaded machine: a few, spaced so that the speed has settled
-        # (the time left shows) in the last one, well before the package is complete.
-        widths, shots = [], []
-        for i, wait in enumerate((2.0, 4.0)):
-            time.sleep(wait)
-            shot = screens.capture("loading_window_download_%02d.png" % i)
-            shots.append(shot)
-            widths.append(differing(pixels_of(first, loading, bar), pixels_of(shot, loading, bar)))
-        self.assertGreater(widths[-1], 0, "the bar grew: %r" % widths)
-        self.assertEqual(widths, sorted(widths), "and never shrank: %r" % widths)
-        middle = shots[-1]
-        shutil.copy(middle, os.path.join(screens.screenshot_dir(), "loading_window_download.png"))
+        screen_bar = bar.offset(loading.rect.left, loading.rect.top)
+        first = screens.grab(screen_bar)
+        # The bar alone, read as often as the machine allows: on a loaded machine a whole
+        # screenshot takes seconds. Once it has grown twice, the picture of the loading window
+        # for the record (the speed has settled by then, so the time left shows).
+        widths, middle = [], None
+        for _ in range(400):
+            widths.append(differing(first, screens.grab(screen_bar)))
+            if len(set(w for w in widths if w > 0)) >= 2:
+                middle = screens.capture("loading_window_download.png")
+                break
+            if any(line.startswith("OpenGameWindow") for line in launcher.lines()):
+                break
+        growing = [w for w in widths if w > 0]
+        self.assertGreaterEqual(len(set(growing)), 2, "the bar took several widths: %r" % widths)
+        self.assertEqual(growing, sorted(growing), "and never shrank: %r" % widths)
         subprocess.run(["convert", middle, "-crop", "%dx%d+%d+%d" % (SPLASH_SIZE + (loading.rect.left, loading.rect.top)),
                         "+repage", os.path.join(screens.screenshot_dir(), "loading_window.png")], check=True, timeout=60)
         self.assertTrue(screens.drawn(middle, STATUS_BOX.offset(loading.rect.left, loading.rect.top)),
@@ -332,15 +336,15 @@ class SkinnedLauncher(unittest.TestCase):
         self.launcher = launcher = Launcher("failure", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("Loading failed: 下載失敗：找不到遊戲資料")
-        time.sleep(0.5)
-        shot = screens.capture("loading_window_failed.png")
-        self.assertTrue(screens.drawn(shot, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)))
+        shot = self.drawn_status(loading, "loading_window_failed.png", box=DETAIL_BOX)
         self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
         self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "never ready")
 
         probe.click(*RETRY.offset(loading.rect.left, loading.rect.top).center)
         launcher.wait_for_line("Loading retried")
-        time.sleep(2)
+        # The offers come back once the retry has failed too.
+        until(lambda: len([l for l in launcher.lines() if l.startswith("Loading failed")]) >= 2,
+              "the retry fails again", timeout=60)
         probe.click(*BACK.offset(loading.rect.left, loading.rect.top).center)
         launcher.wait_for_line("Loading abandoned; back to the main frame")
         frame = launcher.wait_window(MAIN_SIZE)
@@ -352,8 +356,7 @@ class SkinnedLauncher(unittest.TestCase):
     def test_DeadServer(self):
         # The manifest comes, the package's server never answers: the player is told why, before
         # the stall limit (30 s) would have given up on one transfer.
-        version = "9.2.e2e.dead"
-        self.publish_client(version)
+        version, _ = self.published_client("dead")
         self.serve_versions(version)
         self.launcher = launcher = Launcher("dead_server", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
@@ -361,9 +364,8 @@ class SkinnedLauncher(unittest.TestCase):
         started = time.monotonic()
         launcher.wait_for_line("Loading failed: 下載失敗：無法連線到伺服器 (server unreachable)", timeout=60)
         self.assertLess(time.monotonic() - started, 30.0)
-        time.sleep(0.5)
         loading = probe.rect(loading.hwnd)
-        shot = screens.capture("loading_window_dead_server.png")
+        shot = self.drawn_status(loading, "loading_window_dead_server.png", box=DETAIL_BOX)
         screens.capture("loading_window_failed_reason.png",
                         box=Rect(0, 0, *SPLASH_SIZE).offset(loading.rect.left, loading.rect.top))
         self.assertTrue(screens.drawn(shot, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)), "the reason draws")
@@ -373,16 +375,21 @@ class SkinnedLauncher(unittest.TestCase):
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
 
+    def drawn_status(self, loading, name, timeout=20, box=STATUS_BOX):
+        """A screenshot once the loading window's status text (or the given box) shows."""
+        box = box.offset(loading.rect.left, loading.rect.top)
+        return until(lambda: (lambda shot: shot if screens.drawn(shot, box) else None)(screens.capture(name)),
+                     "the status text draws", timeout)
+
     def test_LookupPause(self):
         path = os.path.join(SERVED, "ClientVersionSID.txt")
         if os.path.exists(path):
             os.remove(path)
         self.launcher = launcher = Launcher("lookup_pause", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
+        # The first attempt found no version file: the pause before the next one begins.
         launcher.wait_for_line("check ClientVersionSID.txt")
-        time.sleep(1.5)  # inside the pause between two attempts
-        shot = screens.capture("loading_window_connecting.png")
-        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)))
+        self.drawn_status(loading, "loading_window_connecting.png")
         probe.key("alt+f4", window=loading.hwnd)
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)
@@ -422,11 +429,9 @@ class SkinnedLauncher(unittest.TestCase):
         self.launcher = launcher = Launcher("unverified", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("ClientVersionSID.txt verified: sealed by the pinned publisher")
-        launcher.wait_for_line("Loading failed: 無法驗證遊戲檔案，請重試", timeout=120)
-        time.sleep(0.5)
+        launcher.wait_for_line("Loading failed: 下載失敗：無法驗證遊戲檔案", timeout=120)
         loading = probe.rect(loading.hwnd)
-        shot = screens.capture("loading_window_unverified.png")
-        self.assertTrue(screens.drawn(shot, STATUS_BOX.offset(loading.rect.left, loading.rect.top)), "the text draws")
+        shot = self.drawn_status(loading, "loading_window_unverified.png", box=DETAIL_BOX)
         self.assertTrue(screens.drawn(shot, RETRY.offset(loading.rect.left, loading.rect.top)), "the offers are drawn")
         self.assertTrue(screens.drawn(shot, BACK.offset(loading.rect.left, loading.rect.top)))
         forged_name = os.path.relpath(victim, source)
@@ -453,8 +458,8 @@ class SkinnedLauncher(unittest.TestCase):
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("downloading http://127.0.0.1:")
         self.assertTrue(any(line.endswith("/ClientVersionSID.txt") for line in launcher.lines()))
-        time.sleep(2)  # the request is under way, its answer trickling
-        # The trickle takes half a minute; a window that waited on it would not ask in time.
+        # The request is under way once logged; its answer trickles for half a minute, and a
+        # window that waited on it would not ask in time.
         probe.post(loading.hwnd, "WM_CLOSE")
         box = probe.msgbox(answer="cancel", timeout=10)
         self.assertEqual(box.text, "確定退出微端嗎？")
