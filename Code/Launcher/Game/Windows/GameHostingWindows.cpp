@@ -76,7 +76,7 @@ void EndGameRun()
 
 void GameLauncherWindows::CreateMainWindows()
 {
-    SetGameHostHooks(GameHostHooks{&TickGameHost, &ToggleGameHost});
+    SetGameHostHooks(GameHostHooks{&TickGameHost, &ToggleGameHost, [] { return GGameHost != nullptr; }});
     UiLauncherWindows::CreateMainWindows();
 }
 
