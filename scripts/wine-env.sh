@@ -10,7 +10,9 @@ source "$(dirname "$0")/wine-defaults.sh"
 # One pid file per display: a stop with another display set never touches this one's record.
 pidfile="$WINEPREFIX.xvfb-$KORVANE_XVFB_DISPLAY.pid"
 lock="/tmp/.X$KORVANE_XVFB_DISPLAY-lock"
-screen_size=1920x1080
+# KORVANE_XVFB_SIZE gives a larger screen for a run that needs one (the main frame at 150 % is
+# 1920 x 1244); the tests expect the default.
+screen_size=${KORVANE_XVFB_SIZE:-1920x1080}
 
 # The font the test prefix gets: Noto Sans CJK (its "Noto Sans CJK TC" face has the Taiwanese
 # glyph forms), from Debian's fonts-noto-cjk. Wine also lists the fonts fontconfig finds under

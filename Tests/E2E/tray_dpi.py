@@ -8,8 +8,11 @@ Usage: tray_dpi.py <Korvane.exe> <korvane-publish.exe> <work folder> <served fol
              "Setting.ini" after the boss key's line and to the update engine; 結束 asks the exit
              question, whose buttons read 確定 and 取消
   Dpi144     the prefix at 144 DPI: the loading window at 150 %, the main frame at the largest
-             scale that fits the 1920 x 1080 screen (125 %), drawn and clickable at that size
+             scale that fits the screen (125 % on the tests' 1920 x 1080; 150 % on a screen of
+             at least 1920 x 1244, KORVANE_XVFB_SIZE), drawn and clickable at that size
 """
+import re
+import subprocess
 import os
 import sys
 import time
@@ -19,7 +22,7 @@ import probe
 import screens
 from probe import Rect
 from skinned_launcher import MAIN_SIZE, SPLASH_SIZE, WORK, Launcher
-from wine_prefix import wine_output
+from wine_prefix import WINE_DEFAULTS, wine_output
 
 WM_USER = 0x0400
 TRAY_MESSAGE = WM_USER + 110
@@ -32,6 +35,13 @@ VALUE_SLOT = Rect(110, 88, 250, 124)
 MENU_ITEMS = ("顯示", "限速", "結束")
 DPI_KEYS = ("HKCU\\Control Panel\\Desktop",
             "HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts")
+
+
+def screen_size():
+    info = subprocess.run(["bash", "-c", 'source "$1" && exec xdpyinfo', "_", WINE_DEFAULTS],
+                          capture_output=True, timeout=60).stdout.decode()
+    width, height = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", info).groups()
+    return int(width), int(height)
 
 
 def scaled(size, percent):
@@ -148,23 +158,26 @@ class TrayAndDpi(unittest.TestCase):
         set_dpi(144)
         try:
             self.launcher = launcher = Launcher("dpi_144")
-            main_size = scaled(MAIN_SIZE, 125)  # 150 % (1920 x 1244) is taller than the screen
+            # The largest scale not above 150 % that fits the screen (Wine's work area is all of it).
+            screen = screen_size()
+            percent = 150 if all(a <= b for a, b in zip(scaled(MAIN_SIZE, 150), screen)) else 125
+            main_size = scaled(MAIN_SIZE, percent)
             frame = launcher.wait_window(main_size, timeout=120)
-            launcher.wait_for_line("Window MainFrame: skin at 125 % (144 DPI)")
+            launcher.wait_for_line("Window MainFrame: skin at %d %% (144 DPI)" % percent)
             launcher.wait_for_line("Window SplashScreen: skin at 150 % (144 DPI)")
-            self.assertEqual((frame.rect.left, frame.rect.top), ((1920 - main_size[0]) // 2, (1080 - main_size[1]) // 2))
+            self.assertEqual((frame.rect.left, frame.rect.top),
+                             ((screen[0] - main_size[0]) // 2, (screen[1] - main_size[1]) // 2))
             loading = launcher.of_size(scaled(SPLASH_SIZE, 150))
             self.assertEqual(len(loading), 1, "the hidden loading window at 150 %")
             time.sleep(1)
             shot = wait_for(lambda: (lambda s: s if screens.drawn(s, frame.rect.inset(40)) else None)(
-                screens.capture("main_frame_125.png")), timeout=30)
-            screens.capture("main_frame_125_close.png", box=frame.rect)
+                screens.capture("main_frame_%d.png" % percent)), timeout=30)
+            screens.capture("main_frame_%d_close.png" % percent, box=frame.rect)
             # The close medallion stands at its layout place, scaled: clicking its middle asks.
             close = Rect(1161, 166, 1216, 222)
-            cx, cy = close.center
-            self.assertTrue(screens.drawn(shot, Rect(frame.rect.left + cx * 5 // 4 - 10, frame.rect.top + cy * 5 // 4 - 10,
-                                                     frame.rect.left + cx * 5 // 4 + 10, frame.rect.top + cy * 5 // 4 + 10)))
-            probe.click(frame.rect.left + cx * 5 // 4, frame.rect.top + cy * 5 // 4)
+            x, y = (frame.rect.left + close.center[0] * percent // 100, frame.rect.top + close.center[1] * percent // 100)
+            self.assertTrue(screens.drawn(shot, Rect(x - 10, y - 10, x + 10, y + 10)))
+            probe.click(x, y)
             launcher.answer_exit_question("ok")
             self.assertEqual(launcher.ended_with(), 0)
         finally:

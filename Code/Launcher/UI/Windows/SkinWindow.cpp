@@ -308,14 +308,26 @@ void SkinWindow::Show()
         Render(nullptr);
     }
     ShowWindow(handle, SW_SHOW);
+    UpdateWindow(handle);  // an opaque window paints now
     OnMove(0, 0);  // the pages over this window, wherever it went while hidden
+    // The pages appear on the next frame, once the window's own picture is on the screen: never
+    // a page's rectangle alone.
+    PagesWaiting = !WebPages.IsEmpty();
+    LayOut();
+}
+
+void SkinWindow::ShowWaitingPages()
+{
+    if (!PagesWaiting || !Shown || !HasWindow())
+        return;
+    PagesWaiting = false;
+    OnMove(0, 0);
     for (PagePlace& place : WebPages) {
         place.Page->Show();
         const xString url = Utf8ToUtf16(PageUrl) + Profile().GetUrlSuffix();
         KLOG("OpenURL %s", Utf16ToUtf8(url).CStr());
         place.Page->Navigate(url);
     }
-    LayOut();
 }
 
 void SkinWindow::Hide()
@@ -323,6 +335,7 @@ void SkinWindow::Hide()
     if (!HasWindow())
         return;
     Shown = false;
+    PagesWaiting = false;
     Platform->SetShown(false);
     ShowWindow(GetHandle(), SW_HIDE);
     for (PagePlace& place : WebPages)
@@ -381,6 +394,7 @@ void SkinWindow::TickHover(float seconds)
 {
     if (!Shown || !HasWindow())
         return;
+    ShowWaitingPages();
     HoverTimer += seconds;
     if (HoverTimer > 0.1f) {
         PollHover();

@@ -123,6 +123,8 @@ protected:
 
 private:
     bool ButtonPicturesLoaded = false;
+    bool PagesWaiting = false;  // shown, its pages not yet: they follow the first frame
+    void ShowWaitingPages();
     ButtonArt LoadButtonArt(const SkinButton& button) const;
     // The scale for the DPI, the largest that keeps the window inside the work area.
     int32_t ScaleFor(uint32_t dpi, const xRect& workArea) const;
