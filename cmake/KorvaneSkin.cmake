@@ -1,4 +1,5 @@
-# The skin packed into the launcher: pictures, game.ico and the three window layouts. The main
+# The skin packed into the launcher: pictures (each also at 1.5x and 2x), game.ico and the window
+# layouts. The main
 # frame's layout names the portal's login page, so it is configured from the deployment settings;
 # KORVANE_SKIN_DIR in the build tree then holds exactly the files of the resource pack.
 set(KORVANE_SKIN_SOURCE_DIR ${CMAKE_SOURCE_DIR}/Assets/Skin)
@@ -17,6 +18,7 @@ configure_file(${KORVANE_SKIN_SOURCE_DIR}/MainFrame.xml.in ${KORVANE_SKIN_DIR}/M
 file(GLOB _skin_pictures CONFIGURE_DEPENDS ${KORVANE_SKIN_SOURCE_DIR}/*.png)
 foreach(_file IN LISTS _skin_pictures ITEMS
         ${KORVANE_SKIN_SOURCE_DIR}/SplashScreen.xml ${KORVANE_SKIN_SOURCE_DIR}/GameWindow.xml
+        ${KORVANE_SKIN_SOURCE_DIR}/SpeedCap.xml
         ${KORVANE_SKIN_SOURCE_DIR}/game.ico)
   get_filename_component(_name ${_file} NAME)
   configure_file(${_file} ${KORVANE_SKIN_DIR}/${_name} COPYONLY)

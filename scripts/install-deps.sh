@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 googletest librapidxml-dev lzma-dev libcurl4-openssl-dev
   wine wine64 xvfb xauth x11-utils nginx-light python3 imagemagick fonts-wqy-microhei clang
-  python3-pil fonts-noto-cjk xdotool
+  python3-pil fonts-noto-cjk xdotool locales
   libbenchmark-dev xxhash libxxhash-dev curl xz-utils openssl osslsigncode procps time
   libgtest-dev libgmock-dev ccache
 )

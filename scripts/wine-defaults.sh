@@ -13,3 +13,13 @@ export DISPLAY=":$KORVANE_XVFB_DISPLAY"
 # Graphics drivers and font caches that Wine's programs load keep their caches under
 # XDG_CACHE_HOME (the home folder's .cache by default): keep them beside the prefix instead.
 export XDG_CACHE_HOME="$KORVANE_WINEPREFIX.cache"
+# A Taiwanese player's Windows: Wine takes its locale and interface language from the Unix
+# locale, compiled by wine-env.sh into the build tree.
+export KORVANE_LOCALE_DIR="$KORVANE_WINEPREFIX.locale"
+korvane_taiwan_locale() {
+  if [ -f "$KORVANE_LOCALE_DIR/zh_TW.UTF-8/LC_CTYPE" ]; then
+    # (bash itself warns that it cannot take the locale: it reads LOCPATH only at its own start)
+    { export LOCPATH="$KORVANE_LOCALE_DIR" LANG=zh_TW.UTF-8 LC_ALL=zh_TW.UTF-8; } 2>/dev/null
+  fi
+}
+korvane_taiwan_locale

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Brings up (start) or tears down (stop) what the Windows build's tests run in: an Xvfb
-# display of 1920 x 1080 x 24, a private Wine prefix booted once with a Traditional Chinese
-# font in its Fonts folder, and a persistent wineserver so that every further program start is
+# display of 1920 x 1080 x 24, a private Wine prefix booted once as a Taiwanese player's Windows
+# (a zh_TW locale, a Traditional Chinese font in its Fonts folder and the system's font links), and a persistent wineserver so that every further program start is
 # cheap. Several checkouts may run at once on different displays (KORVANE_XVFB_DISPLAY); stop
 # ends only the Xvfb that this checkout's start launched.
 # Usage: scripts/wine-env.sh start|stop
@@ -10,7 +10,9 @@ source "$(dirname "$0")/wine-defaults.sh"
 # One pid file per display: a stop with another display set never touches this one's record.
 pidfile="$WINEPREFIX.xvfb-$KORVANE_XVFB_DISPLAY.pid"
 lock="/tmp/.X$KORVANE_XVFB_DISPLAY-lock"
-screen_size=1920x1080
+# KORVANE_XVFB_SIZE gives a larger screen for a run that needs one (the main frame at 150 % is
+# 1920 x 1244); the tests expect the default.
+screen_size=${KORVANE_XVFB_SIZE:-1920x1080}
 
 # The font the test prefix gets: Noto Sans CJK (its "Noto Sans CJK TC" face has the Taiwanese
 # glyph forms), from Debian's fonts-noto-cjk. Wine also lists the fonts fontconfig finds under
@@ -19,6 +21,11 @@ screen_size=1920x1080
 font_source=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
 font_value="Noto Sans CJK Regular (TrueType)"
 fonts_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+
+# The font links a Taiwanese Windows has: the faces of system dialogs, menus and balloons fall back
+# to the Chinese font for the glyphs they lack, so 確定/取消 render instead of boxes.
+linked_faces="Tahoma|MS Shell Dlg|MS Shell Dlg 2|Microsoft Sans Serif|Segoe UI|Arial|Lucida Sans Unicode|Tahoma Bold"
+fontlink_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
 
 xvfb_running() {
   [ -f "$lock" ] && kill -0 "$(tr -d ' ' < "$lock")" 2>/dev/null
@@ -79,6 +86,33 @@ install_font() {
   fi
 }
 
+# The prefix's locale files for zh_TW.UTF-8 (wine-defaults.sh points LOCPATH at them), compiled
+# from the system's locale sources into the build tree: nothing is installed system-wide.
+make_locale() {
+  local target="$KORVANE_LOCALE_DIR/zh_TW.UTF-8"
+  [ -f "$target/LC_CTYPE" ] && return 0
+  mkdir -p "$KORVANE_LOCALE_DIR"
+  localedef -i zh_TW -f UTF-8 "$target" >/dev/null 2>&1 ||
+    echo "wine-env: zh_TW.UTF-8 could not be compiled (Debian package locales); Wine runs in English" >&2
+}
+
+# SystemLink values are REG_MULTI_SZ ("file,face" lines), written through one .reg file.
+link_fonts() {
+  grep -qF 'FontLink\\SystemLink' "$WINEPREFIX/system.reg" 2>/dev/null && return 0
+  local reg="$WINEPREFIX.fontlink.reg"
+  python3 - "$reg" "$fontlink_key" "$linked_faces" "$(basename "$font_source"),Noto Sans CJK TC" <<'PY'
+import sys
+path, key, faces, link = sys.argv[1:]
+data = (link + "\0\0").encode("utf-16-le")
+hexed = ",".join("%02x" % b for b in data)
+with open(path, "w", encoding="utf-16") as out:
+    out.write("Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n" % key)
+    for face in faces.split("|"):
+        out.write('"%s"=hex(7):%s\r\n' % (face, hexed))
+PY
+  timeout 120 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+}
+
 # Wine links the user's shell folders (Desktop, Documents, Downloads, ...) to the home folder of
 # whoever boots the prefix, so a shortcut the launcher writes on the desktop would land in $HOME.
 # Each such link becomes a real folder inside the prefix (Wine leaves real folders alone).
@@ -130,7 +164,10 @@ case "${1:-}" in
       echo "Booting Wine prefix $WINEPREFIX"
       timeout 300 wineboot -i >/dev/null 2>&1 || true
     fi
+    make_locale
+    korvane_taiwan_locale
     install_font
+    link_fonts
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
     timeout 300 wine cmd /c exit >/dev/null 2>&1 || true

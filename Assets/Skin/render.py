@@ -3,7 +3,8 @@
 
     render.py [--out DIR]
 
-Needs Debian's python3-pil and fonts-noto-cjk. The output is the same bytes on every run:
+Every picture is also written at 1.5 and 2 times its size ("bg@1.5x.png", "bg@2x.png") for
+screens above 96 DPI. Needs Debian's python3-pil and fonts-noto-cjk. The output is the same bytes on every run:
 fixed seeds, no time or text chunks in the files. Exit code 3 when a requirement is missing.
 """
 import argparse
@@ -26,7 +27,7 @@ def main():
     except ImportError:
         print("render.py: Pillow is missing (Debian package python3-pil)", file=sys.stderr)
         return MISSING
-    from skinart import fonts, gamewindow, icon, loading, mainframe
+    from skinart import fonts, gamewindow, icon, loading, mainframe, scaled, speedcap
     try:
         fonts.check_all()
     except fonts.MissingFont as error:
@@ -35,8 +36,9 @@ def main():
 
     os.makedirs(args.out, exist_ok=True)
     pictures = {}
-    for module in (mainframe, loading, gamewindow):
+    for module in (mainframe, loading, gamewindow, speedcap):
         pictures.update(module.pictures())
+    pictures.update(scaled.larger_art(pictures))
     for name in sorted(pictures):
         pictures[name].save(os.path.join(args.out, name), "PNG")
     with open(os.path.join(args.out, "game.ico"), "wb") as out:

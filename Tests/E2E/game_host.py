@@ -53,6 +53,13 @@ def drawn_screen(name, *boxes, timeout=20):
         screens.capture(name)), "drawn: %s" % name, timeout)
 
 
+def shown_balloons():
+    try:
+        return [w for w in probe.list(cls="tooltips_class32", visible=True) if w.rect.width > 60]
+    except probe.NotFound:
+        return []
+
+
 class GameHost(unittest.TestCase):
     def setUp(self):
         os.makedirs(skinned_launcher.WORK, exist_ok=True)
@@ -164,6 +171,10 @@ class GameHost(unittest.TestCase):
         probe.post(host.hwnd, WM_HOTKEY, 0, (0x45 << 16) | 1)
         until(lambda: not probe.rect(host.hwnd).visible and not probe.rect(container.hwnd).visible, "hidden")
         until(lambda: not probe.rect(game.hwnd).visible, "the game hides with its container")
+        # The balloon on the tray icon: its title is the product's name in full, its text Chinese.
+        balloons = until(shown_balloons, "the balloon shows")
+        time.sleep(0.5)
+        screens.capture("tray_balloon.png", box=balloons[0].rect)
         probe.post(host.hwnd, WM_HOTKEY, 0, (0x45 << 16) | 1)
         until(lambda: probe.rect(host.hwnd).visible and probe.rect(container.hwnd).visible, "shown")
         self.assert_container(launcher, host.hwnd, container.hwnd, True, SCREEN)

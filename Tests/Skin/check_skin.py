@@ -33,7 +33,9 @@ WINDOW_PICTURES = {
 # The loading window's offers, drawn in three states at 64 x 24.
 WINDOW_PICTURES.update({"%s%02d.png" % (name, state): (64, 24)
                         for name in ("retry", "back", "pause", "resume") for state in (1, 2, 3)})
-LAYOUTS = ("SplashScreen.xml", "MainFrame.xml", "GameWindow.xml")
+LAYOUTS = ("SplashScreen.xml", "MainFrame.xml", "GameWindow.xml", "SpeedCap.xml")
+# Every picture also comes at 1.5 and 2 times its size for screens above 96 DPI, rounded half up.
+LARGER_ART = (("@1.5x", 15), ("@2x", 20))
 
 
 def png_size(path):
@@ -55,13 +57,23 @@ def check_layouts(pack):
     faults = []
     expected = {"game.ico"} | set(LAYOUTS)
 
-    def need(name, size, where):
+    def need_one(name, size, where):
         expected.add(name)
         path = os.path.join(pack, name)
         if not os.path.exists(path):
             faults.append("%s: %s is not in the pack" % (where, name))
         elif size is not None and png_size(path) != size:
             faults.append("%s: %s is %dx%d, the window draws it at %dx%d" % ((where, name) + png_size(path) + size))
+
+    def need(name, size, where):
+        need_one(name, size, where)
+        path = os.path.join(pack, name)
+        if size is None and os.path.exists(path):
+            size = png_size(path)
+        stem, dot, ext = name.rpartition(".")
+        for suffix, tenths in LARGER_ART:
+            larger = None if size is None else tuple((side * tenths + 5) // 10 for side in size)
+            need_one(stem + suffix + dot + ext, larger, where)
 
     for layout in LAYOUTS:
         try:

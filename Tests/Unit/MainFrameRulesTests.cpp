@@ -75,3 +75,27 @@ TEST(PendingSelection, KeepsTheLastRequestUntilTaken)
     EXPECT_EQ(W(requested), u"2.0");
     EXPECT_FALSE(TakePendingSelection(requested));
 }
+
+TEST(MainFrameRules, TrayActsOnTheGameWhileOneIsHostedAndOffersTheMenuOtherwise)
+{
+    const struct
+    {
+        uint32_t message;
+        bool hosted;
+        TrayAction action;
+    } cases[] = {
+        {0x0201, true, TrayAction::ToggleGame},   {0x0203, true, TrayAction::ToggleGame},
+        {0x0205, true, TrayAction::None},         {0x0204, true, TrayAction::None},
+        {0x0200, true, TrayAction::None},         {0x0201, false, TrayAction::ShowLauncher},
+        {0x0203, false, TrayAction::ShowLauncher}, {0x0202, false, TrayAction::None},
+        {0x0204, false, TrayAction::None},        {0x0205, false, TrayAction::OpenMenu},
+        {0x0200, false, TrayAction::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseTrayAction(c.message, c.hosted), c.action) << std::hex << c.message << " " << c.hosted;
+    uint32_t count = 0;
+    const TrayMenuEntry* entries = TrayMenuEntries(count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(xString(entries[0].Text), xString(u"顯示"));
+    EXPECT_EQ(entries[2].Command, TrayMenuCommand::Quit);
+}

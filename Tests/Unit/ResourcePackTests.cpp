@@ -143,6 +143,7 @@ TEST(ResourcePack, InvalidPacksLeaveItEmpty)
 // The pack the build links into Korvane.exe (native build: the same pack, made by the same tool).
 #ifdef KORVANE_RESOURCE_PACK
 #include "Launcher/UI/Skin/SkinLayout.h"
+#include "Launcher/UI/Widgets/SkinScale.h"
 
 #include <fstream>
 #include <iterator>
@@ -156,7 +157,7 @@ TEST(ShippedResourcePack, HoldsTheLayoutsAndEveryPictureTheyName)
     const uint32_t count = PackedFileCount();
     ASSERT_GT(count, 3u);
     EXPECT_TRUE(PackedFileName(0) == xString(u"back01.png"));
-    EXPECT_TRUE(PackedFileName(count - 1) == xString(u"top.png"));
+    EXPECT_TRUE(PackedFileName(count - 1) == xString(u"top@2x.png"));
     for (uint32_t i = 1; i < count; ++i)
         EXPECT_LT(PackedFileName(i - 1).CompareNoCase(PackedFileName(i)), 0) << "sorted without regard to case";
 
@@ -166,7 +167,7 @@ TEST(ShippedResourcePack, HoldsTheLayoutsAndEveryPictureTheyName)
     for (const char* offer : {"retry", "back", "pause", "resume"})
         for (const char* state : {"01", "02", "03"})
             named.PushBack(xNarrowString(offer) + state + ".png");
-    for (const char16_t* window : {u"SplashScreen", u"MainFrame", u"GameWindow"}) {
+    for (const char16_t* window : {u"SplashScreen", u"MainFrame", u"GameWindow", u"SpeedCap"}) {
         SkinLayout layout;
         ASSERT_TRUE(LoadSkinLayout(xString(window), xString(u"Korvane"), layout)) << Utf16ToUtf8(xString(window)).CStr();
         for (const SkinImageElement& image : layout.Images)
@@ -177,9 +178,12 @@ TEST(ShippedResourcePack, HoldsTheLayoutsAndEveryPictureTheyName)
                     named.PushBack(*picture);
     }
     for (const xNarrowString& name : named) {
-        ByteVector picture;
-        EXPECT_TRUE(FindPackedFile(Utf8ToUtf16(name), picture)) << name.CStr();
-        EXPECT_GT(picture.Size(), 8u) << name.CStr();
+        for (int32_t artTenths : {10, 15, 20}) {  // with the art for screens above 96 DPI
+            const xNarrowString art = ScaledArtName(name, artTenths);
+            ByteVector picture;
+            EXPECT_TRUE(FindPackedFile(Utf8ToUtf16(art), picture)) << art.CStr();
+            EXPECT_GT(picture.Size(), 8u) << art.CStr();
+        }
     }
 }
 #endif

@@ -16,6 +16,15 @@ Function LoadedModuleProc(HMODULE module, const char* name)
 
 void SetProcessDpiAwarenessIfAvailable()
 {
+    // Per-monitor v2 (Windows 10 1703 on): the windows get WM_DPICHANGED and scale themselves,
+    // and the system scales the non-client parts and dialogs with them.
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+    {
+        using SetContextFn = BOOL(WINAPI*)(HANDLE);
+        auto setContext = LoadedModuleProc<SetContextFn>(user32, "SetProcessDpiAwarenessContext");
+        if (setContext != nullptr && setContext(reinterpret_cast<HANDLE>(intptr_t(-4))))
+            return;
+    }
     // Only modules the process has already loaded are consulted; GetModuleHandleW takes no
     // reference, so none is released.
     if (HMODULE shcore = GetModuleHandleW(L"shcore.dll"))

@@ -4,6 +4,7 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/LauncherSettings.h"
 #include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/UI/Skin/SkinFontChoice.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -18,31 +19,16 @@ BossKeySetting Choice;
 HWND Dialog = nullptr;
 HWND Field = nullptr;
 
-xString SettingPath()
-{
-    return GetFileSystem().ToSystemFilePath(LauncherFolder() + u"Setting.ini");
-}
-
-// "Setting.ini" is one short line: a few bytes are plenty.
+// The boss key is the file's first line; the lines after it (the speed cap) stay as they are.
 xNarrowString ReadSettingText()
 {
-    FILE* file = _wfopen(Wide(SettingPath()), L"rb");
-    if (file == nullptr)
-        return xNarrowString();
-    char buffer[64] = {};
-    const size_t count = fread(buffer, 1, sizeof(buffer) - 1, file);
-    fclose(file);
-    return xNarrowString(buffer, uint32_t(count));
+    return ReadSettingsFile();
 }
 
 void WriteSetting()
 {
-    FILE* file = _wfopen(Wide(SettingPath()), L"wb");
-    if (file == nullptr)
-        return;  // not saved; the choice still holds for this run
-    const xNarrowString text = FormatBossKeySetting(Choice);
-    fwrite(text.CStr(), 1, text.Length(), file);
-    fclose(file);
+    // Not saved when it fails; the choice still holds for this run.
+    WriteSettingsFile(ReplaceSettingsLine(ReadSettingsFile(), 0, FormatBossKeySetting(Choice)));
 }
 
 // The dialog's font with the skin's face: "MS Shell Dlg" has no Chinese glyphs where the system

@@ -69,14 +69,17 @@ void EndGameRun()
             GMainFrame->Tray().Remove();
         ExitLauncher();
     }
+    // The main frame is on the screen before the host leaves it: no moment without a window.
+    BackToMainFrame();
     delete GGameHost;  // stops a game still running; clears GGameHost
     KLOG("The game run ended; back to the main frame");
-    BackToMainFrame();
+    if (GMainFrame != nullptr && GMainFrame->HasWindow())
+        SetForegroundWindow(GMainFrame->GetHandle());
 }
 
 void GameLauncherWindows::CreateMainWindows()
 {
-    SetGameHostHooks(GameHostHooks{&TickGameHost, &ToggleGameHost});
+    SetGameHostHooks(GameHostHooks{&TickGameHost, &ToggleGameHost, [] { return GGameHost != nullptr; }});
     UiLauncherWindows::CreateMainWindows();
 }
 

@@ -7,6 +7,7 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Game/Windows/BossKey.h"
 #include "Launcher/Game/Windows/GameContainer.h"
+#include "Launcher/UI/Widgets/SkinScale.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 
 GameWindowHost* GGameHost = nullptr;
@@ -50,6 +51,7 @@ bool GameWindowHost::Create(const xString& name)
 {
     if (!SkinWindow::Create(name))
         return false;
+    RestoreRect = ToPixels(kInitialRestoreRect, Scale);
     for (size_t i = 0; i < Buttons.Size(); ++i) {
         if (Buttons[i].ID.CompareNoCase(xNarrowString("game.restore")) == 0) {
             RestoreButton = i;
@@ -74,6 +76,11 @@ bool GameWindowHost::Create(const xString& name)
     return true;
 }
 
+GameFrameMetrics GameWindowHost::PixelMetrics() const
+{
+    return GameFrameMetrics{ToPixels(Metrics.Top, Scale), ToPixels(Metrics.Side, Scale), ToPixels(Metrics.Bottom, Scale)};
+}
+
 xRect GameWindowHost::WindowRect() const
 {
     RECT rect = {};
@@ -87,7 +94,7 @@ bool GameWindowHost::GetContentRect(xRect& rect)
     if (!HasWindow())
         return false;
     const xRect window = WindowRect();
-    rect = GameAreaRect(window.Width(), window.Height(), Maximized, Metrics);
+    rect = GameAreaRect(window.Width(), window.Height(), Maximized, PixelMetrics());
     return true;
 }
 
@@ -97,7 +104,7 @@ void GameWindowHost::PlaceContainer()
     // no area to cover.
     if (Container == nullptr || !HasWindow() || IsIconic(GetHandle()))
         return;
-    const xRect target = ContainerScreenRect(WindowRect(), Maximized, Metrics);
+    const xRect target = ContainerScreenRect(WindowRect(), Maximized, PixelMetrics());
     RECT now = {};
     GetWindowRect(Container, &now);
     if (now.left != target.Left || now.top != target.Top || now.right != target.Right || now.bottom != target.Bottom)
@@ -106,7 +113,7 @@ void GameWindowHost::PlaceContainer()
 
 bool GameWindowHost::PointInVisibleButton(int32_t x, int32_t y) const
 {
-    return ButtonAt(Buttons, x, y) >= 0;
+    return ButtonAt(Buttons, ToLayoutUnits(x, Scale), ToLayoutUnits(y, Scale)) >= 0;
 }
 
 xWindowZone GameWindowHost::HitTest(int32_t x, int32_t y)
@@ -114,7 +121,7 @@ xWindowZone GameWindowHost::HitTest(int32_t x, int32_t y)
     if (!HasWindow())
         return xWindowZone::NotInWindow;
     const xRect window = WindowRect();
-    return GameHostHitTest(x, y, window.Width(), window.Height(), Maximized, PointInVisibleButton(x, y), Metrics);
+    return GameHostHitTest(x, y, window.Width(), window.Height(), Maximized, PointInVisibleButton(x, y), PixelMetrics());
 }
 
 bool GameWindowHost::OnMouseDoubleClick(xMouseButton, float, float)
@@ -124,7 +131,7 @@ bool GameWindowHost::OnMouseDoubleClick(xMouseButton, float, float)
         return false;
     const xRect window = WindowRect();
     const int32_t x = cursor.x - window.Left, y = cursor.y - window.Top;
-    if (!DoubleClickTogglesMaximize(y, PointInVisibleButton(x, y), Metrics))
+    if (!DoubleClickTogglesMaximize(y, PointInVisibleButton(x, y), PixelMetrics()))
         return false;
     if (!Maximized) {
         Maximize();
@@ -279,8 +286,9 @@ bool GameWindowHost::OnHotKey(int32_t, LPARAM)
 
 void GameWindowHost::DrawContent(Gdiplus::Graphics& graphics)
 {
+    // Drawn in layout units (the window paints scaled); the window's size rounded up to them.
     const xRect window = WindowRect();
-    const INT width = window.Width(), height = window.Height();
+    const INT width = -ToLayoutUnits(-window.Width(), Scale), height = -ToLayoutUnits(-window.Height(), Scale);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
     Gdiplus::ImageAttributes tiling;
     tiling.SetWrapMode(Gdiplus::WrapModeTile, Gdiplus::Color(0xFF000000), FALSE);

@@ -69,7 +69,9 @@ private:
     bool EndAnnounced = false;  // the game sent its end message: it gets its grace period
     bool StartAttempted = false;
     xRect RestoreRect = kInitialRestoreRect;
-    GameFrameMetrics Metrics;
+    GameFrameMetrics Metrics;  // in layout units, from the pictures
+    // The metrics in the window's pixels at its scale (placement, zones).
+    GameFrameMetrics PixelMetrics() const;
     SkinPicture Logo, TopPicture, BottomPicture, LeftPicture;
     HWND Container = nullptr;
     HWND GameWindow = nullptr;

@@ -83,6 +83,9 @@ bool LauncherMessageHandler::OnWindowAction(xAppWindow* window, xWindowAction ac
 bool LauncherMessageHandler::OnRawMessage(xAppWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     SkinWindow* skin = FindSkinWindow(window);
+    constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED: the new DPI and the suggested rectangle
+    if (skin != nullptr && message == kDpiChanged)
+        skin->OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
     return skin == nullptr || skin->OnRawMessage(message, wParam, lParam);
 }
 

@@ -1,6 +1,7 @@
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 
 #include "Engine/Common/Windows/xApplication.h"
+#include "Launcher/Core/DownloadSpeedCap.h"
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Core/PendingSelection.h"
@@ -28,6 +29,7 @@ bool MainFrameWindow::Create(const xString& name)
     if (!SkinWindow::Create(name))
         return false;  // no window to tie the tray icon to
     Tray_.Add(GetHandle(), GApplication->Instance, Profile().GetProductTitle());
+    ApplySavedDownloadSpeedCap();
     return true;
 }
 
@@ -78,11 +80,86 @@ void MainFrameWindow::OnWebInvoke(const xStringList& list)
 
 bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM lParam)
 {
-    // The tray icon has no menu; a left click hides or shows the game window while one is hosted.
-    if (message == kTrayCallbackMessage && TrayClickTogglesGame(uint32_t(lParam)))
-        if (const auto toggle = GetGameHostHooks().ToggleGameWindow)
-            toggle();
+    if (message != kTrayCallbackMessage)
+        return false;
+    const GameHostHooks& hooks = GetGameHostHooks();
+    const bool hosting = hooks.IsHosting != nullptr && hooks.IsHosting();
+    switch (ChooseTrayAction(uint32_t(lParam), hosting)) {
+    case TrayAction::ToggleGame:
+        if (hooks.ToggleGameWindow != nullptr)
+            hooks.ToggleGameWindow();
+        break;
+    case TrayAction::ShowLauncher:
+        BringLauncherBack();
+        break;
+    case TrayAction::OpenMenu:
+        OpenTrayMenu();
+        break;
+    case TrayAction::None:
+        break;
+    }
     return false;
+}
+
+void MainFrameWindow::OpenTrayMenu()
+{
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return;
+    uint32_t count = 0;
+    const TrayMenuEntry* entries = TrayMenuEntries(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (entries[i].Command == TrayMenuCommand::Quit)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, UINT_PTR(entries[i].Command), Wide(xString(entries[i].Text)));
+    }
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    // The menu closes on a click elsewhere only while its owner is the foreground window.
+    SetForegroundWindow(GetHandle());
+    KLOG("Tray menu opened");
+    const auto chosen = TrayMenuCommand(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0,
+                       GetHandle(), nullptr));
+    PostMessageW(GetHandle(), WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    switch (chosen) {
+    case TrayMenuCommand::Show:
+        BringLauncherBack();
+        break;
+    case TrayMenuCommand::SpeedCap:
+        OpenSpeedCapDialog();
+        break;
+    case TrayMenuCommand::Quit:
+        AskToExit();
+        break;
+    case TrayMenuCommand::None:
+        break;
+    }
+}
+
+void MainFrameWindow::BringLauncherBack()
+{
+    SkinWindow* window = this;
+    if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
+        window = GLoadingWindow;
+    else if (!IsShown())
+        Show();  // hidden frames come back as they are shown at start-up, with the login page
+    if (!window->HasWindow())
+        return;
+    HWND handle = window->GetHandle();
+    if (IsIconic(handle))
+        window->Restore();
+    window->GetPlatformWindow()->BringToFront(false);
+    SetForegroundWindow(handle);
+    KLOG("Tray: launcher window brought back");
+}
+
+void MainFrameWindow::OpenSpeedCapDialog()
+{
+    if (SpeedCap == nullptr)
+        SpeedCap = std::make_unique<SpeedCapWindow>();
+    SpeedCap->Open();
 }
 
 void MainFrameWindow::OnClose()

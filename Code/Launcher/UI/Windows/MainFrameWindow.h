@@ -4,7 +4,10 @@
 // loading window and, on its first pass, the login arguments of the command line.
 #include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/SpeedCapWindow.h"
 #include "Launcher/UI/Windows/TrayIcon.h"
+
+#include <memory>
 
 class MainFrameWindow : public SkinWindow
 {
@@ -26,13 +29,20 @@ public:
     // Asks whether to end the launcher; OK removes the tray icon and ends it with exit code 0.
     void AskToExit();
     TrayIcon& Tray() { return Tray_; }
+    // The tray's "show": the launcher's window of the moment (the loading window while it is up,
+    // otherwise this one) restored and in front.
+    void BringLauncherBack();
+    // The speed cap dialog (built on first use).
+    void OpenSpeedCapDialog();
 
 protected:
     // The frame draws only its pictures and buttons.
     xRect RedrawnContentArea(int32_t width, int32_t height) const override;
 
 private:
+    void OpenTrayMenu();
     TrayIcon Tray_;
+    std::unique_ptr<SpeedCapWindow> SpeedCap;
     bool FirstTick = true;
     BackgroundTask Cleaning;
 };

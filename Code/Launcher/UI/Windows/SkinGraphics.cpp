@@ -4,6 +4,7 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/UI/Skin/SkinFontChoice.h"
+#include "Launcher/UI/Widgets/SkinScale.h"
 
 #include <cstring>
 
@@ -107,6 +108,37 @@ SkinPicture LoadSkinPicture(const xNarrowString& name)
     if (picture == nullptr || picture->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     return picture;
+}
+
+SkinPicture LoadSkinPicture(const xNarrowString& name, int32_t artTenths)
+{
+    if (artTenths != 10) {
+        if (SkinPicture larger = LoadSkinPicture(ScaledArtName(name, artTenths))) {
+            const float dpi = 96.0f * float(artTenths) / 10.0f;
+            larger->SetResolution(dpi, dpi);
+            return larger;
+        }
+    }
+    SkinPicture picture = LoadSkinPicture(name);
+    if (picture != nullptr)
+        picture->SetResolution(96.0f, 96.0f);
+    return picture;
+}
+
+float SkinPictureWidth(const Gdiplus::Bitmap* picture)
+{
+    if (picture == nullptr)
+        return 0.0f;
+    const float dpi = const_cast<Gdiplus::Bitmap*>(picture)->GetHorizontalResolution();
+    return float(const_cast<Gdiplus::Bitmap*>(picture)->GetWidth()) * 96.0f / (dpi > 0.0f ? dpi : 96.0f);
+}
+
+float SkinPictureHeight(const Gdiplus::Bitmap* picture)
+{
+    if (picture == nullptr)
+        return 0.0f;
+    const float dpi = const_cast<Gdiplus::Bitmap*>(picture)->GetVerticalResolution();
+    return float(const_cast<Gdiplus::Bitmap*>(picture)->GetHeight()) * 96.0f / (dpi > 0.0f ? dpi : 96.0f);
 }
 
 void DrawSkinText(Gdiplus::Graphics& graphics, const xString& text, uint32_t colour, const Gdiplus::RectF& box,

@@ -19,6 +19,12 @@ bool StartSkinGraphics();
 // A picture of the resource pack, decoded once into premultiplied 32-bit pixels; null for an empty
 // name, a name not in the pack or bytes that do not decode.
 SkinPicture LoadSkinPicture(const xNarrowString& name);
+// The picture's art drawn for a scale (artTenths 15 or 20: "name@1.5x.png", "name@2x.png"), or the
+// 1x art where the pack has no such picture. The picture's resolution says which it is (96 DPI
+// times the art's scale), so SkinPictureWidth/Height give its size in layout units.
+SkinPicture LoadSkinPicture(const xNarrowString& name, int32_t artTenths);
+float SkinPictureWidth(const Gdiplus::Bitmap* picture);
+float SkinPictureHeight(const Gdiplus::Bitmap* picture);
 
 // Draws one line of text, vertically centred, cut with an ellipsis where it does not fit. No-op
 // when no font could be made. `colour` is a COLORREF (red in the low byte).

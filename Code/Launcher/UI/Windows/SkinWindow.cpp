@@ -3,8 +3,11 @@
 #include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/GameProfile.h"
+#include "Launcher/UI/Widgets/SkinScale.h"
 #include "Launcher/UI/Widgets/WindowPlacement.h"
+#include "Launcher/UI/Windows/SkinDpi.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -79,12 +82,16 @@ bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
     if (GApplication == nullptr || Platform != nullptr)
         return false;
     Definition = layout.Window;
+    // A window appears on the primary monitor before it is placed.
+    const uint32_t dpi = SystemDpi();
+    Scale = ScaleFor(dpi, WorkAreaNearRect(RECT{0, 0, 1, 1}));
     auto platform = std::make_unique<xAppWindow>();
-    if (!platform->Create(*GApplication, Definition, GApplication->Instance)) {
+    if (!platform->Create(*GApplication, ScaledDefinition(Definition, Scale), GApplication->Instance)) {
         KLOG_ERROR("Window %s could not be created (error %u)", Utf16ToUtf8(name).CStr(), unsigned(GetLastError()));
         return false;
     }
     Platform = std::move(platform);
+    KLOG("Window %s: skin at %d %% (%u DPI)", Utf16ToUtf8(name).CStr(), int(Scale), unsigned(dpi));
     for (const SkinImageElement& element : layout.Images) {
         ImageEntry image;
         image.Path = element.Path;
@@ -107,13 +114,72 @@ bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
     return true;
 }
 
-SkinWindow::ButtonArt SkinWindow::LoadButtonArt(const SkinButton& button)
+SkinWindow::ButtonArt SkinWindow::LoadButtonArt(const SkinButton& button) const
 {
     ButtonArt art;
-    art.Normal = LoadSkinPicture(button.NormalName);
-    art.Hover = LoadSkinPicture(button.HoverName);
-    art.Click = LoadSkinPicture(button.ClickName);
+    art.Normal = LoadScaledPicture(button.NormalName);
+    art.Hover = LoadScaledPicture(button.HoverName);
+    art.Click = LoadScaledPicture(button.ClickName);
     return art;
+}
+
+SkinPicture SkinWindow::LoadScaledPicture(const xNarrowString& name) const
+{
+    return LoadSkinPicture(name, ArtTenthsForScale(Scale));
+}
+
+int32_t SkinWindow::ScaleFor(uint32_t dpi, const xRect& workArea) const
+{
+    return FittingSkinScale(SkinScaleForDpi(dpi), Definition.WidthDesiredOnScreen, Definition.HeightDesiredOnScreen,
+                            workArea);
+}
+
+void SkinWindow::CursorInLayoutUnits(int32_t& x, int32_t& y) const
+{
+    POINT cursor = {};
+    RECT rect = {};
+    x = y = -1;
+    if (!HasWindow() || !GetCursorPos(&cursor) || !GetWindowRect(GetHandle(), &rect))
+        return;
+    x = ToLayoutUnits(cursor.x - rect.left, Scale);
+    y = ToLayoutUnits(cursor.y - rect.top, Scale);
+}
+
+void SkinWindow::OnDpiChanged(uint32_t dpi, const RECT* suggested)
+{
+    if (!HasWindow())
+        return;
+    HWND handle = GetHandle();
+    RECT at = {};
+    GetWindowRect(handle, &at);
+    if (suggested != nullptr)
+        at = *suggested;
+    const int32_t scale = ScaleFor(dpi, WorkAreaNearRect(at));
+    if (scale == Scale)
+        return;
+    const int32_t before = Scale;
+    Scale = scale;
+    KLOG("Skin scale %d %% (%u DPI)", int(Scale), unsigned(dpi));
+    // The pictures come again at the art for the new scale, the window's picture is drawn anew.
+    ButtonPicturesLoaded = false;
+    for (ButtonArt& art : ButtonPictures)
+        art = ButtonArt();
+    Frame.reset();
+    Backdrop.Clear();
+    RECT now = {};
+    GetWindowRect(handle, &now);
+    int32_t width = ToPixels(Definition.WidthDesiredOnScreen, Scale);
+    int32_t height = ToPixels(Definition.HeightDesiredOnScreen, Scale);
+    if (Definition.HasSizingFrame) {  // a resizable window keeps its size in layout units
+        width = int32_t(int64_t(now.right - now.left) * Scale / before);
+        height = int32_t(int64_t(now.bottom - now.top) * Scale / before);
+    }
+    SetWindowPos(handle, nullptr, at.left, at.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    OnMove(0, 0);
+    if (Shown && Definition.Transparency != 0)
+        Render(nullptr);
+    Invalidate(true);
 }
 
 void SkinWindow::LoadButtonPictures()
@@ -168,11 +234,8 @@ bool SkinWindow::OnMouseUp(xMouseButton button, float, float)
     ReleaseCapture();
     PollHover();
     // The release point is where the cursor is now, so a press dragged off a button clicks nothing.
-    POINT cursor = {};
-    RECT rect = {};
-    GetCursorPos(&cursor);
-    GetWindowRect(GetHandle(), &rect);
-    const int32_t x = cursor.x - rect.left, y = cursor.y - rect.top;
+    int32_t x = 0, y = 0;
+    CursorInLayoutUnits(x, y);
     for (size_t i = 0; i < Buttons.Size(); ++i) {
         SkinButton& candidate = Buttons[i];
         if (candidate.Visible && candidate.Rect.Contains(x, y) && OnButtonClick(candidate))
@@ -196,7 +259,13 @@ bool SkinWindow::OnSize(int32_t, int32_t, bool)
 
 void SkinWindow::OnGetMinMaxInfo(xSizeLimits& limits)
 {
-    limits = SkinSizeLimits(HasWindow(), HasWindow() ? WorkAreaNear(GetHandle()) : xRect());
+    const xRect workArea = HasWindow() ? WorkAreaNear(GetHandle()) : xRect();
+    limits = SkinSizeLimits(HasWindow(), workArea);
+    // The least size in layout units, as far as the work area allows.
+    if (limits.MinWidth > 0)
+        limits.MinWidth = std::min(ToPixels(limits.MinWidth, Scale), std::max(limits.MinWidth, workArea.Width()));
+    if (limits.MinHeight > 0)
+        limits.MinHeight = std::min(ToPixels(limits.MinHeight, Scale), std::max(limits.MinHeight, workArea.Height()));
 }
 
 void SkinWindow::OnMove(int32_t, int32_t)
@@ -207,13 +276,14 @@ void SkinWindow::OnMove(int32_t, int32_t)
     GetWindowRect(GetHandle(), &rect);
     for (PagePlace& place : WebPages) {
         const SkinWebPageElement& page = place.Element;
-        place.Page->MoveTo(rect.left + page.PosX, rect.top + page.PosY, page.Width, page.Height);
+        place.Page->MoveTo(rect.left + ToPixels(page.PosX, Scale), rect.top + ToPixels(page.PosY, Scale),
+                           ToPixels(page.Width, Scale), ToPixels(page.Height, Scale));
     }
 }
 
 xWindowZone SkinWindow::HitTest(int32_t x, int32_t y)
 {
-    return SkinHitTest(HasWindow(), Buttons, x, y);
+    return SkinHitTest(HasWindow(), Buttons, ToLayoutUnits(x, Scale), ToLayoutUnits(y, Scale));
 }
 
 bool SkinWindow::OnSystemCommand(xWindowAction action)
@@ -238,14 +308,26 @@ void SkinWindow::Show()
         Render(nullptr);
     }
     ShowWindow(handle, SW_SHOW);
+    UpdateWindow(handle);  // an opaque window paints now
     OnMove(0, 0);  // the pages over this window, wherever it went while hidden
+    // The pages appear on the next frame, once the window's own picture is on the screen: never
+    // a page's rectangle alone.
+    PagesWaiting = !WebPages.IsEmpty();
+    LayOut();
+}
+
+void SkinWindow::ShowWaitingPages()
+{
+    if (!PagesWaiting || !Shown || !HasWindow())
+        return;
+    PagesWaiting = false;
+    OnMove(0, 0);
     for (PagePlace& place : WebPages) {
         place.Page->Show();
         const xString url = Utf8ToUtf16(PageUrl) + Profile().GetUrlSuffix();
         KLOG("OpenURL %s", Utf16ToUtf8(url).CStr());
         place.Page->Navigate(url);
     }
-    LayOut();
 }
 
 void SkinWindow::Hide()
@@ -253,6 +335,7 @@ void SkinWindow::Hide()
     if (!HasWindow())
         return;
     Shown = false;
+    PagesWaiting = false;
     Platform->SetShown(false);
     ShowWindow(GetHandle(), SW_HIDE);
     for (PagePlace& place : WebPages)
@@ -264,7 +347,8 @@ void SkinWindow::CenterOnMonitor()
     if (!HasWindow())
         return;
     HWND handle = GetHandle();
-    const xPoint at = CenterInWorkArea(Definition.WidthDesiredOnScreen, Definition.HeightDesiredOnScreen, WorkAreaNear(handle));
+    const xPoint at = CenterInWorkArea(ToPixels(Definition.WidthDesiredOnScreen, Scale),
+                                       ToPixels(Definition.HeightDesiredOnScreen, Scale), WorkAreaNear(handle));
     RECT rect = {};
     GetWindowRect(handle, &rect);
     POINT origin = {0, 0};
@@ -310,6 +394,7 @@ void SkinWindow::TickHover(float seconds)
 {
     if (!Shown || !HasWindow())
         return;
+    ShowWaitingPages();
     HoverTimer += seconds;
     if (HoverTimer > 0.1f) {
         PollHover();
@@ -319,11 +404,11 @@ void SkinWindow::TickHover(float seconds)
 
 void SkinWindow::PollHover()
 {
-    POINT cursor = {};
-    RECT rect = {};
-    if (!HasWindow() || !GetCursorPos(&cursor) || !GetWindowRect(GetHandle(), &rect))
+    if (!HasWindow())
         return;
-    if (PollButtonStates(Buttons, cursor.x - rect.left, cursor.y - rect.top, LeftButtonDown))
+    int32_t x = 0, y = 0;
+    CursorInLayoutUnits(x, y);
+    if (PollButtonStates(Buttons, x, y, LeftButtonDown))
         Invalidate(false);
 }
 
@@ -331,7 +416,7 @@ void SkinWindow::LayOut()
 {
     RECT rect = {};
     if (HasWindow() && GetWindowRect(GetHandle(), &rect))
-        LayOutButtons(Buttons, rect.right - rect.left);
+        LayOutButtons(Buttons, ToLayoutUnits(rect.right - rect.left, Scale));
 }
 
 void SkinWindow::Invalidate(bool erase)

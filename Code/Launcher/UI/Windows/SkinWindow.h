@@ -61,6 +61,12 @@ public:
     xAppWindow* GetPlatformWindow() const { return Platform.get(); }
     bool IsShown() const { return Shown; }
     const xWindowDefinition& GetDefinition() const { return Definition; }
+    // The skin's scale on the window's monitor, in percent (100, 125, 150 or 200): the window is
+    // that much larger than its layout, and paints scaled.
+    int32_t ScalePercent() const { return Scale; }
+    // The monitor's DPI changed (WM_DPICHANGED, or the window moved to another monitor): the
+    // scale is chosen again, the window resized at its suggested place and drawn again.
+    void OnDpiChanged(uint32_t dpi, const RECT* suggested);
     // Redraws the whole window soon (on its next paint).
     void Invalidate(bool erase = false);
     // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
@@ -92,8 +98,13 @@ protected:
     // window says it draws nothing there).
     virtual xRect RedrawnContentArea(int32_t width, int32_t height) const;
 
+    // A pointer position relative to the window's top-left corner, in layout units.
+    void CursorInLayoutUnits(int32_t& x, int32_t& y) const;
+    SkinPicture LoadScaledPicture(const xNarrowString& name) const;
+
     std::unique_ptr<xAppWindow> Platform;
-    xWindowDefinition Definition;
+    xWindowDefinition Definition;  // in layout units
+    int32_t Scale = 100;
     bool Shown = false;
     AlignedVector<ImageEntry> Images;
     AlignedVector<SkinButton> Buttons;  // in layout order; ButtonPictures[i] belongs to Buttons[i]
@@ -112,7 +123,11 @@ protected:
 
 private:
     bool ButtonPicturesLoaded = false;
-    static ButtonArt LoadButtonArt(const SkinButton& button);
+    bool PagesWaiting = false;  // shown, its pages not yet: they follow the first frame
+    void ShowWaitingPages();
+    ButtonArt LoadButtonArt(const SkinButton& button) const;
+    // The scale for the DPI, the largest that keeps the window inside the work area.
+    int32_t ScaleFor(uint32_t dpi, const xRect& workArea) const;
     void LoadButtonPictures();
     // Leaves this paint's pixels in Frame: the layout's pictures, then content and buttons.
     bool Compose(int32_t width, int32_t height);

@@ -5,6 +5,9 @@
 // those again.
 #include "Launcher/UI/Windows/SkinWindow.h"
 
+#include "Launcher/UI/Widgets/SkinScale.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,10 +22,22 @@ Gdiplus::Bitmap* Chosen(const SkinPicture& normal, const SkinPicture& hover, con
     }
 }
 
+// At its size in layout units: the graphics' scale turns that into the art's own pixels.
 void DrawPicture(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* picture, int32_t left, int32_t top)
 {
     if (picture != nullptr)
-        graphics.DrawImage(picture, INT(left), INT(top), INT(picture->GetWidth()), INT(picture->GetHeight()));
+        graphics.DrawImage(picture, Gdiplus::RectF(float(left), float(top), SkinPictureWidth(picture),
+                                                   SkinPictureHeight(picture)));
+}
+
+// Drawing in layout units on a window `percent` as large as its layout.
+void UseLayoutUnits(Gdiplus::Graphics& graphics, int32_t percent)
+{
+    if (percent == 100)
+        return;
+    graphics.ScaleTransform(float(percent) / 100.0f, float(percent) / 100.0f);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
 }
 
 // The width and height of the largest of the pictures (each measured on its own); 0 x 0 for none.
@@ -32,8 +47,8 @@ void LargestExtent(std::initializer_list<const SkinPicture*> pictures, int32_t& 
     for (const SkinPicture* picture : pictures) {
         if (*picture == nullptr)
             continue;
-        width = std::max(width, int32_t((*picture)->GetWidth()));
-        height = std::max(height, int32_t((*picture)->GetHeight()));
+        width = std::max(width, int32_t(std::ceil(SkinPictureWidth(picture->get()))));
+        height = std::max(height, int32_t(std::ceil(SkinPictureHeight(picture->get()))));
     }
 }
 
@@ -67,12 +82,16 @@ xRect SkinWindow::RedrawnContentArea(int32_t width, int32_t height) const
 AlignedVector<xRect> SkinWindow::RedrawnAreas(int32_t width, int32_t height)
 {
     AlignedVector<xRect> areas;
-    const auto add = [&](const xRect& box) {
+    // Content and buttons are asked for in layout units; the areas are kept in the window's pixels.
+    const int32_t layoutWidth = -ToLayoutUnits(-width, Scale);  // rounded up: the whole window
+    const int32_t layoutHeight = -ToLayoutUnits(-height, Scale);
+    const auto addPixels = [&](const xRect& box) {
         const xRect cut{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, width), std::min(box.Bottom, height)};
         if (cut.Width() > 0 && cut.Height() > 0)
             areas.PushBack(cut);
     };
-    add(RedrawnContentArea(width, height));
+    const auto add = [&](const xRect& layoutBox) { addPixels(ToPixels(layoutBox, Scale)); };
+    add(RedrawnContentArea(layoutWidth, layoutHeight));
     for (size_t i = 0; i < Buttons.Size() && i < ButtonPictures.Size(); ++i) {
         const ButtonArt& art = ButtonPictures[i];
         int32_t pictureWidth = 0, pictureHeight = 0;
@@ -80,12 +99,12 @@ AlignedVector<xRect> SkinWindow::RedrawnAreas(int32_t width, int32_t height)
         add(ButtonPaintBox(Buttons[i], pictureWidth, pictureHeight));
     }
     // Rounding darkens the corners in place; they are put back before it runs again.
-    const int32_t radius = Definition.Transparency != 0 ? Definition.CornerRadius : 0;
+    const int32_t radius = Definition.Transparency != 0 ? ToPixels(Definition.CornerRadius, Scale) : 0;
     if (radius > 0) {
-        add(xRect{0, 0, radius, radius});
-        add(xRect{width - radius, 0, width, radius});
-        add(xRect{0, height - radius, radius, height});
-        add(xRect{width - radius, height - radius, width, height});
+        addPixels(xRect{0, 0, radius, radius});
+        addPixels(xRect{width - radius, 0, width, radius});
+        addPixels(xRect{0, height - radius, radius, height});
+        addPixels(xRect{width - radius, height - radius, width, height});
     }
     return areas;
 }
@@ -108,11 +127,12 @@ void SkinWindow::DrawLayoutPictures()
 {
     // One picture decoded at a time, drawn and released: only the frame keeps their pixels.
     for (const ImageEntry& image : Images) {
-        SkinPicture picture = LoadSkinPicture(image.Path);
+        SkinPicture picture = LoadScaledPicture(image.Path);
         if (picture == nullptr)
             continue;
         Gdiplus::Bitmap canvas(Frame->Width, Frame->Height, Frame->Width * 4, PixelFormat32bppPARGB, Frame->Pixels);
         Gdiplus::Graphics graphics(&canvas);
+        UseLayoutUnits(graphics, Scale);
         DrawPicture(graphics, picture.get(), image.Left, image.Top);
     }
 }
@@ -139,6 +159,7 @@ bool SkinWindow::Compose(int32_t width, int32_t height)
     Gdiplus::Graphics graphics(&canvas);
     // Grey-scale smoothing: sub-pixel (ClearType) text has no meaningful alpha.
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    UseLayoutUnits(graphics, Scale);
     DrawContent(graphics);
     DrawButtons(graphics);
     return true;
@@ -164,7 +185,7 @@ bool SkinWindow::Snapshot(ByteVector& pixels, int32_t& width, int32_t& height)
     if (width <= 0 || height <= 0 || !Compose(width, height))
         return false;
     if (Definition.Transparency != 0)
-        Frame->RoundCorners(Definition.CornerRadius);
+        Frame->RoundCorners(ToPixels(Definition.CornerRadius, Scale));
     pixels.Resize(size_t(width) * size_t(height) * 4);
     std::memcpy(pixels.Data(), Frame->Pixels, pixels.Size());
     ReleaseFrameWithoutPictures();
@@ -189,7 +210,7 @@ void SkinWindow::Render(HDC target)
             BitBlt(windowDc.Get(), 0, 0, width, height, Frame->Dc.Get(), 0, 0, SRCCOPY);
         }
     } else {
-        Frame->RoundCorners(Definition.CornerRadius);
+        Frame->RoundCorners(ToPixels(Definition.CornerRadius, Scale));
         POINT position = {rect.left, rect.top};
         SIZE size = {width, height};
         POINT source = {0, 0};
