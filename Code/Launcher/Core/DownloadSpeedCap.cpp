@@ -2,25 +2,18 @@
 
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherSettings.h"
-
-#include <atomic>
-
-namespace {
-
-// Read by the download threads, written by the user-interface thread.
-std::atomic<uint64_t> AppliedCap{0};
-
-}  // namespace
+#include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 
 void ApplyDownloadSpeedCap(uint64_t bytesPerSecond)
 {
-    AppliedCap.store(bytesPerSecond);
+    // One token bucket for every download connection; running transfers take the new rate at once.
+    SetDownloadSpeedLimit(bytesPerSecond);
     KLOG("Download speed cap: %llu bytes/s", (unsigned long long)bytesPerSecond);
 }
 
 uint64_t AppliedDownloadSpeedCap()
 {
-    return AppliedCap.load();
+    return GetDownloadSpeedLimit();
 }
 
 void ApplySavedDownloadSpeedCap()

@@ -3,7 +3,7 @@
 // transfer together, in bytes a second (0: none).
 #include <cstdint>
 
-// Records the cap for the transfers to come and logs it.
+// Sets the engine's cap for every transfer, running ones included, and logs it.
 void ApplyDownloadSpeedCap(uint64_t bytesPerSecond);
 // The cap last applied (0 until one is).
 uint64_t AppliedDownloadSpeedCap();
