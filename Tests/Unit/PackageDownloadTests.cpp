@@ -906,7 +906,7 @@ protected:
             return c.Manifest == FetchResult::Complete ? bad.FetchManifest(url, folder, limit, accept) : c.Manifest;
         };
         io.FetchPackage = [this, c, good, bad](const xNarrowString& url, const xString& destination, const FileDigest& digest,
-                                               std::atomic<uint64_t>* progress, const std::atomic<bool>& stop,
+                                               const PackageFetchProgress& progress, const std::atomic<bool>& stop,
                                                const char*& problem) {
             if (!IsBad(url))
                 return good.FetchPackage(url, destination, digest, progress, stop, problem);
@@ -1045,7 +1045,7 @@ TEST_F(PinnedDownloadTest, AMirrorWithForgedOrUnsignedFilesIsLeftForTheNext)
             return (pick(url) ? spoiled : good).FetchManifest(url, folder, limit, accept);
         };
         io.FetchPackage = [=](const xNarrowString& url, const xString& destination, const FileDigest& digest,
-                              std::atomic<uint64_t>* progress, const std::atomic<bool>& stop, const char*& problem) {
+                              const PackageFetchProgress& progress, const std::atomic<bool>& stop, const char*& problem) {
             return (pick(url) ? spoiled : good).FetchPackage(url, destination, digest, progress, stop, problem);
         };
         io.FetchRange = [=](const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
