@@ -18,6 +18,60 @@ void AppendBytes(xNarrowString& text, const char* kind, const IndexedBytes& byte
     text.AppendFormat("%s %llu %s", kind, static_cast<unsigned long long>(bytes.Size), FormatSha256(bytes.Sha256).CStr());
 }
 
+bool ReadBytes(std::string& rest, IndexedBytes& out, bool nameFollows);
+
+bool ReadNumber(std::string& rest, uint64_t& out)
+{
+    size_t blank = rest.find(' ');
+    if (blank == 0 || blank == std::string::npos || blank > 20)
+        return false;
+    uint64_t value = 0;
+    for (size_t i = 0; i < blank; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || value > (UINT64_MAX - 9) / 10)
+            return false;
+        value = value * 10 + uint64_t(rest[i] - '0');
+    }
+    out = value;
+    rest = rest.substr(blank + 1);
+    return true;
+}
+
+// "<offset> <packed> <size> <sha256>"
+bool ReadChunk(std::string rest, IndexedChunk& out)
+{
+    uint64_t offset = 0, packed = 0;
+    IndexedBytes bytes;
+    if (!ReadNumber(rest, offset) || !ReadNumber(rest, packed) || !ReadBytes(rest, bytes, false))
+        return false;
+    if (bytes.Size == 0 || bytes.Size > kMaxIndexedChunk || packed == 0 || packed > bytes.Size)
+        return false;
+    out.Offset = offset;
+    out.Packed = uint32_t(packed);
+    out.Size = uint32_t(bytes.Size);
+    out.Sha256 = bytes.Sha256;
+    return true;
+}
+
+// Every non-empty entry's chunks add up to it and lie inside the chunk file; none without one.
+bool ChunksHold(const VersionIndex& index, xNarrowString& error)
+{
+    for (const VersionIndexEntry& entry : index.Entries) {
+        if (!index.HasChunkFile && !entry.Chunks.empty())
+            return error = "the index lists chunks but no chunk file", false;
+        if (!index.HasChunkFile)
+            continue;
+        uint64_t total = 0;
+        for (const IndexedChunk& chunk : entry.Chunks) {
+            total += chunk.Size;
+            if (chunk.Offset > index.ChunkFile.Size || chunk.Packed > index.ChunkFile.Size - chunk.Offset)
+                return error = "a chunk of " + entry.Name + " lies outside the chunk file", false;
+        }
+        if (total != entry.Bytes.Size)
+            return error = "the chunks of " + entry.Name + " do not add up to its size", false;
+    }
+    return true;
+}
+
 // Reads "<size> <sha256>" from the front of `rest`, leaving what follows (after one blank).
 bool ReadBytes(std::string& rest, IndexedBytes& out, bool nameFollows)
 {
@@ -73,9 +127,16 @@ xNarrowString FormatVersionIndex(const VersionIndex& index)
     text += "\n";
     AppendBytes(text, "package", index.Package);
     text += "\n";
+    if (index.HasChunkFile) {
+        AppendBytes(text, "chunkfile", index.ChunkFile);
+        text += "\n";
+    }
     for (const VersionIndexEntry& entry : index.Entries) {
         AppendBytes(text, "file", entry.Bytes);
         text += " " + entry.Name + "\n";
+        for (const IndexedChunk& chunk : entry.Chunks)
+            text.AppendFormat("chunk %llu %u %u %s\n", static_cast<unsigned long long>(chunk.Offset), chunk.Packed,
+                              chunk.Size, FormatSha256(chunk.Sha256).CStr());
     }
     return text;
 }
@@ -87,6 +148,7 @@ bool ParseVersionIndex(const uint8_t* text, size_t size, VersionIndex& out, xNar
     if (all.find('\0') != std::string::npos)
         return error = "the index holds a zero byte", false;
     bool version = false, manifest = false, package = false;
+    bool afterFile = false;  // a chunk line belongs to the file line before it
     size_t lineNumber = 0;
     for (size_t start = 0; start < all.size();) {
         size_t end = all.find('\n', start);
@@ -119,7 +181,19 @@ bool ParseVersionIndex(const uint8_t* text, size_t size, VersionIndex& out, xNar
             good = ReadBytes(rest, entry.Bytes, true) && !rest.empty() && !HasControlCharacters(rest);
             entry.Name = xNarrowString(rest.c_str());
             out.Entries.PushBack(std::move(entry));
+        } else if (kind == "chunkfile") {
+            good = !out.HasChunkFile && ReadBytes(rest, out.ChunkFile, false);
+            out.HasChunkFile = true;
+        } else if (kind == "chunk") {
+            IndexedChunk chunk;
+            good = afterFile && ReadChunk(rest, chunk);
+            if (good)
+                out.Entries[out.Entries.Size() - 1].Chunks.push_back(chunk);
         }
+        if (kind == "file")
+            afterFile = true;
+        else if (kind != "chunk")
+            afterFile = false;
         if (!good)
             return error = xNarrowString::Printf("line %u of the index is malformed or repeated", unsigned(lineNumber)),
                    false;
@@ -133,5 +207,5 @@ bool ParseVersionIndex(const uint8_t* text, size_t size, VersionIndex& out, xNar
     for (size_t i = 1; i < out.Entries.Size(); ++i)
         if (std::strcmp(out.Entries[i - 1].Name.CStr(), out.Entries[i].Name.CStr()) == 0)
             return error = "the index names " + out.Entries[i].Name + " twice", false;
-    return true;
+    return ChunksHold(out, error);
 }
