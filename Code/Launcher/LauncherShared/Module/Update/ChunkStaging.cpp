@@ -65,6 +65,11 @@ void ChunkStaging::Remove(const IndexedChunk& chunk) const
     DeleteFileChecked(PathOf(chunk.Sha256), false, false);
 }
 
+void ChunkStaging::RemoveAll() const
+{
+    RemoveTemporaryFiles(Root_ + kChunkStagingFolder, u"", u".chunk", true);
+}
+
 uint32_t ChunkStaging::RemoveUnfinished() const
 {
     return RemoveTemporaryFiles(Root_ + kChunkStagingFolder, u"", kEntryTemporarySuffix, true);

@@ -23,6 +23,8 @@ public:
     // deleted and false returned.
     bool Take(const IndexedChunk& chunk, ByteVector& bytes) const;
     void Remove(const IndexedChunk& chunk) const;
+    // Deletes every staged chunk.
+    void RemoveAll() const;
     // Deletes the temporary files of writes a killed run left; returns how many.
     uint32_t RemoveUnfinished() const;
 

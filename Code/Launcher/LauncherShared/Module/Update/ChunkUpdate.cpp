@@ -99,9 +99,9 @@ public:
         if (Run_.Stop.load())
             return Stopped(Run_);
         if (Failed_.load() == 0) {
-            // Every file is in place: its staged chunks have served.
-            for (const auto& wanted : Chunks_)
-                Staging_.Remove(wanted.second);
+            // Every file is in place: the staged chunks have served, and those an earlier update
+            // left for a version no longer wanted never will.
+            Staging_.RemoveAll();
             Run_.Status.ChunkUpdateDone = true;
         }
         return true;
