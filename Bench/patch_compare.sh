@@ -10,7 +10,7 @@
 # usage: Bench/patch_compare.sh [--port P] [--gib] [--keep]
 set -euo pipefail
 
-port=$((${KORVANE_TEST_HTTP_PORT:-18580} + 7))
+port=""
 gib=0
 keep=0
 while [ $# -gt 0 ]; do
@@ -22,6 +22,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# A port free at this moment unless one is given.
+[ -n "$port" ] || port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=build/release
@@ -65,12 +67,14 @@ sed -i 's/line 1000$/line 1000 (patched)/' "$v2/Text/readme.txt"
 echo "new=1" >> "$v2/Text/config.ini"
 client_bytes=$(du -sb "$v2" | cut -f1)
 
+# Stored entries and chunks: the archives are random bytes that no compressor shrinks, and packing
+# 2 x 257 MiB at LZMA level 9 would take far longer than the comparison itself.
 echo "== publishing both versions (korvane-publish, zsyncmake, casync make)"
-scripts/test-signing.sh make "$scratch/signing" > /dev/null
+bash scripts/test-signing.sh make "$scratch/signing" > /dev/null
 sign=(--sign-cert "$scratch/signing/publisher.crt" --sign-key "$scratch/signing/publisher.key")
 pin=$(cat "$scratch/signing/publisher.sha256")
-"$publish" client --source "$v1" --version 1 --out "$scratch/site" --level 1 "${sign[@]}" > /dev/null
-"$publish" client --source "$v2" --version 2 --out "$scratch/site" --level 1 "${sign[@]}" > /dev/null
+"$publish" client --source "$v1" --version 1 --out "$scratch/site" --store "${sign[@]}" > /dev/null
+"$publish" client --source "$v2" --version 2 --out "$scratch/site" --store "${sign[@]}" > /dev/null
 (cd "$v2" && find . -type f | sed 's|^\./||') > "$scratch/files"
 url=http://127.0.0.1:$port
 while read -r name; do

@@ -122,6 +122,11 @@ protected:
         ASSERT_TRUE(ParseSha256(xNarrowString(SigningFile("publisher.sha256").substr(0, 64).c_str()), Job.Publisher));
         CreateFolders(Job.ClientFolder);
         Server.Stop = &Stop;
+        SigningIdentity identity{Bytes(SigningFile("publisher.crt")), Bytes(SigningFile("publisher.key"))};
+        ByteVector signature;
+        xNarrowString error;
+        if (!SignDetached(reinterpret_cast<const uint8_t*>("probe"), 5, identity, signature, error))
+            GTEST_SKIP() << "this build's publishing library does not sign the index";
     }
 
     // Publishes `files` as version 2: package, manifest, chunk file, signed index.

@@ -1,13 +1,17 @@
 #include "Tools/Publishing/ChunkFileWriter.h"
 
+#include "Engine/Common/WorkerGroup.h"
 #include "Launcher/LauncherShared/Module/Package/ContentChunker.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Tools/Publishing/Lzma86Encoder.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
-// Enough for the largest chunk: a larger window would only cost the launcher memory.
-constexpr uint32_t kChunkDictionary = 1u << 20;
+// The largest chunk: a larger window finds nothing more and costs the encoder time.
+constexpr uint32_t kChunkDictionary = kChunkSizes.Max;
 
 struct PackedChunk
 {
@@ -36,21 +40,23 @@ bool ChunkFileWriter::AddFile(const uint8_t* data, size_t size, std::vector<Inde
         packed.Bytes = data + chunk.Offset;
         cut.push_back(std::move(packed));
     }
-    // Packing happens outside the lock; a chunk another thread stores meanwhile is packed twice
-    // but stored once.
-    for (PackedChunk& packed : cut) {
-        {
-            std::lock_guard<std::mutex> guard(Mutex_);
-            if (Stored_.count(packed.Chunk.Sha256))
-                continue;
-        }
-        if (Encoding_.StoreOnly)
-            continue;
+    // Packing happens outside the lock, on every core (one large file is most of a client); a
+    // chunk another thread stores meanwhile is packed twice but stored once.
+    std::vector<size_t> toPack;
+    {
+        std::lock_guard<std::mutex> guard(Mutex_);
+        for (size_t i = 0; i < cut.size(); ++i)
+            if (!Encoding_.StoreOnly && !Stored_.count(cut[i].Chunk.Sha256))
+                toPack.push_back(i);
+    }
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    RunOnWorkers(toPack.size(), uint32_t(std::min<size_t>(cores, std::max<size_t>(toPack.size(), 1))), [&](size_t i) {
+        PackedChunk& packed = cut[toPack[i]];
         ByteVector stream;
         if (Lzma86Pack(packed.Bytes, packed.Chunk.Size, false, kChunkDictionary, stream, Encoding_.Level) &&
             stream.Size() < packed.Chunk.Size)
             packed.Packed = std::move(stream);
-    }
+    });
     std::lock_guard<std::mutex> guard(Mutex_);
     for (PackedChunk& packed : cut) {
         auto found = Stored_.find(packed.Chunk.Sha256);

@@ -28,7 +28,8 @@ bool IsLauncherCacheFile(const xString& name, const xString& logBase)
     xString folded(name);
     ToLowerInPlace(folded);
     if (folded.StartsWith(xString(u"startup")) &&
-        (extension == xString(u".pkg") || extension == xString(u".crc") || extension == xString(u".idx")))
+        (extension == xString(u".pkg") || extension == xString(u".crc") || extension == xString(u".idx") ||
+         extension == xString(u".chk")))
         return true;
     return IsLogFileOf(name, logBase);
 }
