@@ -187,17 +187,29 @@ TEST(VersionIndex, CarriesEveryFilesChunks)
     EXPECT_EQ(b->Chunks[1].Sha256, Sha256("2", 1));
     EXPECT_EQ(read.Find("a.dat")->Chunks.size(), 1u);
 
+    // The compact form: offsets only where a chunk does not follow the one before it.
+    EXPECT_NE(text.find("chunk 100 "), std::string::npos);
+    EXPECT_EQ(text.find("@100"), std::string::npos);  // b.dat's second chunk follows its first
+    EXPECT_NE(text.find(" 20\n"), std::string::npos);  // a packed chunk gives its packed size
+    EXPECT_EQ(read.Find("a.dat")->Chunks[0].Offset, 0u);
+
     // Chunks that do not hold together are refused.
     const std::string h = FormatSha256(Sha256("x", 1)).CStr();
+    const std::string b64 = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     const std::string head = "korvane-index 1\nversion 2\nmanifest 1 " + h + "\npackage 1 " + h + "\n";
+    const std::string good = head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + " @0\n";
+    ASSERT_TRUE(ParseVersionIndex(reinterpret_cast<const uint8_t*>(good.data()), good.size(), read, error)) << error.CStr();
     const std::string bad[] = {
-        head + "file 10 " + h + " a\nchunk 0 10 10 " + h + "\n",                             // no chunk file
-        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 0 10 9 " + h + "\n",    // packed > size
-        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 5 10 10 " + h + "\n",   // past the chunk file
-        head + "chunkfile 10 " + h + "\nfile 12 " + h + " a\nchunk 0 10 10 " + h + "\n",   // short of the file
-        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\n",                             // no chunks at all
-        head + "chunkfile 10 " + h + "\nchunk 0 10 10 " + h + "\nfile 10 " + h + " a\n",   // before any file
-        head + "chunkfile 9999999 " + h + "\nfile 2000000 " + h + " a\nchunk 0 2000000 2000000 " + h + "\n",  // too large
+        head + "file 10 " + h + " a\nchunk 10 " + b64 + " @0\n",                              // no chunk file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 9 " + b64 + " 10 @0\n",   // packed > size
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + " @5\n",     // past the chunk file
+        head + "chunkfile 10 " + h + "\nfile 12 " + h + " a\nchunk 10 " + b64 + " @0\n",    // short of the file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\n",                              // no chunks at all
+        head + "chunkfile 10 " + h + "\nchunk 10 " + b64 + " @0\nfile 10 " + h + " a\n",    // before any file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + "\n",       // first without a place
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + h + " @0\n",      // hex, not base64url
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64.substr(1) + "B @0\n",  // spare bits set
+        head + "chunkfile 9999999 " + h + "\nfile 2000000 " + h + " a\nchunk 2000000 " + b64 + " @0\n",  // too large
     };
     for (const std::string& wrong : bad) {
         VersionIndex refused;

@@ -8,12 +8,15 @@
 //   manifest <size> <sha256>
 //   package <size> <sha256>
 //   file <size> <sha256> <name>          (the name is the rest of the line)
-//   chunk <offset> <packed> <size> <sha256>   (after its file line: the file's chunks in order)
+//   chunk <size> <sha256> [<packed>] [@<offset>]   (after its file line: the file's chunks in order)
 //   chunkfile <size> <sha256>            (Startup<V>.chk, which holds every distinct chunk once)
 //
 // A reader skips lines of kinds it does not know, so a launcher that predates the chunk records
-// reads an index that has them. A chunk sits in the chunk file at <offset>, <packed> bytes long:
-// an Lzma86 stream when <packed> is less than <size>, the chunk's bytes as they are otherwise.
+// reads an index that has them. A chunk's SHA-256 is written in base64url (43 characters, the
+// record is mostly its hash and every update fetches the index). It sits in the chunk file at
+// <offset> (when left out: right after the file's previous chunk record), <packed> bytes long
+// (when left out: <size>): an Lzma86 stream when <packed> is less than <size>, the chunk's
+// bytes as they are otherwise.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Package/Sha256.h"
