@@ -67,14 +67,15 @@ sed -i 's/line 1000$/line 1000 (patched)/' "$v2/Text/readme.txt"
 echo "new=1" >> "$v2/Text/config.ini"
 client_bytes=$(du -sb "$v2" | cut -f1)
 
-# LZMA level 1: the archives are random bytes that no level shrinks, and packing 2 x 257 MiB at
-# level 9 would take far longer than the comparison itself; the texts' chunks are still packed.
+# Stored entries and chunks: the archives are random bytes that no compressor shrinks, and the
+# package builder packs each file on one thread, which for a 192 MiB file takes minutes. (The
+# texts' chunks go unpacked, a few KiB more than packed.)
 echo "== publishing both versions (korvane-publish, zsyncmake, casync make)"
 bash scripts/test-signing.sh make "$scratch/signing" > /dev/null
 sign=(--sign-cert "$scratch/signing/publisher.crt" --sign-key "$scratch/signing/publisher.key")
 pin=$(cat "$scratch/signing/publisher.sha256")
-"$publish" client --source "$v1" --version 1 --out "$scratch/site" --level 1 "${sign[@]}" > /dev/null
-"$publish" client --source "$v2" --version 2 --out "$scratch/site" --level 1 "${sign[@]}" > /dev/null
+"$publish" client --source "$v1" --version 1 --out "$scratch/site" --store "${sign[@]}" > /dev/null
+"$publish" client --source "$v2" --version 2 --out "$scratch/site" --store "${sign[@]}" > /dev/null
 (cd "$v2" && find . -type f | sed 's|^\./||') > "$scratch/files"
 url=http://127.0.0.1:$port
 while read -r name; do
