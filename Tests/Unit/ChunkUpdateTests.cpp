@@ -301,11 +301,11 @@ TEST_F(ChunkUpdateTest, WrongChunkIsNeverUsed)
     Run();
     EXPECT_EQ(Status.State.load(), DownloadState::Done);
     ExpectClient(after);
-    // Always wrong: the old file stays, the run says the data never came whole.
+    // Always wrong: the old file stays, the run says the server's bytes are not the publisher's.
     Install({{"a.dat", a}});
     Server.WrongRanges = 1000;
     Run();
-    EXPECT_EQ(Status.Failure.load(), DownloadFailure::RangesGaveUp);
+    EXPECT_EQ(Status.Failure.load(), DownloadFailure::NotVerified);
     ExpectClient({{"a.dat", a}});
     ExpectClean();
 }

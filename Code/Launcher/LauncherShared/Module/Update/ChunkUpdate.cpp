@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -239,6 +240,8 @@ private:
         ByteVector chunkBytes;
         for (const IndexedChunk& chunk : request.Chunks) {
             if (!UnpackChunk(chunk, bytes.Data() + (chunk.Offset - request.Start), chunkBytes)) {
+                std::lock_guard<std::mutex> guard(WrongMutex_);
+                Wrong_.insert(chunk.Sha256);
                 KLOG_ERROR("Chunk %s of %s came with other bytes than the signed index's", FormatSha256(chunk.Sha256).CStr(),
                            ChunkFileName().CStr());
                 continue;
@@ -359,10 +362,17 @@ private:
         }
     }
 
-    void FileFailed(const PackageEntry& entry, const EntryWriter& writer, bool chunkMissing)
+    void FileFailed(const PackageEntry& entry, const EntryWriter& writer, bool chunkMissing, bool chunkWrong)
     {
         ++Failed_;
         ++Run_.Status.FilesFailed;
+        if (chunkWrong) {
+            // Its chunks came whole, every time with bytes the signed index does not vouch for.
+            ++Run_.NotAsSigned;
+            KLOG_ERROR("Cannot write %s: its chunks came with other bytes than the signed index's",
+                       Utf16ToUtf8(entry.Name).Begin());
+            return;
+        }
         if (chunkMissing) {
             ++Run_.Status.FetchesGaveUp;
             KLOG_ERROR("Cannot write %s: its chunks did not arrive whole", Utf16ToUtf8(entry.Name).Begin());
@@ -387,7 +397,7 @@ private:
             whole.Compressed = 0;
             whole.DataSize = whole.FileSize;
             EntryWriter writer(Run_.Job.ClientFolder, whole);
-            bool chunkMissing = false;
+            bool chunkMissing = false, chunkWrong = false;
             bool written = writer.Open();
             ByteVector bytes;
             for (const IndexedChunk& chunk : Indexed_[i]->Chunks) {
@@ -399,6 +409,8 @@ private:
                 }
                 if (!ReadLocalChunk(Staging_, source, chunk, bytes)) {
                     chunkMissing = true;
+                    std::lock_guard<std::mutex> guard(WrongMutex_);
+                    chunkWrong = Wrong_.count(chunk.Sha256) != 0;
                     written = false;
                     break;
                 }
@@ -407,7 +419,7 @@ private:
             if (Run_.Stop.load())
                 return;
             if (!written || !writer.Commit())
-                FileFailed(Stale_[i], writer, chunkMissing);
+                FileFailed(Stale_[i], writer, chunkMissing, chunkWrong);
         });
     }
 
@@ -422,6 +434,8 @@ private:
     std::vector<IndexedChunk> Missing_;  // distinct, by offset
     bool Whole_ = false;
     std::atomic<uint32_t> Failed_{0};
+    std::mutex WrongMutex_;
+    std::set<Sha256Digest> Wrong_;  // chunks that came whole with other bytes
 };
 
 }  // namespace
