@@ -275,7 +275,13 @@ TEST(RoundTrip, SignedPublicationOnlyInstallsThePublishersBytes)
     EXPECT_EQ(Sync(sync, output), 0) << output;
     ExpectInstalled(client, files);
 
-    // The stored sound bank's bytes in the package become others with the same CRC-32C.
+    // The stored sound bank's bytes in the package become others with the same CRC-32C, and the
+    // chunk file's bytes others of the same size.
+    const xString chunkFilePath = site.Folder + X(("Startup" + version + ".chk").c_str());
+    std::string chunkFile = ReadText(chunkFilePath);
+    for (char& c : chunkFile)
+        c = char(c ^ 0x5A);
+    ASSERT_TRUE(WriteText(chunkFilePath, chunkFile));
     const ClientFile& bank = files[3];
     const xString packagePath = site.Folder + X(("Startup" + version + ".pkg").c_str());
     std::string package = ReadText(packagePath);

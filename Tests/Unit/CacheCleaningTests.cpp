@@ -32,7 +32,8 @@ TEST(CacheCleaning, DeletesOnlyTheLauncherOwnFiles)
     TempFolder launcher("clean");
     const xString client = launcher / "Publish/";
     for (const char* name : {"Korvane.EXE", "simhei.fnt", "a.ttf", "b.TTC", "Startup1.0.3.pkg", "startup1.0.3.CRC",
-                             "Startup1.0.3.idx", "Startup1.0.3.pkg.td", "Startup1.0.3.pkg.resume", "Korvane1000002.exe_2.td",
+                             "Startup1.0.3.idx", "Startup1.0.3.idx.sig", "Startup1.0.3.chk", "Startup1.0.3.pkg.td",
+                             "Startup1.0.3.pkg.resume", "Korvane1000002.exe_2.td",
                              "Launcher.txt", "Launcher0.txt", "noext", "報告.docx", "Startup.docx", "Korvane.log",
                              "Launcher.ini", "notes.resume"})
         WriteText(launcher / name, "x");
@@ -51,8 +52,8 @@ TEST(CacheCleaning, DeletesOnlyTheLauncherOwnFiles)
                              "Korvane.log", "Launcher.ini", "notes.resume", "Other/keep.dat", "Publish0/keep.dat",
                              "Publish/Bin/Win32/ReleaseStatic/Tolvar.exe", "Publish/PackageLock.ins"})
         EXPECT_TRUE(Exists(launcher / kept)) << kept;
-    for (const char* gone : {"Startup1.0.3.pkg", "startup1.0.3.CRC", "Startup1.0.3.idx", "Startup1.0.3.pkg.td",
-                             "Startup1.0.3.pkg.resume",
+    for (const char* gone : {"Startup1.0.3.pkg", "startup1.0.3.CRC", "Startup1.0.3.idx", "Startup1.0.3.idx.sig",
+                             "Startup1.0.3.chk", "Startup1.0.3.pkg.td", "Startup1.0.3.pkg.resume",
                              "Korvane1000002.exe_2.td", "Launcher.txt", "Launcher0.txt", "Chunks/ab/0123.chunk",
                              "Publish/Bin/Win32/ReleaseStatic/data.dll", "Publish/資料/深/設定.ini", "Publish/top.dat"})
         EXPECT_FALSE(Exists(launcher / gone)) << gone;

@@ -139,10 +139,10 @@ TEST(VersionIndex, ReadsWhatItWritesAndSkipsUnknownRecords)
     index.Version = "1.0.3";
     index.Manifest = {120, Sha256("m", 1)};
     index.Package = {5000000000ull, Sha256("p", 1)};
-    index.Entries.PushBack({"資料/設定 檔.ini", {19, Sha256("a", 1)}});
-    index.Entries.PushBack({"Bin/game.dll", {0, Sha256("", 0)}});
+    index.Entries.PushBack({"資料/設定 檔.ini", {19, Sha256("a", 1)}, {}});
+    index.Entries.PushBack({"Bin/game.dll", {0, Sha256("", 0)}, {}});
     std::string text = FormatVersionIndex(index).CStr();
-    text += "chunk 0 4096 " + std::string(FormatSha256(Sha256("c", 1)).CStr()) + "\n";  // a later kind of record
+    text += "delta 0 4096 " + std::string(FormatSha256(Sha256("c", 1)).CStr()) + "\n";  // a later kind of record
     VersionIndex read;
     xNarrowString error;
     ASSERT_TRUE(ParseVersionIndex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), read, error)) << error.CStr();
@@ -156,6 +156,66 @@ TEST(VersionIndex, ReadsWhatItWritesAndSkipsUnknownRecords)
     EXPECT_EQ(entry->Bytes.Sha256, Sha256("a", 1));
     EXPECT_NE(read.Find("Bin/game.dll"), nullptr);
     EXPECT_EQ(read.Find("Bin/game"), nullptr);
+}
+
+TEST(VersionIndex, CarriesEveryFilesChunks)
+{
+    VersionIndex index;
+    index.Version = "2";
+    index.Manifest = {1, Sha256("m", 1)};
+    index.Package = {1, Sha256("p", 1)};
+    index.HasChunkFile = true;
+    index.ChunkFile = {300, Sha256("k", 1)};
+    index.Entries.PushBack({"b.dat", {150, Sha256("b", 1)}, {}});
+    index.Entries[0].Chunks = {{0, 100, 100, Sha256("1", 1)}, {100, 20, 50, Sha256("2", 1)}};
+    index.Entries.PushBack({"a.dat", {100, Sha256("a", 1)}, {}});
+    index.Entries[1].Chunks = {{0, 100, 100, Sha256("1", 1)}};  // stored once, listed twice
+    index.Entries.PushBack({"empty", {0, Sha256("", 0)}, {}});
+    const std::string text = FormatVersionIndex(index).CStr();
+    VersionIndex read;
+    xNarrowString error;
+    ASSERT_TRUE(ParseVersionIndex(reinterpret_cast<const uint8_t*>(text.data()), text.size(), read, error)) << error.CStr();
+    EXPECT_TRUE(read.HasChunkFile);
+    EXPECT_EQ(read.ChunkFile.Size, 300u);
+    const VersionIndexEntry* b = read.Find("b.dat");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->Chunks.size(), 2u);
+    EXPECT_EQ(b->Chunks[1].Offset, 100u);
+    EXPECT_EQ(b->Chunks[1].Packed, 20u);
+    EXPECT_TRUE(b->Chunks[1].IsPacked());
+    EXPECT_FALSE(b->Chunks[0].IsPacked());
+    EXPECT_EQ(b->Chunks[1].Sha256, Sha256("2", 1));
+    EXPECT_EQ(read.Find("a.dat")->Chunks.size(), 1u);
+
+    // The compact form: offsets only where a chunk does not follow the one before it.
+    EXPECT_NE(text.find("chunk 100 "), std::string::npos);
+    EXPECT_EQ(text.find("@100"), std::string::npos);  // b.dat's second chunk follows its first
+    EXPECT_NE(text.find(" 20\n"), std::string::npos);  // a packed chunk gives its packed size
+    EXPECT_EQ(read.Find("a.dat")->Chunks[0].Offset, 0u);
+
+    // Chunks that do not hold together are refused.
+    const std::string h = FormatSha256(Sha256("x", 1)).CStr();
+    const std::string b64 = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    const std::string head = "korvane-index 1\nversion 2\nmanifest 1 " + h + "\npackage 1 " + h + "\n";
+    const std::string good = head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + " @0\n";
+    ASSERT_TRUE(ParseVersionIndex(reinterpret_cast<const uint8_t*>(good.data()), good.size(), read, error)) << error.CStr();
+    const std::string bad[] = {
+        head + "file 10 " + h + " a\nchunk 10 " + b64 + " @0\n",                              // no chunk file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 9 " + b64 + " 10 @0\n",   // packed > size
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + " @5\n",     // past the chunk file
+        head + "chunkfile 10 " + h + "\nfile 12 " + h + " a\nchunk 10 " + b64 + " @0\n",    // short of the file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\n",                              // no chunks at all
+        head + "chunkfile 10 " + h + "\nchunk 10 " + b64 + " @0\nfile 10 " + h + " a\n",    // before any file
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64 + "\n",       // first without a place
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + h + " @0\n",      // hex, not base64url
+        head + "chunkfile 10 " + h + "\nfile 10 " + h + " a\nchunk 10 " + b64.substr(1) + "B @0\n",  // spare bits set
+        head + "chunkfile 9999999 " + h + "\nfile 2000000 " + h + " a\nchunk 2000000 " + b64 + " @0\n",  // too large
+    };
+    for (const std::string& wrong : bad) {
+        VersionIndex refused;
+        EXPECT_FALSE(ParseVersionIndex(reinterpret_cast<const uint8_t*>(wrong.data()), wrong.size(), refused, error))
+            << wrong;
+    }
 }
 
 TEST(VersionIndex, RefusesWhatIsNotOneWholeIndex)

@@ -703,7 +703,7 @@ std::string IndexText(const BuiltPackage& built, const std::vector<SourceFile>& 
     index.Manifest = {built.Manifest.Size(), Sha256(built.Manifest.Data(), built.Manifest.Size())};
     index.Package = {built.Package.size(), Sha256(built.Package.data(), built.Package.size())};
     for (const SourceFile& file : files)
-        index.Entries.PushBack({file.Name.c_str(), {file.Content.size(), Sha256(file.Content.data(), file.Content.size())}});
+        index.Entries.PushBack({file.Name.c_str(), {file.Content.size(), Sha256(file.Content.data(), file.Content.size())}, {}});
     return FormatVersionIndex(index).CStr();
 }
 

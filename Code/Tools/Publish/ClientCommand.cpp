@@ -31,7 +31,9 @@ const char kHelp[] =
     "  --sign-cert CERT, --sign-key KEY\n"
     "                 also write the version index Startup<V>.idx (SHA-256 of the manifest, the\n"
     "                 package and every file) and its detached signature Startup<V>.idx.sig, made\n"
-    "                 with this certificate and private key (PEM files)\n";
+    "                 with this certificate and private key (PEM files); the index also lists\n"
+    "                 every file's content-defined chunks, published once each in the chunk\n"
+    "                 file Startup<V>.chk, so launchers fetch only the chunks they lack\n";
 
 const OptionSpec kOptions[] = {
     RequiredValue("source"), RequiredValue("version"), RequiredValue("out"), Flag("xx"),
@@ -123,8 +125,14 @@ int RunClient(const ToolOptions& args)
     if (!CreateFolder(outFolder, error))
         return ReportError(ExitFailure, error);
 
+    xNarrowString base = xNarrowString("Startup") + version;
+    PublishedFile chunkFile;
+    if (signIndex && !chunkFile.Open(out + Utf8ToUtf16(base + kChunkFileSuffix), error))
+        return ReportError(ExitFailure, error);
+    ChunkFileWriter chunks([&chunkFile](const uint8_t* data, size_t size) { return chunkFile.Write(data, size); },
+                           options.Encoding);
     AlignedVector<PackageSource> sources;
-    EntryDigests digests;
+    EntryDigests digests(&chunks);
     uint64_t totalBytes = 0;
     for (const SourceFile& file : listed) {
         PackageSource packageSource;
@@ -135,9 +143,7 @@ int RunClient(const ToolOptions& args)
         packageSource.Read = [path, name, signIndex, &digests](ByteVector& bytes, xNarrowString& readError) {
             if (!ReadWholeFile(path, kMaxPackageFileSize, bytes, readError))
                 return false;
-            if (signIndex)
-                digests.Add(name, bytes.Data(), bytes.Size());
-            return true;
+            return !signIndex || digests.Add(name, bytes.Data(), bytes.Size(), readError);
         };
         totalBytes += file.Size;
         sources.PushBack(std::move(packageSource));
@@ -151,7 +157,6 @@ int RunClient(const ToolOptions& args)
             progress.Update({"", done, total, clock.Elapsed(), xNarrowString::Printf("%u/%u files", doneFiles, totalFiles)});
     };
 
-    xNarrowString base = xNarrowString("Startup") + version;
     PublishedFile package;
     if (!package.Open(out + Utf8ToUtf16(base + ".pkg"), error))
         return ReportError(ExitFailure, error);
@@ -171,12 +176,13 @@ int RunClient(const ToolOptions& args)
     if (!manifestFile.Write(manifest.Data(), manifest.Size()))
         return ReportError(ExitFailure, xNarrowString("cannot write ") + Utf16ToUtf8(manifestFile.Destination()));
     VersionIndex index;
-    if (signIndex && !BuildVersionIndex(version, manifest, sink.Finish(), summary, digests, index, error))
+    const IndexedBytes chunkFileBytes = chunks.Written();
+    if (signIndex && !BuildVersionIndex(version, manifest, sink.Finish(), summary, digests, index, error, &chunkFileBytes))
         return ReportError(ExitFailure, error);
-    // The package first: a manifest must never name bytes that are not yet published; the index
-    // that vouches for both comes before the manifest too.
-    if (!package.Commit(error) || (signIndex && !PublishVersionIndex(out, base, index, identity, error)) ||
-        !manifestFile.Commit(error))
+    // The package and the chunk file first: a manifest or an index must never name bytes that
+    // are not yet published; the index that vouches for them comes before the manifest too.
+    if (!package.Commit(error) || (signIndex && !chunkFile.Commit(error)) ||
+        (signIndex && !PublishVersionIndex(out, base, index, identity, error)) || !manifestFile.Commit(error))
         return ReportError(ExitFailure, error);
 
     uint32_t compressedCount = 0;
@@ -189,8 +195,11 @@ int RunClient(const ToolOptions& args)
     if (header.HasHash)
         report.AppendFormat(", xx=%u", header.PackageHash);
     report.AppendFormat("\n%s.crc: %u bytes\n", base.CStr(), unsigned(manifest.Size()));
-    if (signIndex)
+    if (signIndex) {
         report.AppendFormat("%s.idx: signed, %u files\n", base.CStr(), unsigned(index.Entries.Size()));
+        report.AppendFormat("%s%s: %s in chunks\n", base.CStr(), kChunkFileSuffix,
+                            FormatByteSize(chunkFileBytes.Size).CStr());
+    }
     report.AppendFormat("done in %.1f s\n", clock.Elapsed());
     WriteToolText(ToolStream::Out, report);
     if (header.TotalSize > 0x7FFFFFFFu)

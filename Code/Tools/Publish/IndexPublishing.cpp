@@ -3,38 +3,47 @@
 #include "Tools/Common/ToolFiles.h"
 #include "Tools/Publish/SigningOptions.h"
 
-void EntryDigests::Add(const xNarrowString& name, const uint8_t* data, size_t size)
+bool EntryDigests::Add(const xNarrowString& name, const uint8_t* data, size_t size, xNarrowString& error)
 {
-    IndexedBytes bytes;
-    bytes.Size = size;
-    bytes.Sha256 = Sha256(data, size);
+    Digest digest;
+    digest.Bytes.Size = size;
+    digest.Bytes.Sha256 = Sha256(data, size);
+    if (Chunks_ && !Chunks_->AddFile(data, size, digest.Chunks, error))
+        return false;
     std::lock_guard<std::mutex> guard(Mutex_);
-    Digests_[std::string(name.CStr())] = bytes;
+    Digests_[std::string(name.CStr())] = std::move(digest);
+    return true;
 }
 
-bool EntryDigests::Find(const xNarrowString& name, IndexedBytes& out) const
+bool EntryDigests::Find(const xNarrowString& name, IndexedBytes& out, std::vector<IndexedChunk>* chunks) const
 {
     std::lock_guard<std::mutex> guard(Mutex_);
     auto found = Digests_.find(std::string(name.CStr()));
     if (found == Digests_.end())
         return false;
-    out = found->second;
+    out = found->second.Bytes;
+    if (chunks)
+        *chunks = found->second.Chunks;
     return true;
 }
 
 bool BuildVersionIndex(const xNarrowString& version, const ByteVector& manifestFile, const IndexedBytes& package,
                        const PackageManifest& manifest, const EntryDigests& digests, VersionIndex& index,
-                       xNarrowString& error)
+                       xNarrowString& error, const IndexedBytes* chunkFile)
 {
     index = VersionIndex();
     index.Version = version;
     index.Manifest.Size = manifestFile.Size();
     index.Manifest.Sha256 = Sha256(manifestFile.Data(), manifestFile.Size());
     index.Package = package;
+    index.HasChunkFile = chunkFile != nullptr;
+    if (chunkFile)
+        index.ChunkFile = *chunkFile;
     for (const PackageEntry& entry : manifest.Entries) {
         VersionIndexEntry indexed;
         indexed.Name = Utf16ToUtf8(entry.Name);
-        if (!digests.Find(indexed.Name, indexed.Bytes) || indexed.Bytes.Size != entry.FileSize)
+        if (!digests.Find(indexed.Name, indexed.Bytes, chunkFile ? &indexed.Chunks : nullptr) ||
+            indexed.Bytes.Size != entry.FileSize)
             return error = "no digest of " + indexed.Name + " for the index", false;
         index.Entries.PushBack(std::move(indexed));
     }

@@ -232,6 +232,12 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
         Say(xNarrowString::Printf("package fetched: %.0f bytes in %.3f s (%.1f MB/s)", received, fetch,
                                   fetch > 0.0 ? received / fetch / 1e6 : 0.0));
         Say(xNarrowString::Printf("entries written in %.3f s", DownloadStatus.UnpackSeconds.load()));
+    } else if (DownloadStatus.ChunkUpdateDone.load() || DownloadStatus.PlannedRequests.load() != 0 ||
+               DownloadStatus.ReusedBytes.load() != 0) {
+        Say(xNarrowString::Printf("chunk plan: %.0f bytes reused from disk, %.0f bytes to fetch in %u requests",
+                                  double(DownloadStatus.ReusedBytes.load()),
+                                  double(DownloadStatus.PlannedFetchBytes.load()), DownloadStatus.PlannedRequests.load()));
+        Say(xNarrowString::Printf("chunks fetched: %.0f bytes", double(DownloadStatus.ReceivedBytes.load())));
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));

@@ -29,6 +29,7 @@ bool IsLauncherCacheFile(const xString& name, const xString& logBase)
     ToLowerInPlace(folded);
     if (folded.StartsWith(xString(u"startup")) &&
         (extension == xString(u".pkg") || extension == xString(u".crc") || extension == xString(u".idx") ||
+         extension == xString(u".chk") || extension == xString(u".sig") ||  // .sig: the index's signature
          extension == xString(u".resume")))  // .resume: the record of an unfinished package download
         return true;
     return IsLogFileOf(name, logBase);

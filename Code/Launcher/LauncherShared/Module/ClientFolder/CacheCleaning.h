@@ -10,7 +10,7 @@
 // ":" follows that "." or there is none.
 xString CacheExtension(const xString& path);
 // Whether the file `name` (no folder) directly in the launcher folder is one the launcher made as
-// cache: "Startup" + version + ".pkg", ".crc" or ".idx", any temporary download (".td"), or a
+// cache: "Startup" + version + ".pkg", ".crc", ".idx" or ".chk", any temporary download (".td"), or a
 // log of `logBase` (IsLogFileOf). Executables, fonts and every other file stay.
 bool IsLauncherCacheFile(const xString& name, const xString& logBase);
 // Whether a file under the client folder is kept (.exe, and the folder's lock file).

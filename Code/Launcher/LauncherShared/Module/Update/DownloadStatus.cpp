@@ -18,6 +18,10 @@ void DownloadStatusRecord::ResetForRun()
     PackageKept = false;
     FullDownloadDone = false;
     PartialDownloadDone = false;
+    ChunkUpdateDone = false;
+    ReusedBytes = 0;
+    PlannedFetchBytes = 0;
+    PlannedRequests = 0;
     EndTime = 0.0;
     ManifestStartTime = 0.0;
     ManifestEndTime = 0.0;

@@ -64,6 +64,10 @@ struct DownloadStatusRecord
     std::atomic<bool> Paused{false};            // the run was paused (PauseDownloadThread); continue resumes it
     std::atomic<bool> FullDownloadDone{false};
     std::atomic<bool> PartialDownloadDone{false};
+    std::atomic<bool> ChunkUpdateDone{false};   // stale files were built from chunks (signed index)
+    std::atomic<uint64_t> ReusedBytes{0};       // of those files' bytes, taken from the disk, not fetched
+    std::atomic<uint64_t> PlannedFetchBytes{0};  // bytes the chunk plan fetches
+    std::atomic<uint32_t> PlannedRequests{0};    // requests the chunk plan makes
     std::atomic<double> StartTime{0.0};
     std::atomic<double> EndTime{0.0};
     std::atomic<double> ManifestStartTime{0.0};

@@ -8,6 +8,7 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Update/ChunkUpdate.h"
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/PackageCheck.h"
 #include "Launcher/LauncherShared/Module/Update/PackageResume.h"
@@ -570,7 +571,13 @@ uint32_t RunLocked(Run& run)
         status.State = DownloadState::Downloading;
     }
     bool finished;
-    if (double(staleTotal) > double(packedTotal) / 2.0) {
+    if (job.PublisherPinned && CanUpdateFromChunks(index, stale)) {
+        // The signed index lists every file's chunks: only the chunks the disk lacks are fetched.
+        if (!EnoughSpaceForDownload(run, 0, stale))
+            return 0;
+        ChunkUpdateRun chunks{job, run.Io, status, run.Stop, [&run] { return run.Budget.Take(); }, run.NotAsSigned};
+        finished = ChunkUpdate(chunks, index, entries, stale);
+    } else if (double(staleTotal) > double(packedTotal) / 2.0) {
         finished = FullDownload(run, header, stale);
         status.FullDownloadDone = finished;
     } else {

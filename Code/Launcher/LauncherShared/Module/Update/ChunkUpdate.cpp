@@ -1,0 +1,460 @@
+#include "Launcher/LauncherShared/Module/Update/ChunkUpdate.h"
+
+#include "Engine/Common/FileSystem.h"
+#include "Engine/Common/RetryPause.h"
+#include "Engine/Common/WorkerGroup.h"
+#include "Engine/Common/xLog.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
+#include "Launcher/LauncherShared/Module/Package/EntryNames.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Launcher/LauncherShared/Module/Update/ChunkPlan.h"
+#include "Launcher/LauncherShared/Module/Update/ChunkSources.h"
+#include "Launcher/LauncherShared/Module/Update/ChunkStaging.h"
+#include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
+#include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+bool Stopped(ChunkUpdateRun& run)
+{
+    run.Status.Failure = DownloadFailure::Stopped;
+    KLOG("Package check stopped");
+    return false;
+}
+
+uint32_t Workers(const PackageIo& io, size_t items)
+{
+    return io.Workers == 0 ? DefaultWorkerCount(items) : io.Workers;
+}
+
+// The chunk's bytes from its packed form in the chunk file; true only when they have its SHA-256.
+bool UnpackChunk(const IndexedChunk& chunk, const uint8_t* packed, ByteVector& out)
+{
+    if (!chunk.IsPacked()) {
+        out.Resize(chunk.Size);
+        std::memcpy(out.Data(), packed, chunk.Size);
+    } else {
+        uint64_t size = 0;
+        // The header is checked first, so a hostile stream cannot make the decoder reserve more.
+        if (chunk.Packed < kLzma86HeaderSize || CheckLzma86Header(packed) ||
+            !Lzma86GetUnpackSize(packed, chunk.Packed, size) || size != chunk.Size ||
+            !Lzma86Unpack(packed, chunk.Packed, out))
+            return false;
+    }
+    return ChunkBytesMatch(chunk, out.Data(), out.Size());
+}
+
+// `length` bytes of a file from `offset` into `out`.
+bool ReadSpan(const xString& path, uint64_t offset, uint32_t length, ByteVector& out)
+{
+    out.Resize(length);
+    size_t filled = 0;
+    return ReadFileInPieces(path, kAnyFileSize, offset, length, kStreamChunkSize,
+                            [&](const uint8_t* data, size_t size) {
+                                std::memcpy(out.Data() + filled, data, size);
+                                filled += size;
+                                return true;
+                            }) &&
+           filled == length;
+}
+
+// A chunk's bytes from where the disk has them, checked.
+bool ReadLocalChunk(const ChunkStaging& staging, const LocalChunk& source, const IndexedChunk& chunk, ByteVector& out)
+{
+    if (source.From == LocalChunk::Staged)
+        return staging.Take(chunk, out);
+    return ReadSpan(source.Path, source.Offset, chunk.Size, out) && ChunkBytesMatch(chunk, out.Data(), out.Size());
+}
+
+class ChunkUpdater
+{
+public:
+    ChunkUpdater(ChunkUpdateRun& run, const VersionIndex& index, const PackageEntryList& entries,
+                 const PackageEntryList& stale)
+        : Run_(run), Index_(index), Entries_(entries), Stale_(stale), Staging_(run.Job.LauncherFolder),
+          Local_(WantedChunks())
+    {
+    }
+
+    bool Update()
+    {
+        if (uint32_t removed = Staging_.RemoveUnfinished())
+            KLOG("Removed %u unfinished staged chunks of an earlier run", removed);
+        FindLocalChunks();
+        if (Run_.Stop.load())
+            return Stopped(Run_);
+        if (!KeepCrossFileChunks())
+            return false;
+        PlanFetch();
+        if (!Missing_.empty() && !FetchMissing())
+            return false;
+        Run_.Status.EndTime = Run_.Io.Now();
+        Run_.Status.State = DownloadState::Verifying;
+        Assemble();
+        if (Run_.Stop.load())
+            return Stopped(Run_);
+        if (Failed_.load() == 0) {
+            // Every file is in place: the staged chunks have served, and those an earlier update
+            // left for a version no longer wanted never will.
+            Staging_.RemoveAll();
+            Run_.Status.ChunkUpdateDone = true;
+        }
+        return true;
+    }
+
+private:
+    std::set<Sha256Digest> WantedChunks()
+    {
+        std::set<Sha256Digest> wanted;
+        for (const PackageEntry& entry : Stale_) {
+            const VersionIndexEntry* indexed = Index_.Find(Utf16ToUtf8(entry.Name));
+            Indexed_.push_back(indexed);
+            for (const IndexedChunk& chunk : indexed->Chunks) {
+                wanted.insert(chunk.Sha256);
+                Chunks_.emplace(chunk.Sha256, chunk);
+            }
+        }
+        return wanted;
+    }
+
+    xString ClientPath(const xString& name) const { return Run_.Job.ClientFolder + name; }
+
+    // Staged chunks, current files (by the index, unread), stale files' old bytes and, while some
+    // chunk is still missing, files the manifest does not list (a file renamed or moved).
+    void FindLocalChunks()
+    {
+        for (const auto& wanted : Chunks_)
+            if (Staging_.Has(wanted.second))
+                Local_.Offer(wanted.first, LocalChunk{LocalChunk::Staged, xString(), 0, -1});
+        std::set<std::string> staleNames, listed;
+        for (const PackageEntry& entry : Stale_)
+            staleNames.insert(Utf16ToUtf8(FoldedEntryName(entry.Name)).CStr());
+        for (const PackageEntry& entry : Entries_) {
+            const std::string folded = Utf16ToUtf8(FoldedEntryName(entry.Name)).CStr();
+            listed.insert(folded);
+            const VersionIndexEntry* indexed = Index_.Find(Utf16ToUtf8(entry.Name));
+            if (staleNames.count(folded) || !indexed)
+                continue;
+            uint64_t offset = 0;
+            for (const IndexedChunk& chunk : indexed->Chunks) {
+                Local_.Offer(chunk.Sha256, LocalChunk{LocalChunk::Steady, ClientPath(entry.Name), offset, -1});
+                offset += chunk.Size;
+            }
+        }
+        RunOnWorkers(Stale_.Size(), Workers(Run_.Io, Stale_.Size()), [&](size_t i) {
+            if (!Run_.Stop.load())
+                Local_.CutFile(ClientPath(Stale_[i].Name), LocalChunk::InStaleFile, int32_t(i), Run_.Stop);
+        });
+        if (Local_.Missing() == 0 || Run_.Stop.load())
+            return;
+        xStringList found;
+        FindEntriesRecursive(found, Run_.Job.ClientFolder + u"*", true, false);
+        std::vector<xString> unlisted;
+        for (const xString& path : found) {
+            if (!path.StartsWith(Run_.Job.ClientFolder))
+                continue;
+            const xString name = path.Substring(Run_.Job.ClientFolder.Length());
+            if (!listed.count(Utf16ToUtf8(FoldedEntryName(name)).CStr()) &&
+                !name.EndsWith(EntryWriter::TemporarySuffix()) && name != kClientFolderLockName)
+                unlisted.push_back(path);
+        }
+        RunOnWorkers(unlisted.size(), Workers(Run_.Io, unlisted.size()), [&](size_t i) {
+            if (!Run_.Stop.load())
+                Local_.CutFile(unlisted[i], LocalChunk::Steady, -1, Run_.Stop);
+        });
+    }
+
+    // A chunk found only inside another stale file is staged first: that file may be replaced
+    // before this one is assembled.
+    bool KeepCrossFileChunks()
+    {
+        ByteVector bytes;
+        for (size_t i = 0; i < Stale_.Size(); ++i) {
+            for (const IndexedChunk& chunk : Indexed_[i]->Chunks) {
+                LocalChunk source;
+                if (!Local_.Find(chunk.Sha256, source) || source.From != LocalChunk::InStaleFile ||
+                    source.StaleEntry == int32_t(i))
+                    continue;
+                if (!ReadLocalChunk(Staging_, source, chunk, bytes)) {
+                    Local_.Forget(chunk.Sha256);
+                    continue;
+                }
+                if (!Staging_.Put(chunk, bytes.Data()))
+                    return DiskFailed();
+                Local_.Offer(chunk.Sha256, LocalChunk{LocalChunk::Staged, xString(), 0, -1});
+            }
+        }
+        return true;
+    }
+
+    bool DiskFailed()
+    {
+        KLOG_ERROR("Cannot stage chunks in %s%s", Utf16ToUtf8(Run_.Job.LauncherFolder).Begin(),
+                   Utf16ToUtf8(xString(kChunkStagingFolder)).Begin());
+        Run_.Status.LastDiskProblem = "the launcher folder refused a staged chunk";
+        Run_.Status.Failure = DownloadFailure::DiskWriteFailed;
+        return false;
+    }
+
+    void PlanFetch()
+    {
+        uint64_t reused = 0, needed = 0;
+        std::vector<IndexedChunk> missing;
+        for (const VersionIndexEntry* indexed : Indexed_)
+            for (const IndexedChunk& chunk : indexed->Chunks) {
+                LocalChunk source;
+                if (Local_.Find(chunk.Sha256, source))
+                    reused += chunk.Size;
+                else
+                    missing.push_back(chunk);
+                needed += chunk.Size;
+            }
+        Missing_ = DistinctByOffset(missing);
+        const std::vector<ChunkRequest> requests = CoalesceChunks(Missing_);
+        Whole_ = ReadWholeChunkFile(requests, Index_.ChunkFile.Size);
+        const uint64_t bytes = Whole_ ? Index_.ChunkFile.Size : RequestCost(requests, 0);
+        const uint32_t count = Whole_ ? 1 : uint32_t(requests.size());
+        DownloadStatusRecord& status = Run_.Status;
+        status.ReusedBytes = reused;
+        status.PlannedFetchBytes = bytes;
+        status.PlannedRequests = count;
+        status.TotalBytes = int64_t(bytes);
+        status.ReceivedBytes = 0;
+        KLOG("Chunk plan for %u stale files (%llu bytes): %llu bytes reused from disk, %llu bytes to fetch in %u "
+             "requests%s",
+             unsigned(Stale_.Size()), static_cast<unsigned long long>(needed), static_cast<unsigned long long>(reused),
+             static_cast<unsigned long long>(bytes), count, Whole_ ? " (one read of the whole chunk file)" : "");
+    }
+
+    xNarrowString ChunkFileName() const { return Run_.Job.PackageBaseName + kChunkFileSuffix; }
+
+    // Checks and stages the chunks of `request` from its fetched bytes.
+    bool StageFrom(const ChunkRequest& request, const ByteVector& bytes)
+    {
+        ByteVector chunkBytes;
+        for (const IndexedChunk& chunk : request.Chunks) {
+            if (!UnpackChunk(chunk, bytes.Data() + (chunk.Offset - request.Start), chunkBytes)) {
+                std::lock_guard<std::mutex> guard(WrongMutex_);
+                Wrong_.insert(chunk.Sha256);
+                KLOG_ERROR("Chunk %s of %s came with other bytes than the signed index's", FormatSha256(chunk.Sha256).CStr(),
+                           ChunkFileName().CStr());
+                continue;
+            }
+            if (!Staging_.Put(chunk, chunkBytes.Data()))
+                return DiskFailed();
+        }
+        return true;
+    }
+
+    // One read of the whole chunk file into the launcher folder (checked against the index's
+    // SHA-256 before it is kept), then the wanted chunks from it.
+    FetchResult FetchWhole(const std::vector<IndexedChunk>& pending)
+    {
+        const xString path = Run_.Job.LauncherFolder + Utf8ToUtf16(ChunkFileName());
+        const uint64_t free = Run_.Io.FreeSpace ? Run_.Io.FreeSpace(Run_.Job.LauncherFolder) : UINT64_MAX;
+        if (free < Index_.ChunkFile.Size)
+            return FetchResult::NoSpace;
+        FetchResult result = Run_.Io.FetchManifest(Run_.Job.ResourceBaseUrl + ChunkFileName(), Run_.Job.LauncherFolder,
+                                                   Index_.ChunkFile.Size, [this](const xString& temporaryPath) {
+                                                       return FileMatchesIndexed(temporaryPath, Index_.ChunkFile);
+                                                   });
+        if (result != FetchResult::Complete)
+            return result;
+        Run_.Status.ReceivedBytes = Run_.Status.ReceivedBytes.load() + Index_.ChunkFile.Size;
+        ByteVector bytes;
+        for (const IndexedChunk& chunk : pending) {
+            ChunkRequest request;
+            request.Start = chunk.Offset;
+            request.Length = chunk.Packed;
+            request.Chunks.push_back(chunk);
+            if (!ReadSpan(path, chunk.Offset, chunk.Packed, bytes) || !StageFrom(request, bytes)) {
+                DeleteFileChecked(path, false, false);
+                return Run_.Status.HasFailed() ? FetchResult::WriteFailed : FetchResult::Incomplete;
+            }
+        }
+        DeleteFileChecked(path, false, false);
+        return FetchResult::Complete;
+    }
+
+    FetchResult FetchRanges(const std::vector<IndexedChunk>& pending)
+    {
+        const xNarrowString url = Run_.Job.ResourceBaseUrl + ChunkFileName();
+        FetchResult worst = FetchResult::Complete;
+        ByteVector bytes;
+        for (const ChunkRequest& request : CoalesceChunks(pending)) {
+            if (Run_.Stop.load())
+                return FetchResult::Stopped;
+            const uint64_t before = Run_.Status.ReceivedBytes.load();
+            FetchResult result = Run_.Io.FetchRange(url, request.Start, request.Length, bytes, &Run_.Status.ReceivedBytes);
+            if (Run_.Status.ReceivedBytes.load() - before > request.Length) {
+                // The whole body came for a range: every further request would bring it again.
+                KLOG("The server ignores Range for %s; the rest is read from the whole file", ChunkFileName().CStr());
+                Whole_ = true;
+            }
+            if (result == FetchResult::Complete && bytes.Size() == request.Length) {
+                if (!StageFrom(request, bytes))
+                    return FetchResult::WriteFailed;
+            } else {
+                worst = result == FetchResult::Complete ? FetchResult::Incomplete : result;
+            }
+            if (Whole_)
+                break;
+        }
+        return worst;
+    }
+
+    std::vector<IndexedChunk> StillMissing() const
+    {
+        std::vector<IndexedChunk> pending;
+        for (const IndexedChunk& chunk : Missing_)
+            if (!Staging_.Has(chunk))
+                pending.push_back(chunk);
+        return pending;
+    }
+
+    // Fetches the missing chunks until all are staged or the run's attempts are spent. False
+    // only when the run cannot go on (stopped, disk).
+    bool FetchMissing()
+    {
+        DownloadStatusRecord& status = Run_.Status;
+        uint64_t staged = 0;
+        for (const IndexedChunk& chunk : Missing_)
+            staged += chunk.Size;
+        const uint64_t free = Run_.Io.FreeSpace ? Run_.Io.FreeSpace(Run_.Job.LauncherFolder) : UINT64_MAX;
+        if (free < staged) {
+            KLOG_ERROR("Not enough free disk space in %s: %llu bytes needed for the chunks, %llu free",
+                       Utf16ToUtf8(Run_.Job.LauncherFolder).Begin(), static_cast<unsigned long long>(staged),
+                       static_cast<unsigned long long>(free));
+            status.Failure = DownloadFailure::NoDiskSpace;
+            return false;
+        }
+        std::vector<IndexedChunk> pending = Missing_;
+        for (uint32_t attempt = 1;; ++attempt) {
+            FetchResult result = Whole_ ? FetchWhole(pending) : FetchRanges(pending);
+            if (result == FetchResult::Stopped || Run_.Stop.load())
+                return Stopped(Run_);
+            if (status.HasFailed())
+                return false;
+            if (result == FetchResult::NoSpace) {
+                status.Failure = DownloadFailure::NoDiskSpace;
+                return false;
+            }
+            pending = StillMissing();
+            if (pending.empty())
+                return true;
+            status.LastFetchProblem = int32_t(result == FetchResult::Complete ? FetchResult::Rejected : result);
+            if (attempt >= Run_.Io.RangeAttempts || !Run_.TakeRetry()) {
+                KLOG_ERROR("%u chunks of %s did not arrive whole", unsigned(pending.size()), ChunkFileName().CStr());
+                return true;  // the files that need them stay stale
+            }
+            const uint32_t pause = RetryPauseMilliseconds(attempt);
+            KLOG("%u chunks did not arrive whole; fetching them again in %u ms", unsigned(pending.size()), pause);
+            if (!Run_.Io.Pause(pause, Run_.Stop))
+                return Stopped(Run_);
+            const uint64_t again = Whole_ ? Index_.ChunkFile.Size : RequestCost(CoalesceChunks(pending), 0);
+            status.TotalBytes = status.TotalBytes.load() + int64_t(again);
+        }
+    }
+
+    void FileFailed(const PackageEntry& entry, const EntryWriter& writer, bool chunkMissing, bool chunkWrong)
+    {
+        ++Failed_;
+        ++Run_.Status.FilesFailed;
+        if (chunkWrong) {
+            // Its chunks came whole, every time with bytes the signed index does not vouch for.
+            ++Run_.NotAsSigned;
+            KLOG_ERROR("Cannot write %s: its chunks came with other bytes than the signed index's",
+                       Utf16ToUtf8(entry.Name).Begin());
+            return;
+        }
+        if (chunkMissing) {
+            ++Run_.Status.FetchesGaveUp;
+            KLOG_ERROR("Cannot write %s: its chunks did not arrive whole", Utf16ToUtf8(entry.Name).Begin());
+            return;
+        }
+        if (writer.FailedStrongHash())
+            ++Run_.NotAsSigned;
+        if (writer.FailedLocally())
+            Run_.Status.LastDiskProblem = writer.Problem();
+        KLOG_ERROR("Cannot write %s: %s", Utf16ToUtf8(entry.Name).Begin(), writer.Problem());
+    }
+
+    // Each stale file from its chunks, beside the old one; the writer checks it whole (size,
+    // the manifest's checksum, the signed SHA-256) before it renames it into place.
+    void Assemble()
+    {
+        MakeDirectory(Run_.Job.ClientFolder, false);
+        RunOnWorkers(Stale_.Size(), Workers(Run_.Io, Stale_.Size()), [&](size_t i) {
+            if (Run_.Stop.load())
+                return;
+            PackageEntry whole = Stale_[i];
+            whole.Compressed = 0;
+            whole.DataSize = whole.FileSize;
+            EntryWriter writer(Run_.Job.ClientFolder, whole);
+            bool chunkMissing = false, chunkWrong = false;
+            bool written = writer.Open();
+            ByteVector bytes;
+            for (const IndexedChunk& chunk : Indexed_[i]->Chunks) {
+                if (!written || Run_.Stop.load())
+                    break;
+                LocalChunk source;
+                if (!Local_.Find(chunk.Sha256, source)) {
+                    source.From = LocalChunk::Staged;  // fetched by this run
+                }
+                if (!ReadLocalChunk(Staging_, source, chunk, bytes)) {
+                    chunkMissing = true;
+                    std::lock_guard<std::mutex> guard(WrongMutex_);
+                    chunkWrong = Wrong_.count(chunk.Sha256) != 0;
+                    written = false;
+                    break;
+                }
+                written = writer.Feed(bytes.Data(), bytes.Size());
+            }
+            if (Run_.Stop.load())
+                return;
+            if (!written || !writer.Commit())
+                FileFailed(Stale_[i], writer, chunkMissing, chunkWrong);
+        });
+    }
+
+    ChunkUpdateRun& Run_;
+    const VersionIndex& Index_;
+    const PackageEntryList& Entries_;
+    const PackageEntryList& Stale_;
+    ChunkStaging Staging_;
+    std::vector<const VersionIndexEntry*> Indexed_;  // of each stale entry
+    std::map<Sha256Digest, IndexedChunk> Chunks_;    // every wanted chunk
+    LocalChunks Local_;
+    std::vector<IndexedChunk> Missing_;  // distinct, by offset
+    bool Whole_ = false;
+    std::atomic<uint32_t> Failed_{0};
+    std::mutex WrongMutex_;
+    std::set<Sha256Digest> Wrong_;  // chunks that came whole with other bytes
+};
+
+}  // namespace
+
+bool CanUpdateFromChunks(const VersionIndex& index, const PackageEntryList& stale)
+{
+    if (!index.HasChunkFile)
+        return false;
+    for (const PackageEntry& entry : stale) {
+        const VersionIndexEntry* indexed = index.Find(Utf16ToUtf8(entry.Name));
+        if (!indexed || indexed->Bytes.Size != entry.FileSize || (entry.FileSize != 0 && indexed->Chunks.empty()))
+            return false;
+    }
+    return true;
+}
+
+bool ChunkUpdate(ChunkUpdateRun& run, const VersionIndex& index, const PackageEntryList& entries,
+                 const PackageEntryList& stale)
+{
+    ChunkUpdater updater(run, index, entries, stale);
+    return updater.Update();
+}
