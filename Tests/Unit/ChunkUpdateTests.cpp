@@ -62,7 +62,7 @@ struct ChunkServer
             MoveReplacing(folder + X(name), temporary);
             return FetchResult::Complete;
         };
-        io.FetchPackage = [this](const xNarrowString& url, const xString&, const FileDigest&, std::atomic<uint64_t>*,
+        io.FetchPackage = [this](const xNarrowString& url, const xString&, const FileDigest&, const PackageFetchProgress&,
                                  const std::atomic<bool>&, const char*&) {
             ++WholeFetches[Name(url)];
             return FetchResult::Unreachable;
