@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace fixture;
@@ -148,7 +149,7 @@ protected:
         for (const auto& file : files) {
             VersionIndexEntry entry{file.first.c_str(), {file.second.size(), Sha256(file.second.data(), file.second.size())}, {}};
             xNarrowString error;
-            ASSERT_TRUE(writer.AddFile(reinterpret_cast<const uint8_t*>(file.second.data()), file.second.size(),
+            ASSERT_TRUE(writer.AddFile(file.first.c_str(), reinterpret_cast<const uint8_t*>(file.second.data()), file.second.size(),
                                        entry.Chunks, error));
             index.Entries.PushBack(std::move(entry));
         }
@@ -387,4 +388,34 @@ TEST(ChunkPlanTest, NeighboursShareARequestAndFarChunksDoNot)
     // One read of a 400-byte file beats two requests of 350 bytes with 500 each for overhead.
     EXPECT_TRUE(ReadWholeChunkFile(requests, 400, 500));
     EXPECT_FALSE(ReadWholeChunkFile(requests, 100000, 500));
+}
+
+// Files handed out in package order but finished in any order are appended in package order; a
+// file that is passed (it could not be read) holds up nobody.
+TEST(ChunkFileWriterTest, FilesFinishedOutOfOrderAreAppendedInPackageOrder)
+{
+    std::string chunkFile;
+    ChunkFileWriter writer([&chunkFile](const uint8_t* data, size_t size) {
+        chunkFile.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }, EntryEncoding{true, 0}, {"c.dat", "a.dat", "b.dat"});
+    const Files files = {{"a.dat", std::string(5000, 'a')}, {"c.dat", std::string(7000, 'c')}};
+    std::map<std::string, std::vector<IndexedChunk>> chunks;
+    auto add = [&](const char* name) {
+        xNarrowString error;
+        const std::string& bytes = files.at(name);
+        EXPECT_TRUE(writer.AddFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), chunks[name],
+                                   error));
+    };
+    chunks["a.dat"];
+    chunks["c.dat"];
+    std::thread last([&] { add("c.dat"); });  // waits for a.dat and b.dat
+    writer.Pass("b.dat");
+    add("a.dat");
+    last.join();
+    EXPECT_EQ(chunkFile, files.at("a.dat") + files.at("c.dat"));
+    ASSERT_EQ(chunks["c.dat"].size(), 1u);
+    EXPECT_EQ(chunks["c.dat"][0].Offset, 5000u);
+    xNarrowString error;
+    EXPECT_FALSE(writer.AddFile("d.dat", nullptr, 0, chunks["a.dat"], error)) << "a file not in the order";
 }

@@ -1,6 +1,7 @@
 // The korvane-publish program itself: its runs, messages and exit codes.
 #include "Launcher/LauncherShared/Module/Package/Checksum.h"
 #include "Launcher/LauncherShared/Module/Package/Lzma86.h"
+#include "Support/BuildTreePath.h"
 #include "Support/ProgramRun.h"
 #include "Support/PublishFixture.h"
 #include "Support/TestFiles.h"
@@ -59,6 +60,44 @@ TEST_F(PublishTool, ClientRunsAreIdenticalAndKeepChineseNames)
     EXPECT_NE(text.find("name=\"Data/\xE5\x9C\xB0\xE5\x9C\x96.txt\""), std::string::npos) << text;
     EXPECT_NE(text.find("name=\"empty.dat\" origSize=\"0\""), std::string::npos) << text;
 }
+
+#ifdef KORVANE_TEST_SIGNING_DIR
+// The chunk file and the index do not depend on which encoding thread finishes first: a large
+// file first in name order and small ones after it (packed sooner), a chunk shared by two files.
+TEST_F(PublishTool, SignedClientRunsGiveTheSameChunkFileAndIndex)
+{
+    const xString source = At("client/");
+    std::string shared;
+    uint32_t seed = 7;
+    auto noise = [&seed](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        return bytes;
+    };
+    shared = noise(300000);
+    std::string big;
+    while (big.size() < (3u << 20))
+        big += "map tile " + std::to_string(big.size() % 9973) + ";";
+    WriteText(source + X("a_big.dat"), big);
+    for (int i = 0; i < 12; ++i)
+        WriteText(source + X(("b_" + std::to_string(i) + ".dat").c_str()),
+                  i % 4 == 0 ? noise(20000) + shared : std::string(size_t(1000 + i * 3000), char('a' + i)) + noise(70000));
+    const std::string signing = std::string(KORVANE_TEST_SIGNING_DIR) + "/";
+    const std::string sign = " --sign-cert " + Quoted(BuildTreePath((signing + "publisher.crt").c_str())) +
+                             " --sign-key " + Quoted(BuildTreePath((signing + "publisher.key").c_str()));
+    for (const char* run : {"one", "two"})
+        ASSERT_EQ(Run("client --source " + Quoted(source) + " --version 2 --level 1 --out " + Quoted(At(run)) + sign), 0)
+            << Err_;
+    for (const char* name : {"Startup2.chk", "Startup2.idx", "Startup2.pkg"}) {
+        const std::string first = ReadText(At("one/") + X(name));
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_TRUE(first == ReadText(At("two/") + X(name))) << name << " differs between the runs";
+    }
+}
+#endif
 
 TEST_F(PublishTool, BadInputFailsWithAMessage)
 {

@@ -129,8 +129,11 @@ int RunClient(const ToolOptions& args)
     PublishedFile chunkFile;
     if (signIndex && !chunkFile.Open(out + Utf8ToUtf16(base + kChunkFileSuffix), error))
         return ReportError(ExitFailure, error);
+    std::vector<xNarrowString> names;
+    for (const SourceFile& file : listed)
+        names.push_back(file.Name);
     ChunkFileWriter chunks([&chunkFile](const uint8_t* data, size_t size) { return chunkFile.Write(data, size); },
-                           options.Encoding);
+                           options.Encoding, names);
     AlignedVector<PackageSource> sources;
     EntryDigests digests(&chunks);
     uint64_t totalBytes = 0;
@@ -140,7 +143,14 @@ int RunClient(const ToolOptions& args)
         packageSource.Size = file.Size;
         xString path = file.Path;
         xNarrowString name = file.Name;
-        packageSource.Read = [path, name, signIndex, &digests](ByteVector& bytes, xNarrowString& readError) {
+        packageSource.Read = [path, name, signIndex, &digests, &chunks](ByteVector& bytes, xNarrowString& readError) {
+            // A file that fails before its chunks are added must not hold up the files after it.
+            struct PassOnExit
+            {
+                ChunkFileWriter& Chunks;
+                const xNarrowString& Name;
+                ~PassOnExit() { Chunks.Pass(Name); }
+            } passOnExit{chunks, name};
             if (!ReadWholeFile(path, kMaxPackageFileSize, bytes, readError))
                 return false;
             return !signIndex || digests.Add(name, bytes.Data(), bytes.Size(), readError);

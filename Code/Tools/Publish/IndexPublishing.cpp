@@ -8,7 +8,7 @@ bool EntryDigests::Add(const xNarrowString& name, const uint8_t* data, size_t si
     Digest digest;
     digest.Bytes.Size = size;
     digest.Bytes.Sha256 = Sha256(data, size);
-    if (Chunks_ && !Chunks_->AddFile(data, size, digest.Chunks, error))
+    if (Chunks_ && !Chunks_->AddFile(name, data, size, digest.Chunks, error))
         return false;
     std::lock_guard<std::mutex> guard(Mutex_);
     Digests_[std::string(name.CStr())] = std::move(digest);

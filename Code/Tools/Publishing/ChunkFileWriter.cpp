@@ -22,14 +22,48 @@ struct PackedChunk
 
 }  // namespace
 
-ChunkFileWriter::ChunkFileWriter(Output output, const EntryEncoding& encoding)
+ChunkFileWriter::ChunkFileWriter(Output output, const EntryEncoding& encoding, std::vector<xNarrowString> order)
     : Output_(std::move(output)), Encoding_(encoding)
 {
+    std::sort(order.begin(), order.end(), PackageNameOrder);
+    for (const xNarrowString& name : order)
+        Places_.emplace(name.CStr(), Places_.size());
+    Done_.assign(Places_.size(), false);
 }
 
-bool ChunkFileWriter::AddFile(const uint8_t* data, size_t size, std::vector<IndexedChunk>& chunks,
-                              xNarrowString& error)
+bool ChunkFileWriter::Place(const xNarrowString& name, size_t& place) const
 {
+    auto found = Places_.find(name.CStr());
+    if (found == Places_.end())
+        return false;
+    place = found->second;
+    return true;
+}
+
+void ChunkFileWriter::MarkDone(size_t place)
+{
+    Done_[place] = true;
+    while (Turn_ < Done_.size() && Done_[Turn_])
+        ++Turn_;
+    TurnCv_.notify_all();
+}
+
+void ChunkFileWriter::Pass(const xNarrowString& name)
+{
+    size_t place = 0;
+    if (!Place(name, place))
+        return;
+    std::lock_guard<std::mutex> guard(Mutex_);
+    MarkDone(place);
+}
+
+bool ChunkFileWriter::AddFile(const xNarrowString& name, const uint8_t* data, size_t size,
+                              std::vector<IndexedChunk>& chunks, xNarrowString& error)
+{
+    size_t place = 0;
+    const bool ordered = Place(name, place);
+    if (!ordered && !Places_.empty())
+        return error = name + ": not among the files of the chunk file", false;
     chunks.clear();
     std::vector<PackedChunk> cut;
     for (const ContentChunk& chunk : CutIntoChunks(data, size)) {
@@ -57,7 +91,21 @@ bool ChunkFileWriter::AddFile(const uint8_t* data, size_t size, std::vector<Inde
             stream.Size() < packed.Chunk.Size)
             packed.Packed = std::move(stream);
     });
-    std::lock_guard<std::mutex> guard(Mutex_);
+    std::unique_lock<std::mutex> guard(Mutex_);
+    if (ordered)
+        TurnCv_.wait(guard, [&] { return Turn_ == place; });
+    // The turn passes however this ends (a failed write ends the publish anyway).
+    struct TurnEnd
+    {
+        ChunkFileWriter& Writer;
+        bool Ordered;
+        size_t Place;
+        ~TurnEnd()
+        {
+            if (Ordered)
+                Writer.MarkDone(Place);
+        }
+    } turnEnd{*this, ordered, place};
     for (PackedChunk& packed : cut) {
         auto found = Stored_.find(packed.Chunk.Sha256);
         if (found == Stored_.end()) {

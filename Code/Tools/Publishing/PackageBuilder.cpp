@@ -153,7 +153,7 @@ private:
 bool CheckSources(AlignedVector<PackageSource>& sources, xNarrowString& error)
 {
     std::sort(sources.begin(), sources.end(),
-              [](const PackageSource& a, const PackageSource& b) { return a.Name.Compare(b.Name) < 0; });
+              [](const PackageSource& a, const PackageSource& b) { return PackageNameOrder(a.Name, b.Name); });
     for (size_t i = 0; i < sources.Size(); ++i) {
         const PackageSource& source = sources[i];
         if (!IsValidPackageName(source.Name, error))

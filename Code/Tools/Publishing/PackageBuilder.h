@@ -17,6 +17,12 @@ inline constexpr uint64_t kMaxPackageFileSize = 0x40000000ull;
 // the smallest power of two that holds them, from 4 KiB up to this.
 inline constexpr uint32_t kMaxPackageDictionary = 8u << 20;
 
+// The order of files in the package (and of their chunks in the chunk file): by name, bytewise.
+inline bool PackageNameOrder(const xNarrowString& a, const xNarrowString& b)
+{
+    return a.Compare(b) < 0;
+}
+
 struct PackageSource
 {
     xNarrowString Name;  // relative path, "/" between folders, UTF-8
