@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,6 +42,84 @@ struct ChunkServer
     int WrongRanges = 0;        // this many ranged answers carry one flipped byte
     int StopAfterRanges = -1;   // the run is stopped once this many ranges were sent
     std::atomic<bool>* Stop = nullptr;
+    // How a request for several ranges is answered.
+    enum class Several
+    {
+        Multipart,        // 206 multipart/byteranges, as nginx does
+        WholeFile,        // 200 with the whole file
+        FirstRangeOnly,   // 206 of the first range
+        NotSatisfiable,   // 416
+        PartClaimsMore,   // multipart whose first part names the whole file
+    } SeveralAnswer = Several::Multipart;
+    uint32_t Requests = 0;
+    std::mutex Mutex;  // the engine's requests run in parallel
+
+    // "Range: bytes=a-b,c-d\r\n" -> (start, length) pairs.
+    static std::vector<std::pair<uint64_t, uint64_t>> AskedRanges(std::string header)
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> asked;
+        header = header.substr(header.find('=') + 1);
+        size_t at = 0;
+        while (at < header.size() && header[at] != '\r') {
+            size_t dash = header.find('-', at), end = header.find_first_of(",\r", dash);
+            const uint64_t first = std::stoull(header.substr(at, dash - at));
+            asked.emplace_back(first, std::stoull(header.substr(dash + 1, end - dash - 1)) - first + 1);
+            at = header[end] == ',' ? end + 1 : end;
+        }
+        return asked;
+    }
+
+    FetchResult AnswerRanges(const std::string& body, RangeAnswerSink& sink)
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> asked = AskedRanges(sink.RangeHeader());
+        std::string contentType = "application/octet-stream", contentRange, answer;
+        int status = 206;
+        uint64_t data = 0;  // bytes of the file the answer carries
+        {
+            std::lock_guard<std::mutex> guard(Mutex);
+            ++Requests;
+            Ranges.insert(Ranges.end(), asked.begin(), asked.end());
+            if (StopAfterRanges >= 0 && int(Ranges.size()) >= StopAfterRanges)
+                *Stop = true;
+            auto slice = [&](const std::pair<uint64_t, uint64_t>& range) {
+                std::string bytes = body.substr(size_t(range.first), size_t(range.second));
+                if (WrongRanges > 0) {
+                    --WrongRanges;
+                    bytes[bytes.size() / 2] ^= 0x40;
+                }
+                return bytes;
+            };
+            auto named = [&](uint64_t first, uint64_t length) {
+                return "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" +
+                       std::to_string(body.size());
+            };
+            const Several several = asked.size() > 1 ? SeveralAnswer : Several::FirstRangeOnly;
+            if (IgnoresRange || several == Several::WholeFile) {
+                status = 200;
+                answer = body;
+            } else if (several == Several::NotSatisfiable) {
+                status = 416;
+            } else if (several == Several::FirstRangeOnly) {
+                contentRange = named(asked[0].first, asked[0].second);
+                answer = slice(asked[0]);
+                data = answer.size();
+            } else {
+                contentType = "multipart/byteranges; boundary=00000000001";
+                for (size_t i = 0; i < asked.size(); ++i) {
+                    const bool claimsMore = i == 0 && several == Several::PartClaimsMore;
+                    answer += "\r\n--00000000001\r\nContent-Type: application/octet-stream\r\nContent-Range: " +
+                              (claimsMore ? named(0, body.size()) : named(asked[i].first, asked[i].second)) + "\r\n\r\n";
+                    answer += slice(asked[i]);
+                    data += asked[i].second;
+                }
+                answer += "\r\n--00000000001--\r\n";
+            }
+        }
+        FeedRangeAnswer(sink, status, contentType, contentRange, answer);
+        std::lock_guard<std::mutex> guard(Mutex);
+        SentBytes += status == 200 ? std::min<uint64_t>(sink.BodyBytes(), body.size()) : data;
+        return sink.AllWhole() ? FetchResult::Complete : FetchResult::Incomplete;
+    }
 
     PackageIo Io()
     {
@@ -85,6 +164,9 @@ struct ChunkServer
             if (StopAfterRanges >= 0 && int(Ranges.size()) >= StopAfterRanges)
                 *Stop = true;
             return FetchResult::Complete;
+        };
+        io.FetchRanges = [this](const xNarrowString& url, RangeAnswerSink& sink) {
+            return AnswerRanges(Published[Name(url)], sink);
         };
         io.FreeSpace = [](const xString&) { return UINT64_MAX; };
         io.Now = [] { return 1.0; };
@@ -275,20 +357,65 @@ TEST_F(ChunkUpdateTest, PackedChunksUnpackAndTheOldIndexKeepsTodaysRule)
     ExpectClient(after);
 }
 
-TEST_F(ChunkUpdateTest, ServerThatIgnoresRangeIsReadOnceWhole)
+// However the server answers a request for several ranges, the update ends exact and reads no
+// byte twice: several ranges in one request where it answers multipart/byteranges, one range per
+// request (a few at once) where it does not, the whole chunk file once where it ignores Range.
+TEST_F(ChunkUpdateTest, EachWayOfAnsweringRangesEndsExact)
 {
-    const std::string a = Random(3u << 20, 7);
-    Install({{"a.dat", a}});
-    Files after{{"a.dat", Random(100u << 10, 8) + a.substr(0, 1u << 20) + Random(100u << 10, 9) + a.substr(2u << 20)}};
+    const std::string a = Random(4u << 20, 7);
+    std::string changed = a;
+    for (size_t at : {size_t(300000), size_t(1500000), size_t(2700000), size_t(3900000)})
+        changed.replace(at, 5000, Random(5000, uint32_t(at)));
+    const Files after{{"a.dat", changed}};
     Publish(after);
-    Server.IgnoresRange = true;
-    Run();
-    EXPECT_EQ(Status.State.load(), DownloadState::Done);
-    ExpectClient(after);
-    ExpectClean();
-    EXPECT_EQ(Server.Ranges.size(), 1u);
-    EXPECT_EQ(Server.WholeFetches["Startup2.chk"], 1);
-    EXPECT_FALSE(Exists(Job.LauncherFolder + u"Startup2.chk"));
+    using Several = ChunkServer::Several;
+    struct Case
+    {
+        const char* Name;
+        Several Answer;
+        bool IgnoresRange;
+    } const cases[] = {
+        {"multipart/byteranges", Several::Multipart, false},
+        {"200 whole to several ranges", Several::WholeFile, false},
+        {"206 of the first range only", Several::FirstRangeOnly, false},
+        {"416 to several ranges", Several::NotSatisfiable, false},
+        {"a part names more than was asked", Several::PartClaimsMore, false},
+        {"Range ignored", Several::Multipart, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Install({{"a.dat", a}});
+        Server.Ranges.clear();
+        Server.WholeFetches.clear();
+        Server.Requests = 0;
+        Server.SeveralAnswer = c.Answer;
+        Server.IgnoresRange = c.IgnoresRange;
+        Run();
+        EXPECT_EQ(Status.State.load(), DownloadState::Done);
+        ExpectClient(after);
+        ExpectClean();
+        std::set<uint64_t> starts;
+        for (const auto& range : Server.Ranges)
+            starts.insert(range.first);
+        const uint32_t ranges = uint32_t(starts.size());
+        ASSERT_GE(ranges, 4u);
+        const uint32_t made = Status.RequestsMade.load();
+        if (c.IgnoresRange) {
+            // A multi-range request and one range refused or read through, then the file once.
+            EXPECT_EQ(Server.WholeFetches["Startup2.chk"], 1);
+            EXPECT_LE(made, 3u);
+            continue;
+        }
+        EXPECT_EQ(Server.WholeFetches["Startup2.chk"], 0);
+        EXPECT_EQ(Server.Requests, made);
+        EXPECT_EQ(Status.ReceivedBytes.load(), Status.PlannedFetchBytes.load()) << "no byte fetched twice";
+        if (c.Answer == Several::Multipart) {
+            EXPECT_EQ(made, 1u);
+            EXPECT_EQ(Status.PlannedRequests.load(), 1u);
+        } else {
+            EXPECT_EQ(made, (c.Answer == Several::FirstRangeOnly ? 0u : 1u) + ranges);
+        }
+    }
 }
 
 TEST_F(ChunkUpdateTest, WrongChunkIsNeverUsed)

@@ -237,7 +237,8 @@ int RunDownload(const PackageJob& job, const PackageIo& io)
         Say(xNarrowString::Printf("chunk plan: %.0f bytes reused from disk, %.0f bytes to fetch in %u requests",
                                   double(DownloadStatus.ReusedBytes.load()),
                                   double(DownloadStatus.PlannedFetchBytes.load()), DownloadStatus.PlannedRequests.load()));
-        Say(xNarrowString::Printf("chunks fetched: %.0f bytes", double(DownloadStatus.ReceivedBytes.load())));
+        Say(xNarrowString::Printf("chunks fetched: %.0f bytes in %u requests", double(DownloadStatus.ReceivedBytes.load()),
+                                  DownloadStatus.RequestsMade.load()));
     } else if (DownloadStatus.PartialDownloadDone.load()) {
         Say(xNarrowString::Printf("stale files fetched by ranged requests: %.0f of %.0f bytes",
                                   double(DownloadStatus.ReceivedBytes.load()), double(DownloadStatus.TotalBytes.load())));

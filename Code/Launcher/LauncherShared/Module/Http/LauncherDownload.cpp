@@ -6,6 +6,7 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
+#include "Launcher/LauncherShared/Module/Http/RangeAnswer.h"
 #include "Launcher/LauncherShared/Module/Http/TransferRateLimit.h"
 
 #include <algorithm>
@@ -579,6 +580,23 @@ FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint
     if (sink.Taken() == uint64_t(size))
         KLOG("file buffer complete");
     return result;
+}
+
+FetchResult DownloadRanges(const xNarrowString& url, RangeAnswerSink& sink)
+{
+    std::string path;
+    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    if (!connection)
+        return FetchResult::Unreachable;
+    const HttpBodyEnd end = connection->Get(path, sink.RangeHeader(), sink);
+    if (end == HttpBodyEnd::TooSlow)
+        LogTooSlow(url);
+    if (sink.AllWhole())
+        return FetchResult::Complete;
+    if (sink.Kind() == RangeAnswerKind::Refused)
+        return FetchResult::Refused;
+    // The sink stops a body it has no more use for; what is missing then did not come.
+    return end == HttpBodyEnd::Complete || end == HttpBodyEnd::Stopped ? FetchResult::Incomplete : FetchResultOf(end);
 }
 
 RemoteFileInfo QueryRemoteFile(const xNarrowString& url)

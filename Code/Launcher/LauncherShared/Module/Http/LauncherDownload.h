@@ -64,6 +64,11 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
 FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                   std::atomic<uint64_t>* received);
 
+class RangeAnswerSink;
+// One GET for the sink's ranges (no size request before it): "Range: bytes=a-b,c-d,..."; the
+// sink takes whatever form the answer has. Complete when every range came whole.
+FetchResult DownloadRanges(const xNarrowString& url, RangeAnswerSink& sink);
+
 // What a HEAD request tells about a remote file (no log line): its HTTP status (0 when no answer
 // came) and its Content-Length (-1 when absent).
 struct RemoteFileInfo

@@ -179,7 +179,7 @@ bool FirstWholeLine(const std::string& body, size_t limit, std::string& line)
     return true;
 }
 
-bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
+bool ParseContentRange(const std::string& contentRange, uint64_t& first, uint64_t& last)
 {
     if (!StartsWithNoCase(contentRange, "bytes "))
         return false;
@@ -187,9 +187,14 @@ bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
     size_t slash = contentRange.find('/', 6);
     if (dash == std::string::npos || slash == std::string::npos || dash > slash)
         return false;
-    uint64_t last = 0;
     return ParseUnsigned(contentRange, 6, dash, first) && ParseUnsigned(contentRange, dash + 1, slash, last) &&
            last >= first;
+}
+
+bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
+{
+    uint64_t last = 0;
+    return ParseContentRange(contentRange, first, last);
 }
 
 bool RangeAnswerUsable(int status, const std::string& contentRange, uint64_t start, uint64_t& skip)

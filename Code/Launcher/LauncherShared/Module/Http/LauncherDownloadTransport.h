@@ -39,6 +39,8 @@ bool ResolveRedirectTarget(const std::string& current, const std::string& locati
 // Whether a request that carries a secret may follow a redirect from `first` (the configured
 // address) to `next`: never from https to plain http, never to another host (letter case aside).
 bool SecretRedirectAllowed(const HttpUrl& first, const HttpUrl& next);
+// "bytes <first>-<last>/<total or *>" (the unit's letter case aside); false for anything else.
+bool ParseContentRange(const std::string& contentRange, uint64_t& first, uint64_t& last);
 // Reads the first position of "bytes <first>-<last>/<total>"; false when it is not of that form.
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
 // Whether an answer to a request for the bytes from `start` can give them, and how many bytes of
@@ -63,6 +65,8 @@ public:
     virtual void Location(const std::string&) {}
     // The answer's ETag and Last-Modified ("" when absent), told before Accept.
     virtual void Validators(const std::string& /*etag*/, const std::string& /*lastModified*/) {}
+    // The answer's Content-Type ("" when absent), told before Accept.
+    virtual void ContentType(const std::string& /*contentType*/) {}
     // Looked at between pieces and, by the libcurl client, while the transfer waits for data (at
     // least once a second): true ends the transfer as Stopped. (WinINet's client looks before
     // each wait; a wait for a silent server ends by the minimum-speed rule.)

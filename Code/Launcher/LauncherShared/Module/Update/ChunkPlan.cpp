@@ -55,3 +55,19 @@ bool ReadWholeChunkFile(const std::vector<ChunkRequest>& requests, uint64_t chun
 {
     return !requests.empty() && chunkFileSize + overhead <= RequestCost(requests, overhead);
 }
+
+std::vector<std::vector<size_t>> GroupRequests(const std::vector<ChunkRequest>& requests, size_t maxRanges,
+                                               uint64_t maxBytes)
+{
+    std::vector<std::vector<size_t>> groups;
+    uint64_t groupBytes = 0;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (groups.empty() || groups.back().size() >= maxRanges || groupBytes + requests[i].Length > maxBytes) {
+            groups.emplace_back();
+            groupBytes = 0;
+        }
+        groups.back().push_back(i);
+        groupBytes += requests[i].Length;
+    }
+    return groups;
+}

@@ -14,6 +14,12 @@ inline constexpr uint64_t kRequestOverheadBytes = 64u << 10;
 // The longest request: its bytes are held in memory until their chunks are checked and staged.
 inline constexpr uint64_t kMaxChunkRequest = 4u << 20;
 
+// At most this many ranges share one multi-range request: its Range header then stays under a
+// kilobyte, within what servers take in one header line.
+inline constexpr size_t kMaxRangesPerRequest = 32;
+// Requests in flight at once: enough to hide a round trip, few enough for a server's limits.
+inline constexpr uint32_t kParallelRequests = 4;
+
 struct ChunkRequest
 {
     uint64_t Start = 0;  // in the chunk file
@@ -36,3 +42,9 @@ uint64_t RequestCost(const std::vector<ChunkRequest>& requests, uint64_t overhea
 // requests.
 bool ReadWholeChunkFile(const std::vector<ChunkRequest>& requests, uint64_t chunkFileSize,
                         uint64_t overhead = kRequestOverheadBytes);
+
+// The requests (in order) in groups that each go out as one multi-range request: at most
+// `maxRanges` ranges and `maxBytes` bytes (one range alone may be longer).
+std::vector<std::vector<size_t>> GroupRequests(const std::vector<ChunkRequest>& requests,
+                                               size_t maxRanges = kMaxRangesPerRequest,
+                                               uint64_t maxBytes = kMaxChunkRequest);

@@ -13,6 +13,7 @@
 #include "Launcher/LauncherShared/Module/Update/EntryWriter.h"
 #include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -219,7 +220,7 @@ private:
         const std::vector<ChunkRequest> requests = CoalesceChunks(Missing_);
         Whole_ = ReadWholeChunkFile(requests, Index_.ChunkFile.Size);
         const uint64_t bytes = Whole_ ? Index_.ChunkFile.Size : RequestCost(requests, 0);
-        const uint32_t count = Whole_ ? 1 : uint32_t(requests.size());
+        const uint32_t count = Whole_ ? 1 : uint32_t(GroupRequests(requests, RangesPerRequest()).size());
         DownloadStatusRecord& status = Run_.Status;
         status.ReusedBytes = reused;
         status.PlannedFetchBytes = bytes;
@@ -260,6 +261,7 @@ private:
         const uint64_t free = Run_.Io.FreeSpace ? Run_.Io.FreeSpace(Run_.Job.LauncherFolder) : UINT64_MAX;
         if (free < Index_.ChunkFile.Size)
             return FetchResult::NoSpace;
+        ++Run_.Status.RequestsMade;
         FetchResult result = Run_.Io.FetchManifest(Run_.Job.ResourceBaseUrl + ChunkFileName(), Run_.Job.LauncherFolder,
                                                    Index_.ChunkFile.Size, [this](const xString& temporaryPath) {
                                                        return FileMatchesIndexed(temporaryPath, Index_.ChunkFile);
@@ -282,32 +284,115 @@ private:
         return FetchResult::Complete;
     }
 
-    FetchResult FetchRanges(const std::vector<IndexedChunk>& pending)
+    // One request for the ranges of `group` (several in one where the server takes that); the
+    // chunks of every range that came whole are staged. Ranges a multi-range answer did not bring
+    // because the server does not answer such requests as asked go to `left`.
+    FetchResult FetchGroup(const std::vector<ChunkRequest>& requests, const std::vector<size_t>& group,
+                           std::vector<size_t>& left)
     {
         const xNarrowString url = Run_.Job.ResourceBaseUrl + ChunkFileName();
-        FetchResult worst = FetchResult::Complete;
-        ByteVector bytes;
-        for (const ChunkRequest& request : CoalesceChunks(pending)) {
-            if (Run_.Stop.load())
-                return FetchResult::Stopped;
-            const uint64_t before = Run_.Status.ReceivedBytes.load();
-            FetchResult result = Run_.Io.FetchRange(url, request.Start, request.Length, bytes, &Run_.Status.ReceivedBytes);
-            if (Run_.Status.ReceivedBytes.load() - before > request.Length) {
-                // The whole body came for a range: every further request would bring it again.
-                KLOG("The server ignores Range for %s; the rest is read from the whole file", ChunkFileName().CStr());
-                Whole_ = true;
-            }
-            if (result == FetchResult::Complete && bytes.Size() == request.Length) {
-                if (!StageFrom(request, bytes))
-                    return FetchResult::WriteFailed;
-            } else {
-                worst = result == FetchResult::Complete ? FetchResult::Incomplete : result;
-            }
-            if (Whole_)
-                break;
+        ++Run_.Status.RequestsMade;
+        if (!Run_.Io.FetchRanges) {
+            const ChunkRequest& request = requests[group.front()];
+            ByteVector bytes;
+            std::atomic<uint64_t> received{0};
+            FetchResult result = Run_.Io.FetchRange(url, request.Start, request.Length, bytes, &received);
+            Run_.Status.ReceivedBytes += received.load();
+            if (received.load() > request.Length)
+                IgnoresRange();
+            if (result == FetchResult::Complete && bytes.Size() == request.Length)
+                return StageFrom(request, bytes) ? FetchResult::Complete : FetchResult::WriteFailed;
+            return result == FetchResult::Complete ? FetchResult::Incomplete : result;
         }
+        std::vector<ByteSpan> spans;
+        for (size_t index : group)
+            spans.push_back({requests[index].Start, requests[index].Length});
+        RangeAnswerSink sink(std::move(spans), &Run_.Status.ReceivedBytes);
+        FetchResult result = Run_.Io.FetchRanges(url, sink);
+        const bool several = group.size() > 1;
+        if (sink.Kind() == RangeAnswerKind::WholeFile && !several)
+            IgnoresRange();
+        const bool notAsAsked = several && (sink.Kind() != RangeAnswerKind::Multipart || sink.Malformed());
+        if (notAsAsked && MultiRange_.exchange(false)) {
+            Probed_ = false;  // the first single range goes alone too (a server may ignore Range)
+            KLOG("The server does not answer several ranges of %s in one request; one range per request from now on",
+                 ChunkFileName().CStr());
+        }
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (sink.Whole(i)) {
+                if (!StageFrom(requests[group[i]], sink.Bytes(i)))
+                    return FetchResult::WriteFailed;
+            } else if (notAsAsked) {
+                left.push_back(group[i]);
+            }
+        }
+        if (notAsAsked)
+            return FetchResult::Complete;  // what is left is asked for again at once
+        return result;
+    }
+
+    void IgnoresRange()
+    {
+        // The whole body came for a range: every further request would bring it again.
+        if (!Whole_.exchange(true))
+            KLOG("The server ignores Range for %s; the rest is read from the whole file", ChunkFileName().CStr());
+    }
+
+    // Fetches the groups, a few requests at a time; the worst way one ended.
+    FetchResult FetchGroups(const std::vector<ChunkRequest>& requests, const std::vector<std::vector<size_t>>& groups,
+                            std::vector<size_t>& left)
+    {
+        std::mutex mutex;
+        FetchResult worst = FetchResult::Complete;
+        RunOnWorkers(groups.size(), uint32_t(std::min<size_t>(kParallelRequests, groups.size())), [&](size_t g) {
+            if (Run_.Stop.load() || Whole_.load())
+                return;
+            std::vector<size_t> notBrought;
+            const FetchResult result = FetchGroup(requests, groups[g], notBrought);
+            std::lock_guard<std::mutex> guard(mutex);
+            left.insert(left.end(), notBrought.begin(), notBrought.end());
+            if (result == FetchResult::WriteFailed || worst == FetchResult::Complete)
+                worst = result;
+        });
         return worst;
     }
+
+    FetchResult FetchRanges(const std::vector<IndexedChunk>& pending)
+    {
+        std::vector<ChunkRequest> requests = CoalesceChunks(pending);
+        FetchResult worst = FetchResult::Complete;
+        while (!requests.empty() && !Run_.Stop.load() && !Whole_.load()) {
+            std::vector<std::vector<size_t>> groups = GroupRequests(requests, RangesPerRequest());
+            // The first request of the run goes alone: its answer tells how the server takes
+            // ranges before several requests run into the same refusal.
+            if (!Probed_.exchange(true))
+                groups.resize(1);
+            std::vector<size_t> taken, left;
+            for (const std::vector<size_t>& group : groups)
+                taken.insert(taken.end(), group.begin(), group.end());
+            const FetchResult result = FetchGroups(requests, groups, left);
+            if (result == FetchResult::WriteFailed || Run_.Status.HasFailed())
+                return FetchResult::WriteFailed;
+            if (worst == FetchResult::Complete)
+                worst = result;
+            // Next: what the answers did not bring as asked, and what was not yet asked for.
+            std::vector<bool> again(requests.size(), true);
+            for (size_t index : taken)
+                again[index] = false;
+            for (size_t index : left)
+                again[index] = true;
+            std::vector<ChunkRequest> next;
+            for (size_t i = 0; i < requests.size(); ++i)
+                if (again[i])
+                    next.push_back(std::move(requests[i]));
+            requests = std::move(next);
+        }
+        if (Run_.Stop.load())
+            return FetchResult::Stopped;
+        return worst;
+    }
+
+    size_t RangesPerRequest() const { return Run_.Io.FetchRanges && MultiRange_.load() ? kMaxRangesPerRequest : 1; }
 
     std::vector<IndexedChunk> StillMissing() const
     {
@@ -432,7 +517,9 @@ private:
     std::map<Sha256Digest, IndexedChunk> Chunks_;    // every wanted chunk
     LocalChunks Local_;
     std::vector<IndexedChunk> Missing_;  // distinct, by offset
-    bool Whole_ = false;
+    std::atomic<bool> Whole_{false};     // the chunk file is read whole
+    std::atomic<bool> MultiRange_{true};  // until the server shows it does not answer them as asked
+    std::atomic<bool> Probed_{false};     // the run's first ranged request went out
     std::atomic<uint32_t> Failed_{0};
     std::mutex WrongMutex_;
     std::set<Sha256Digest> Wrong_;  // chunks that came whole with other bytes

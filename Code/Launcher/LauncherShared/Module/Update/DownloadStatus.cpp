@@ -22,6 +22,7 @@ void DownloadStatusRecord::ResetForRun()
     ReusedBytes = 0;
     PlannedFetchBytes = 0;
     PlannedRequests = 0;
+    RequestsMade = 0;
     EndTime = 0.0;
     ManifestStartTime = 0.0;
     ManifestEndTime = 0.0;

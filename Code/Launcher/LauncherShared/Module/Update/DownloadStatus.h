@@ -66,6 +66,7 @@ struct DownloadStatusRecord
     std::atomic<uint64_t> ReusedBytes{0};       // of those files' bytes, taken from the disk, not fetched
     std::atomic<uint64_t> PlannedFetchBytes{0};  // bytes the chunk plan fetches
     std::atomic<uint32_t> PlannedRequests{0};    // requests the chunk plan makes
+    std::atomic<uint32_t> RequestsMade{0};       // requests the chunk update made (retries included)
     std::atomic<double> StartTime{0.0};
     std::atomic<double> EndTime{0.0};
     std::atomic<double> ManifestStartTime{0.0};

@@ -50,6 +50,7 @@ PackageIo DefaultPackageIo()
         return FetchPackage(url, destination, digest, progress, stop, kDefaultPackageConnections, diskProblem);
     };
     io.FetchRange = DownloadRangeToBuffer;
+    io.FetchRanges = DownloadRanges;
     io.FreeSpace = FreeDiskBytes;
     io.SameDisk = OnSameDisk;
     io.Now = [] { return GetSeconds(); };

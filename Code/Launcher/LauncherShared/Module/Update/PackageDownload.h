@@ -6,6 +6,7 @@
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/xString.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Http/RangeAnswer.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestFile.h"
 #include "Launcher/LauncherShared/Module/Package/PackageManifest.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
@@ -55,6 +56,8 @@ struct PackageIo
     // Fills `out` with `length` bytes from `start`; `received` counts the bytes that came.
     std::function<FetchResult(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                               std::atomic<uint64_t>* received)> FetchRange;
+    // Fetches the sink's ranges in one request (DownloadRanges); unset: chunks come by FetchRange.
+    std::function<FetchResult(const xNarrowString& url, RangeAnswerSink& sink)> FetchRanges;
     // Free bytes on the disk of a folder (UINT64_MAX when unknown).
     std::function<uint64_t(const xString& folder)> FreeSpace;
     // Whether two folders lie on one disk (then one free-space figure must hold the package and

@@ -40,6 +40,7 @@ struct GetState
     std::string Location;
     std::string ETag;
     std::string LastModified;
+    std::string ContentType;
     bool Accepted = false;
     bool Refused = false;
     bool Stopped = false;
@@ -53,6 +54,7 @@ struct GetState
             if (!Location.empty())
                 Sink->Location(Location);
             Sink->Validators(ETag, LastModified);
+            Sink->ContentType(ContentType);
             Refused = !Sink->Accept(int(status), ContentRange);
         }
         return !Refused;
@@ -105,8 +107,11 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user)
         state.Location.clear();
         state.ETag.clear();
         state.LastModified.clear();
+        state.ContentType.clear();
     } else if (line.size() > 14 && curl_strnequal(line.c_str(), "Content-Range:", 14)) {
         state.ContentRange = HeaderValue(line, 14);
+    } else if (line.size() > 13 && curl_strnequal(line.c_str(), "Content-Type:", 13)) {
+        state.ContentType = HeaderValue(line, 13);
     } else if (line.size() > 9 && curl_strnequal(line.c_str(), "Location:", 9)) {
         state.Location = HeaderValue(line, 9);
     } else if (line.size() > 5 && curl_strnequal(line.c_str(), "ETag:", 5)) {

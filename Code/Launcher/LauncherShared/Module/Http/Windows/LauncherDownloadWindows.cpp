@@ -146,6 +146,7 @@ private:
         if (!location.empty())
             sink.Location(location);
         sink.Validators(QueryText(request, HTTP_QUERY_ETAG), QueryText(request, HTTP_QUERY_LAST_MODIFIED));
+        sink.ContentType(QueryText(request, HTTP_QUERY_CONTENT_TYPE));
         if (!sink.Accept(int(status), QueryText(request, HTTP_QUERY_CONTENT_RANGE)))
             return HttpBodyEnd::Stopped;
         int64_t announced = ParseContentLength(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
