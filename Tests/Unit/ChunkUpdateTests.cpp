@@ -121,26 +121,48 @@ struct ChunkServer
         return sink.AllWhole() ? FetchResult::Complete : FetchResult::Incomplete;
     }
 
+    // A whole file; with `received`, counted in four pieces as they come (MidwayCount: the
+    // count's growth when half the file was sent).
+    FetchResult ServeWhole(const xNarrowString& url, const xString& folder,
+                           const std::function<bool(const xString&)>& accept, std::atomic<uint64_t>* received)
+    {
+        std::string name = Name(url);
+        ++WholeFetches[name];
+        auto found = Published.find(name);
+        if (found == Published.end())
+            return FetchResult::NotFound;
+        const std::string& body = found->second;
+        if (name.find(".chk") != std::string::npos)
+            SentBytes += body.size();
+        if (received) {
+            const uint64_t before = received->load();
+            for (int piece = 0; piece < 4; ++piece) {
+                if (piece == 2)
+                    MidwayCount = received->load() - before;
+                *received += body.size() * (piece + 1) / 4 - body.size() * piece / 4;
+            }
+        }
+        const xString temporary = folder + X(name + ".td");
+        WriteText(temporary, body);
+        if (!accept(temporary)) {
+            GetFileSystem().DeleteFile(temporary);
+            return FetchResult::Rejected;
+        }
+        MoveReplacing(folder + X(name), temporary);
+        return FetchResult::Complete;
+    }
+    uint64_t MidwayCount = 0;
+
     PackageIo Io()
     {
         PackageIo io;
         io.FetchManifest = [this](const xNarrowString& url, const xString& folder, uint64_t,
                                   const std::function<bool(const xString&)>& accept) {
-            std::string name = Name(url);
-            ++WholeFetches[name];
-            auto found = Published.find(name);
-            if (found == Published.end())
-                return FetchResult::NotFound;
-            if (name.find(".chk") != std::string::npos)
-                SentBytes += found->second.size();
-            const xString temporary = folder + X(name + ".td");
-            WriteText(temporary, found->second);
-            if (!accept(temporary)) {
-                GetFileSystem().DeleteFile(temporary);
-                return FetchResult::Rejected;
-            }
-            MoveReplacing(folder + X(name), temporary);
-            return FetchResult::Complete;
+            return ServeWhole(url, folder, accept, nullptr);
+        };
+        io.FetchFile = [this](const xNarrowString& url, const xString& folder, uint64_t,
+                              const std::function<bool(const xString&)>& accept, std::atomic<uint64_t>& received) {
+            return ServeWhole(url, folder, accept, &received);
         };
         io.FetchPackage = [this](const xNarrowString& url, const xString&, const FileDigest&, const PackageFetchProgress&,
                                  const std::atomic<bool>&, const char*&) {
@@ -404,6 +426,9 @@ TEST_F(ChunkUpdateTest, EachWayOfAnsweringRangesEndsExact)
             // A multi-range request and one range refused or read through, then the file once.
             EXPECT_EQ(Server.WholeFetches["Startup2.chk"], 1);
             EXPECT_LE(made, 3u);
+            const uint64_t chunkFile = Server.Published["Startup2.chk"].size();
+            EXPECT_GE(Server.MidwayCount, chunkFile / 2) << "the progress moves while the chunk file comes";
+            EXPECT_LE(Status.ReceivedBytes.load(), chunkFile + (1u << 20)) << "counted once";
             continue;
         }
         EXPECT_EQ(Server.WholeFetches["Startup2.chk"], 0);

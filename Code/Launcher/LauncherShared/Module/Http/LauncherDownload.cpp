@@ -529,7 +529,8 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
 
     std::atomic<uint64_t> localCounter{0};
     std::atomic<uint64_t>& counter = progress ? *progress : localCounter;
-    counter = 0;
+    if (!rules.KeepCount)
+        counter = 0;
     FetchResult result = ReceiveRangeToFile(*connection, *file.File(), path, uint64_t(size), counter, url);
     file.File()->Close();
     if (result == FetchResult::WriteFailed) {

@@ -52,6 +52,9 @@ struct FileFetchRules
     std::function<bool(const xString& temporaryPath)> Accept;
     // Given the remote size as soon as it is known, for another thread's progress display.
     std::atomic<uint64_t>* SizeKnown = nullptr;
+    // The progress counter goes on from where it stands instead of from 0 (a caller that counts
+    // several fetches in one figure).
+    bool KeepCount = false;
 };
 // DownloadFileTo with rules and a result; a free-space check comes before the temporary file.
 FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url, const FileFetchRules& rules,

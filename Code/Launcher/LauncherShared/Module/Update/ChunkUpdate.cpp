@@ -262,13 +262,20 @@ private:
         if (free < Index_.ChunkFile.Size)
             return FetchResult::NoSpace;
         ++Run_.Status.RequestsMade;
-        FetchResult result = Run_.Io.FetchManifest(Run_.Job.ResourceBaseUrl + ChunkFileName(), Run_.Job.LauncherFolder,
-                                                   Index_.ChunkFile.Size, [this](const xString& temporaryPath) {
-                                                       return FileMatchesIndexed(temporaryPath, Index_.ChunkFile);
-                                                   });
+        const xNarrowString url = Run_.Job.ResourceBaseUrl + ChunkFileName();
+        const auto accept = [this](const xString& temporaryPath) {
+            return FileMatchesIndexed(temporaryPath, Index_.ChunkFile);
+        };
+        FetchResult result;
+        if (Run_.Io.FetchFile) {
+            result = Run_.Io.FetchFile(url, Run_.Job.LauncherFolder, Index_.ChunkFile.Size, accept, Run_.Status.ReceivedBytes);
+        } else {
+            result = Run_.Io.FetchManifest(url, Run_.Job.LauncherFolder, Index_.ChunkFile.Size, accept);
+            if (result == FetchResult::Complete)
+                Run_.Status.ReceivedBytes += Index_.ChunkFile.Size;
+        }
         if (result != FetchResult::Complete)
             return result;
-        Run_.Status.ReceivedBytes = Run_.Status.ReceivedBytes.load() + Index_.ChunkFile.Size;
         ByteVector bytes;
         for (const IndexedChunk& chunk : pending) {
             ChunkRequest request;

@@ -44,6 +44,14 @@ PackageIo DefaultPackageIo()
         rules.Accept = accept;
         return DownloadFileChecked(folder, url, rules, nullptr, nullptr);
     };
+    io.FetchFile = [](const xNarrowString& url, const xString& folder, uint64_t maxSize,
+                      const std::function<bool(const xString&)>& accept, std::atomic<uint64_t>& received) {
+        FileFetchRules rules;
+        rules.MaxSize = maxSize;
+        rules.Accept = accept;
+        rules.KeepCount = true;
+        return DownloadFileChecked(folder, url, rules, &received, nullptr);
+    };
     io.FetchPackage = [](const xNarrowString& url, const xString& destination, const FileDigest& digest,
                          const PackageFetchProgress& progress, const std::atomic<bool>& stop,
                          const char*& diskProblem) {

@@ -47,6 +47,11 @@ struct PackageIo
     // maxSize is refused before it is fetched.
     std::function<FetchResult(const xNarrowString& url, const xString& folder, uint64_t maxSize,
                               const std::function<bool(const xString& temporaryPath)>& accept)> FetchManifest;
+    // FetchManifest for a large file: every piece is added to `received` as it comes, so the
+    // progress moves during the fetch. Unset: FetchManifest, counted when it ends.
+    std::function<FetchResult(const xNarrowString& url, const xString& folder, uint64_t maxSize,
+                              const std::function<bool(const xString& temporaryPath)>& accept,
+                              std::atomic<uint64_t>& received)> FetchFile;
     // Fetches the package into `destination` (PackageFetch.h): only a complete package that
     // matches the digest replaces it; an unfinished fetch is continued by the next one. Ends
     // early once `stop` is set. `diskProblem` says why a write failed.
