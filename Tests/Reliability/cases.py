@@ -49,11 +49,12 @@ class Sync:
     address where nothing listens ("refused"), then the case's healthy mirror; "refused-then-case":
     the address where nothing listens, then the case's misbehaving server."""
 
-    def __init__(self, sid="501", extra=(), version=None, mirror=None):
+    def __init__(self, sid="501", extra=(), version=None, mirror=None, pinned=False):
         self.sid = sid
         self.extra = list(extra)
         self.version = version
         self.mirror = mirror
+        self.pinned = pinned  # --publisher: the test publisher's signed version (503=3.0)
 
     def arguments(self, ctx):
         servers = ["--server", ctx.url]
@@ -65,6 +66,8 @@ class Sync:
         args = servers + ["--sid", self.sid, "--dir", ctx.programs.host(ctx.folder)] + self.extra
         if self.version:
             args += ["--force-version", self.version]
+        if self.pinned:
+            args += ["--publisher", ctx.publisher_pin()]
         return ctx.programs.sync, args
 
 
@@ -81,10 +84,12 @@ class KillLoop:
     """`rounds` runs of `run`, each killed with SIGKILL after a random moment below `within`
     seconds, then one run that must finish."""
 
-    def __init__(self, run, rounds=5, within=1.5):
+    def __init__(self, run, rounds=5, within=1.5, chunks_once=None):
         self.run = run
         self.rounds = rounds
         self.within = within
+        # A signed version (e.g. "3.0"): the last run fetches no chunk the killed runs staged.
+        self.chunks_once = chunks_once
 
 
 class KillAtStall:
@@ -373,6 +378,11 @@ CASES = [
     Case("killed_at_half_resumes", serve={"pkg": StallAt(5 << 20)}, run=KillAtStall(Sync(sid="502")), fault="beyond",
          expect=[Installed("2.0"), NoTemporaries(), FetchedAfterKill("pkg", "Startup2.0.pkg", 0.55),
                  Says("package continued")]),
+    # An update from chunks killed at random points: the rerun ends exact and fetches no chunk
+    # that a killed run already staged (the chunk file is served slowly enough to be cut).
+    Case("chunks_killed_anywhere", serve={"chk": Throttle(1 << 20)}, state="installed-2.0",
+         run=KillLoop(Sync(sid="503", pinned=True), rounds=6, within=2.5, chunks_once="3.0"), fault="beyond",
+         expect=[Installed("3.0"), NoTemporaries(), Says("chunk plan")]),
     Case("lying_head_manifest", serve={"crc": LyingHead(1 << 40)}, exit=4, fault="12",
          expect=[NoTemporaries(), Says("larger than")]),
     Case("lying_head_package", serve={"pkg": LyingHead(1 << 40)}, expect=[Installed(), NoTemporaries()]),

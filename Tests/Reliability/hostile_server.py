@@ -3,7 +3,8 @@
 
 Every request names its case first: /<case>/<file>, or /<case>~<run>/<file> when the driver tells
 several runs of one case apart (see faults.HoldFirstRun). The case's row in cases.py says how each
-kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package) is
+kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package, "chk"
+for the chunk file) is
 answered; files without a fault are served from the published site as a CDN would (HEAD, Range,
 keep-alive). /<case>~mirror/<file> is the case's healthy second mirror: every file served well.
 Each request is appended to <log dir>/<case>.log as one line:
@@ -235,6 +236,8 @@ def file_kind(name):
         return "crc"
     if name.endswith(".pkg"):
         return "pkg"
+    if name.endswith(".chk"):
+        return "chk"
     if name == "ClientVersionSID.txt":
         return "sid"
     return "other"

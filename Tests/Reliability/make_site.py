@@ -3,7 +3,10 @@
   source/<v>/                 the client folders of versions 1.0 (small) and 2.0 (a package over
                               8 MiB), in Traditional Chinese and Latin names
   Startup<v>.crc / .pkg       published by the build's korvane-publish
-  ClientVersionSID.txt        default=1.0,502=2.0
+  Startup3.0.*                version 2.0 patched inside its large file, signed by the test
+                              publisher with its chunk file and index (when the build made the
+                              test publisher: KORVANE_TEST_SIGNING_DIR); publisher.sha256 pins it
+  ClientVersionSID.txt        default=1.0,502=2.0 (and 503=3.0, sealed, with the test publisher)
   other/Startup1.0.*          version 1.0 published again from other bytes
   hostile/*                   hand-made manifests, packages and version texts (see HOSTILE)
 usage: make_site.py SITE SYNC PUBLISH [EMULATOR]
@@ -19,7 +22,7 @@ import sys
 from formats import crc32c, lzma86, lzma86_header, manifest_xml, repeated, stored_package
 from programs import Programs
 
-STAMP = "6"  # change when the site's content changes
+STAMP = "8"  # change when the site's content changes
 
 
 def client_files(seed, big=False):
@@ -48,11 +51,39 @@ def write_folder(folder, files):
             handle.write(data)
 
 
-def publish(programs, source, version, out):
+def publish(programs, source, version, out, extra=()):
     arguments = ["client", "--source", programs.host(source), "--version", version, "--out", programs.host(out)]
+    arguments += list(extra)
     result = subprocess.run(programs.command(programs.publish, arguments), capture_output=True)
     if result.returncode != 0:
         sys.exit("korvane-publish failed for %s:\n%s" % (version, result.stdout.decode() + result.stderr.decode()))
+
+
+def publish_signed(programs, site, files):
+    """Version 3.0: 2.0 with four far-apart stretches of its large file rewritten and one small
+    file changed, signed, and the version file naming it for 503, sealed; False when the build has
+    no test publisher."""
+    signing = os.environ.get("KORVANE_TEST_SIGNING_DIR", "")
+    if not signing or not os.path.exists(os.path.join(signing, "publisher.key")):
+        return False
+    patched = dict(files)
+    world = bytearray(files["Data/Maps/world.bin"])
+    for at in (1 << 20, 3 << 20, 5 << 20, 7 << 20):
+        world[at:at + 65536] = random.Random(at).randbytes(65536)
+    patched["Data/Maps/world.bin"] = bytes(world)
+    patched["Config/設定.ini"] = b"[game]\nseed=3\n"
+    source = os.path.join(site, "source", "3.0")
+    write_folder(source, patched)
+    sign = ["--sign-cert", programs.host(os.path.join(signing, "publisher.crt")),
+            "--sign-key", programs.host(os.path.join(signing, "publisher.key"))]
+    publish(programs, source, "3.0", site, sign)
+    arguments = ["versions", "--out", programs.host(site), "--default", "1.0", "--server", "502=2.0",
+                 "--server", "503=3.0"] + sign
+    result = subprocess.run(programs.command(programs.publish, arguments), capture_output=True)
+    if result.returncode != 0:
+        sys.exit("korvane-publish versions failed:\n" + result.stdout.decode() + result.stderr.decode())
+    shutil.copy(os.path.join(signing, "publisher.sha256"), os.path.join(site, "publisher.sha256"))
+    return True
 
 
 def write(path, data):
@@ -188,7 +219,8 @@ def main():
     other = client_files(3)
     write_folder(os.path.join(site, "source", "other"), other)
     publish(programs, os.path.join(site, "source", "other"), "1.0", os.path.join(site, "other"))
-    write(os.path.join(site, "ClientVersionSID.txt"), b"default=1.0,502=2.0")
+    if not publish_signed(programs, site, versions["2.0"]):
+        write(os.path.join(site, "ClientVersionSID.txt"), b"default=1.0,502=2.0")
     make_hostile(site, versions["1.0"])
     write(stamp_path, stamp.encode())
 

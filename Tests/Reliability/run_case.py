@@ -7,6 +7,7 @@ Exit 0 when every expectation held, 1 otherwise, 77 when the case cannot run her
 needs root, or the case does not run under Wine).
 """
 import argparse
+import base64
 import hashlib
 import os
 import random
@@ -277,6 +278,44 @@ class Context:
                     found.append(os.path.relpath(os.path.join(folder, name), self.root))
         return found
 
+    def publisher_pin(self):
+        """The test publisher's certificate SHA-256 (the site's signed version needs it)."""
+        path = os.path.join(self.site, "publisher.sha256")
+        if not os.path.exists(path):
+            raise Skip("the build made no test publisher, so the site has no signed version")
+        with open(path) as handle:
+            return handle.read()[:64]
+
+    def staged_chunks(self):
+        """SHA-256 (hex) of every chunk staged in the launcher folder."""
+        found = set()
+        for _, _, names in os.walk(os.path.join(self.folder, "Chunks")):
+            found.update(name[:-len(".chunk")] for name in names if name.endswith(".chunk"))
+        return found
+
+    def chunk_offsets(self, version):
+        """{offset in the chunk file: (packed size, SHA-256 hex)} from the version's index."""
+        chunks = {}
+        with open(os.path.join(self.site, "Startup%s.idx" % version)) as handle:
+            following = None
+            for line in handle:
+                fields = line.split()
+                if fields and fields[0] == "file":
+                    following = None
+                if not fields or fields[0] != "chunk":
+                    continue
+                size = int(fields[1])
+                sha = base64.urlsafe_b64decode(fields[2] + "=").hex()
+                packed, offset = size, following
+                for field in fields[3:]:
+                    if field.startswith("@"):
+                        offset = int(field[1:])
+                    else:
+                        packed = int(field)
+                chunks[offset] = (packed, sha)
+                following = offset + packed
+        return chunks
+
     def server_log(self):
         try:
             with open(os.path.join(self.args.log, self.case.name + ".log")) as handle:
@@ -325,7 +364,32 @@ def run_kill_loop(ctx, loop):
         kill_group(process)
         ctx.finish(process)
     ctx.output = ""
-    return run_once(ctx, loop.run)
+    if not loop.chunks_once:
+        return run_once(ctx, loop.run)
+    staged = ctx.staged_chunks()
+    earlier = len(ctx.server_log())
+    problems = run_once(ctx, loop.run)
+    return problems + chunks_fetched_again(ctx, loop.chunks_once, staged, ctx.server_log()[earlier:])
+
+
+def chunks_fetched_again(ctx, version, staged, lines):
+    """Problems when a request of the last run begins or ends with a chunk an earlier run had
+    staged (a request's first and last chunks are always ones it wanted; between them it may read
+    through short gaps)."""
+    chunks = ctx.chunk_offsets(version)
+    ends = {offset + packed - 1: sha for offset, (packed, sha) in chunks.items()}
+    problems = []
+    for line in lines:
+        if line[0] != "GET" or line[1] != "chk" or not line[2].startswith("bytes=") or line[3] != "206":
+            continue
+        for span in line[2][6:].split(","):
+            first, last = (int(x) for x in span.split("-"))
+            for sha in (chunks.get(first, (0, None))[1], ends.get(last)):
+                if sha in staged:
+                    problems.append("chunk %s fetched again (range %s), though staged before" % (sha[:12], span))
+    if not staged:
+        problems.append("no killed run staged any chunk: the kills never fell inside the fetch")
+    return problems
 
 
 def run_kill_at_stall(ctx, loop):
