@@ -48,6 +48,15 @@ python3 scripts/make-sample-client.py "$demo/client-1.0.0" --files 300 --seed 1 
   --exe "$root/build/windows/bin/Tolvar.exe"
 cp -r "$demo/client-1.0.0" "$demo/client-1.0.1"
 python3 scripts/make-sample-client.py "$demo/client-1.0.1" --files 40 --seed 2 --overlay
+# A large archive patched in place: 1.0.1 rewrites 256 KiB in its middle and inserts 64 KiB.
+python3 - "$demo/client-1.0.0/Data/world.pak" "$demo/client-1.0.1/Data/world.pak" <<'PY'
+import random, sys
+old = random.Random(7).randbytes(16 << 20)
+patch, insert = random.Random(8).randbytes(256 << 10), random.Random(9).randbytes(64 << 10)
+new = old[:8 << 20] + patch + old[(8 << 20) + len(patch):12 << 20] + insert + old[12 << 20:]
+for path, data in zip(sys.argv[1:], (old, new)):
+    open(path, "wb").write(data)
+PY
 "$publish" client --source "$demo/client-1.0.0" --version 1.0.0 --out "$demo/www" --xx "${signing[@]}"
 "$publish" client --source "$demo/client-1.0.1" --version 1.0.1 --out "$demo/www" "${signing[@]}"
 "$publish" versions --out "$demo/www" --default 1.0.0 --server 502=1.0.1 "${signing[@]}"
@@ -77,8 +86,13 @@ say "Repair (only the damaged files are fetched, by ranged requests)"
 say "Already current: nothing to fetch"
 "$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 501 --dir "$demo/player"
 
-say "Server 502 runs version 1.0.1"
-"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player"
+say "Server 502 runs version 1.0.1 (a patch inside the 16 MiB Data/world.pak: only its changed chunks are fetched)"
+"$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player" | tee "$demo/logs/patch.txt"
+reused=$(sed -n 's/^chunk plan: \([0-9]*\) bytes reused from disk.*/\1/p' "$demo/logs/patch.txt")
+fetched=$(sed -n 's/^chunks fetched: \([0-9]*\) bytes.*/\1/p' "$demo/logs/patch.txt")
+if [ -n "$reused" ] && [ -n "$fetched" ]; then
+  echo "bytes saved: $reused bytes of the changed files taken from disk, not fetched; $fetched bytes fetched"
+fi
 
 say "A forged file: other bytes with the same CRC-32C inside the package and the chunk file of 1.0.1"
 cp "$demo/www/Startup1.0.1.pkg" "$demo/Startup1.0.1.pkg.good"

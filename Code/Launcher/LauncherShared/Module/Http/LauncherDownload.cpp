@@ -262,6 +262,7 @@ public:
     {
         Inner_.Validators(etag, lastModified);
     }
+    void ContentType(const std::string& contentType) override { Inner_.ContentType(contentType); }
     bool Cancelled() override { return (Stop_ && Stop_->load()) || Inner_.Cancelled(); }
     bool Receive(const uint8_t* data, size_t count) override
     {
