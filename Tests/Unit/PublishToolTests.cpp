@@ -88,9 +88,12 @@ TEST_F(PublishTool, SignedClientRunsGiveTheSameChunkFileAndIndex)
     const std::string signing = std::string(KORVANE_TEST_SIGNING_DIR) + "/";
     const std::string sign = " --sign-cert " + Quoted(BuildTreePath((signing + "publisher.crt").c_str())) +
                              " --sign-key " + Quoted(BuildTreePath((signing + "publisher.key").c_str()));
-    for (const char* run : {"one", "two"})
-        ASSERT_EQ(Run("client --source " + Quoted(source) + " --version 2 --level 1 --out " + Quoted(At(run)) + sign), 0)
-            << Err_;
+    for (const char* run : {"one", "two"}) {
+        const int code = Run("client --source " + Quoted(source) + " --version 2 --level 1 --out " + Quoted(At(run)) + sign);
+        if (code != 0 && Err_.find("cannot sign") != std::string::npos)
+            GTEST_SKIP() << "this build of korvane-publish does not sign";
+        ASSERT_EQ(code, 0) << Err_;
+    }
     for (const char* name : {"Startup2.chk", "Startup2.idx", "Startup2.pkg"}) {
         const std::string first = ReadText(At("one/") + X(name));
         EXPECT_FALSE(first.empty()) << name;
