@@ -379,9 +379,10 @@ CASES = [
          expect=[Installed("2.0"), NoTemporaries(), FetchedAfterKill("pkg", "Startup2.0.pkg", 0.55),
                  Says("package continued")]),
     # An update from chunks killed at random points: the rerun ends exact and fetches no chunk
-    # that a killed run already staged (the chunk file is served slowly enough to be cut).
-    Case("chunks_killed_anywhere", serve={"chk": Throttle(1 << 20)}, state="installed-2.0",
-         run=KillLoop(Sync(sid="503", pinned=True), rounds=6, within=2.5, chunks_once="3.0"), fault="beyond",
+    # that a killed run already staged. The chunk file is served so slowly that no killed run can
+    # finish (its largest request, 230 KB, takes 3.6 s), while the smaller ones can be staged.
+    Case("chunks_killed_anywhere", serve={"chk": Throttle(64 << 10)}, state="installed-2.0",
+         run=KillLoop(Sync(sid="503", pinned=True), rounds=6, within=3.0, chunks_once="3.0"), fault="beyond",
          expect=[Installed("3.0"), NoTemporaries(), Says("chunk plan")]),
     Case("lying_head_manifest", serve={"crc": LyingHead(1 << 40)}, exit=4, fault="12",
          expect=[NoTemporaries(), Says("larger than")]),
