@@ -102,8 +102,10 @@ for _ in $(seq "$runs"); do
     timed "$scratch/curl.times" curl -sS -o "$scratch/curl.pkg" "$url/Startup$version.pkg"
     rm -rf "$launcher"; sync
     timed "$scratch/sync.times" "$sync_tool" --server "$url/" --sid "" --dir "$launcher" --publisher "$pin"
-    grep -o 'package fetched: [0-9]* bytes in [0-9.]* s' "$scratch/last.out" | awk '{ print $6 }' >> "$scratch/fetch.times"
-    grep -o 'entries written in [0-9.]* s' "$scratch/last.out" | awk '{ print $4 }' >> "$scratch/unpack.times"
+    # A pinned download of a client published with its chunk file fetches the chunks instead of
+    # the package, and prints no package fetch time: then (b) shows the whole run.
+    { grep -o 'package fetched: [0-9]* bytes in [0-9.]* s' "$scratch/last.out" || true; } | awk '{ print $6 }' >> "$scratch/fetch.times"
+    { grep -o 'entries written in [0-9.]* s' "$scratch/last.out" || true; } | awk '{ print $4 }' >> "$scratch/unpack.times"
 done
 cmp -s "$scratch/curl.pkg" "$package" || { echo "curl fetched a different package" >&2; exit 1; }
 rm -f "$scratch/curl.pkg"
@@ -135,8 +137,10 @@ read -r lzma_bytes xz_mbs stream_mbs unpack_mbs < <(Bench/lzma_vs_xz.sh "$build"
 
 gb() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.2f", b / t / 1e9 }'; }
 check_s=$(col "$scratch/check.times" 1); xxh_s=$(col "$scratch/xxh.times" 1)
-fetch_s=$(median < "$scratch/fetch.times"); curl_s=$(col "$scratch/curl.times" 1)
-sync_s=$(col "$scratch/sync.times" 1); unpack_s=$(median < "$scratch/unpack.times")
+curl_s=$(col "$scratch/curl.times" 1); sync_s=$(col "$scratch/sync.times" 1)
+fetch_s=$sync_s; unpack_s=n/a
+[ -s "$scratch/fetch.times" ] && fetch_s=$(median < "$scratch/fetch.times")
+[ -s "$scratch/unpack.times" ] && unpack_s=$(median < "$scratch/unpack.times")
 idle_kb=$(col "$scratch/idle.times" 2)
 check_kb=$(col "$scratch/check.times" 2); sync_kb=$(col "$scratch/sync.times" 2)
 xxh_kb=$(col "$scratch/xxh.times" 2); curl_kb=$(col "$scratch/curl.times" 2)

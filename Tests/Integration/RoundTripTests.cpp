@@ -313,6 +313,86 @@ TEST(RoundTrip, SignedPublicationOnlyInstallsThePublishersBytes)
     ExpectInstalled(client, files);
 }
 
+// verify with the pin says, file by file, what a pinning launcher would make of the sealed files:
+// the version file, the launcher's version and the font each get one line, and a bad seal fails
+// the check even when every package entry is right.
+TEST(RoundTrip, VerifyWithThePinJudgesEverySealedFile)
+{
+    const std::string signing = KORVANE_TEST_SIGNING_DIR;
+    const auto identityOf = [&signing](const std::string& signer) {
+        return " --sign-cert " + Quoted(HostPath(signing + "/" + signer + ".crt")) + " --sign-key " +
+               Quoted(HostPath(signing + "/" + signer + ".key"));
+    };
+    const std::string identity = identityOf("publisher");
+    TempFolder source("rt-sealed");
+    WriteSource(source.Path(), Client());
+    TempFolder fonts("rt-sealed-fonts");
+    ASSERT_TRUE(WriteText(fonts / "font.ttf", "字型 glyphs"));
+    ASSERT_TRUE(WriteText(fonts / "other.ttf", "另一個字型"));
+    const Site site = MakeSite("sealed");
+    const std::string version = "5.0.s", root = Quoted(Utf8(site.Folder));
+    std::string output;
+    const int published = Publish("client --source " + Quoted(Utf8(source.Path())) + " --version " + version +
+                                      " --out " + root + identity,
+                                  output);
+    if (published != 0 && Contains(output, "cannot sign"))
+        GTEST_SKIP() << output;
+    ASSERT_EQ(published, 0) << output;
+    ASSERT_EQ(Publish("versions --out " + root + " --default " + version + identity, output), 0) << output;
+
+    const std::string pin = ReadText(X(HostPath(signing + "/publisher.sha256").c_str())).substr(0, 64);
+    const std::string verify = "verify --server " + site.Url + " --version " + version + " --publisher " + pin;
+    EXPECT_EQ(Publish(verify, output), 0) << output;
+    EXPECT_TRUE(Contains(output, site.Url + "ClientVersionSID.txt: sealed by the publisher, serial ")) << output;
+    EXPECT_TRUE(Contains(output, site.Url + "launcher/LauncherVersion.txt: not published")) << output;
+    EXPECT_TRUE(Contains(output, site.Url + "simhei.fnt: not published")) << output;
+
+    const std::string launcherFolder = Quoted(Utf8(site.Folder + u"launcher/"));
+    const std::string fontSource = Quoted(Utf8(fonts / "font.ttf"));
+    const std::string font = " --out " + Quoted(Utf8(site.Folder + u"simhei.fnt"));
+    ASSERT_EQ(Publish("versions --out " + launcherFolder + " --default " + version + " --launcher-version 1.0.0.2" +
+                          identity + " --expires 3",
+                      output),
+              0)
+        << output;
+    ASSERT_EQ(Publish("font --source " + fontSource + font + identity, output), 0) << output;
+    EXPECT_EQ(Publish(verify, output), 0) << output;
+    EXPECT_TRUE(Contains(output, "launcher/LauncherVersion.txt: sealed by the publisher, serial ")) << output;
+    EXPECT_TRUE(Contains(output, ", expires in 3.0 days")) << output;
+    EXPECT_TRUE(Contains(output, "simhei.fnt: sealed by the publisher, serial ")) << output;
+
+    // Each fault stays; each adds the line of its own file.
+    struct Fault
+    {
+        const char* What;
+        std::string Command;  // korvane-publish, or empty
+        const char16_t* Removed;
+        std::string Line;
+    };
+    const Fault faults[] = {
+        {"another signer", "versions --out " + root + " --default " + version + identityOf("other-publisher"),
+         nullptr, "problem: " + site.Url + "ClientVersionSID.txt: refused: the seal of ClientVersionSID.txt: signed by "
+                                           "another certificate than the pinned publisher's (signer "},
+        {"a seal without its signature", "", u"launcher/LauncherVersion.txt.seal.sig",
+         "problem: " + site.Url + "launcher/LauncherVersion.txt: not sealed: " + site.Url +
+             "launcher/LauncherVersion.txt.seal.sig: not available (HTTP status 404)"},
+        {"another font under the seal", "font --source " + Quoted(Utf8(fonts / "other.ttf")) + font,
+         nullptr, "problem: " + site.Url + "simhei.fnt: refused: the file is not the one the seal vouches for"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.What);
+        if (!fault.Command.empty()) {
+            ASSERT_EQ(Publish(fault.Command, output), 0) << output;
+        }
+        if (fault.Removed) {
+            ASSERT_TRUE(GetFileSystem().DeleteFile(site.Folder + fault.Removed));
+        }
+        EXPECT_EQ(Publish(verify, output), 1) << output;
+        EXPECT_TRUE(Contains(output, fault.Line)) << output;
+        EXPECT_TRUE(Contains(output, "all 7 entries match the manifest")) << output;
+    }
+}
+
 TEST(RoundTrip, PublishRefusesNamesNoLauncherInstalls)
 {
 #ifdef _WIN32

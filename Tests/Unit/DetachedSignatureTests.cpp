@@ -108,6 +108,24 @@ TEST(DetachedSignature, OnlyThePinnedPublishersSignatureOverTheseBytesHolds)
     }
 }
 
+// Both platforms hand the lengths on as 32-bit signed numbers: what does not fit is refused first.
+TEST(DetachedSignature, SizesFitThePlatformsLengths)
+{
+    struct Case
+    {
+        size_t Content, Signature;
+        bool Fits;
+    } cases[] = {
+        {0, 1, true},
+        {0x7FFFFFFF, 0x7FFFFFFF, true},
+        {0, 0, false},
+        {0x80000000u, 1, false},
+        {1, 0x80000000u, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SignatureSizesFit(c.Content, c.Signature), c.Fits) << c.Content << " " << c.Signature;
+}
+
 TEST(DetachedSigner, SignsWhatTheCheckAcceptsAndRefusesAMismatchedKey)
 {
     SigningIdentity identity;

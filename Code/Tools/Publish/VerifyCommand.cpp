@@ -1,6 +1,8 @@
 // korvane-publish verify: checks a published client version entry by entry over HTTP.
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Package/DetachedSignature.h"
+#include "Launcher/LauncherShared/Module/Package/FileSeal.h"
+#include "Launcher/LauncherShared/Module/Package/Lzma86.h"
 #include "Launcher/LauncherShared/Module/Package/ManifestReader.h"
 #include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
 #include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
@@ -8,6 +10,7 @@
 #include "Tools/Common/ToolConsole.h"
 #include "Tools/Publish/PublishCommands.h"
 #include "Tools/Publishing/PackageVerifier.h"
+#include "Tools/Publishing/SealVerifier.h"
 #include "Tools/Publishing/VersionFiles.h"
 
 #include "Launcher/LauncherShared/Module/Http/LauncherDownloadTransport.h"
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -28,9 +32,12 @@ const char kHelp[] =
     "\n"
     "  --server URL   the resource base address, e.g. http://127.0.0.1:18480/korvane/\n"
     "  --version V    the client version to check\n"
-    "  --publisher SHA256   also check the signed index Startup<V>.idx: its signature by the\n"
-    "                       certificate of this SHA-256, and the SHA-256 of the manifest and of\n"
-    "                       every entry it lists\n"
+    "  --publisher SHA256   also check what a launcher pinning the certificate of this SHA-256\n"
+    "                       takes only from it: the seals of ClientVersionSID.txt, of\n"
+    "                       launcher/LauncherVersion.txt and of the font (simhei.fnt unpacked),\n"
+    "                       one line each (the last two only when published), and the signed\n"
+    "                       index Startup<V>.idx with the SHA-256 of the manifest and of every\n"
+    "                       entry it lists\n"
     "  --min-speed B/S      give a request up when under B bytes a second for S seconds (1024/30)\n"
     "  --max-manifest N     refuse a manifest over N bytes, packed or unpacked (16777216)\n"
     "  --deadline S         give the whole check up after S seconds (1800)\n";
@@ -75,6 +82,60 @@ bool FetchWhole(const xNarrowString& url, uint64_t limit, ByteVector& out, xNarr
         return false;
     }
     return true;
+}
+
+// The files a pinning launcher takes only with their seal, where it fetches them below the
+// resource base; the font is sealed as installed, so its packed form is unpacked first.
+struct SealedPublication
+{
+    const char* Path;      // below the resource base
+    const char* SealedAs;  // the name the seal vouches for, beside Path
+    bool Packed;
+    bool Required;
+};
+
+// The launcher installs no font over 64 MiB; packed it is smaller still.
+constexpr uint64_t kMaxPackedFontSize = 64u << 20;
+
+const SealedPublication kSealedPublications[] = {
+    {"ClientVersionSID.txt", "ClientVersionSID.txt", false, true},
+    {"launcher/LauncherVersion.txt", "LauncherVersion.txt", false, false},
+    {"simhei.fnt", "simhei.ttf", true, false},
+};
+
+// One line for each sealed file; false when any is missing or would be refused.
+bool CheckSeals(const xNarrowString& base, const Sha256Digest& publisher)
+{
+    bool allGood = true;
+    const uint64_t now = uint64_t(std::time(nullptr));
+    for (const SealedPublication& file : kSealedPublications) {
+        const xNarrowString url = base + file.Path;
+        const xNarrowString folder = url.Substring(0, url.FindLast('/') + 1);
+        const xNarrowString sealUrl = folder + file.SealedAs + kSealSuffix;
+        ByteVector bytes, sealText, signature;
+        xNarrowString error;
+        const RemoteFileInfo info = QueryRemoteFile(url);
+        if (!file.Required && info.Status == 404) {
+            PrintTool(ToolStream::Out, "%s: not published\n", url.CStr());
+            continue;
+        }
+        SealVerdict verdict;
+        if (!FetchWhole(url, file.Packed ? kMaxPackedFontSize : kDefaultManifestLimit, bytes, error)) {
+            verdict.Text = "not fetched: " + error;
+        } else if (!FetchWhole(sealUrl, kMaxSealSize, sealText, error) ||
+                   !FetchWhole(sealUrl + kSignatureSuffix, kMaxSignatureSize, signature, error)) {
+            verdict.Text = "not sealed: " + error;
+        } else if (ByteVector unpacked; file.Packed && !Lzma86Unpack(bytes.Data(), bytes.Size(), unpacked)) {
+            verdict.Text = "refused: it does not unpack";
+        } else {
+            verdict = CheckPublishedSeal(xNarrowString(file.SealedAs), file.Packed ? unpacked : bytes, sealText,
+                                         signature, publisher, now);
+        }
+        PrintTool(ToolStream::Out, "%s%s: %s\n", verdict.Good ? "" : "problem: ", url.CStr(),
+                  EscapeServerText(verdict.Text).CStr());
+        allGood = allGood && verdict.Good;
+    }
+    return allGood;
 }
 
 // The signed index of the version checked against the pinned publisher and the manifest's bytes;
@@ -161,6 +222,7 @@ int RunVerify(const ToolOptions& args)
     if (ReadManifestFile(manifestBytes.Data(), manifestBytes.Size(), ManifestReading::Strict, manifest, error,
                          manifestLimit) != ManifestFileRead::Read)
         return ReportError(ExitFailure, manifestUrl + ": " + EscapeServerText(error));
+    const bool sealsGood = !args.Has("publisher") || CheckSeals(base, publisher);
     if (args.Has("publisher") && !CheckSignedIndex(base, version, publisher, manifestBytes, manifest, error))
         return ReportError(ExitFailure, EscapeServerText(error));
 
@@ -189,6 +251,10 @@ int RunVerify(const ToolOptions& args)
     }
     PrintTool(ToolStream::Out, "%s: all %u entries match the manifest (%s)\n", packageUrl.CStr(),
               unsigned(manifest.Entries.Size()), FormatByteSize(manifest.Header.TotalSize).CStr());
+    if (!sealsGood) {
+        PrintTool(ToolStream::Out, "a launcher pinning this publisher would refuse the sealed files named above\n");
+        return ExitFailure;
+    }
     return ExitOk;
 }
 

@@ -46,7 +46,5 @@ SampleGameArguments ParseSampleGameCommandLine(const xString& commandLine)
     if (p == digits || (p != end && *p != u' '))
         return arguments;  // no number, or the first word goes on past it
     arguments.Container = value;
-    if (p != end)
-        arguments.LoginText = xString(p + 1, end);
     return arguments;
 }

@@ -9,7 +9,6 @@ struct SampleGameArguments
 {
     xString Received;        // everything after the program's own name, as received
     uint64_t Container = 0;  // the launcher's container window; 0 when absent or not a number
-    xString LoginText;       // after the handle and its one space; may be empty
 };
 
 // Splits a whole command line (as GetCommandLineW gives it: the program name first, quoted or

@@ -68,21 +68,6 @@ IWebBrowser2* WebPageSite::Browser()
     return Browser_.Get();
 }
 
-xString WebPageSite::DocumentAddress()
-{
-    if (!Browser_ && !Ole)
-        return xString();
-    IWebBrowser2* browser = Browser();
-    if (browser == nullptr)
-        return xString();
-    BSTR address = nullptr;
-    xString text;
-    if (SUCCEEDED(browser->get_LocationURL(&address)) && address != nullptr)
-        text = FromWide(address, SysStringLen(address));
-    SysFreeString(address);
-    return text;
-}
-
 void WebPageSite::TranslateKey(const MSG& message)
 {
     IWebBrowser2* browser = Browser_ ? Browser_.Get() : nullptr;

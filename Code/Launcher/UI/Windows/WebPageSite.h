@@ -24,8 +24,6 @@ public:
 
     // The browser (IWebBrowser2) of the control, asked for once and kept; null without a control.
     IWebBrowser2* Browser();
-    // The address of the document shown now; empty when there is none.
-    xString DocumentAddress();
     // Hands a key message to the control (Tab and Enter inside the page).
     void TranslateKey(const MSG& message);
     // The page window's client rectangle.

@@ -8,6 +8,12 @@ SignatureCheck CheckSigner(const Sha256Digest& signer, const Sha256Digest& pinne
     return SignatureCheck::OtherSigner;
 }
 
+bool SignatureSizesFit(size_t contentSize, size_t signatureSize)
+{
+    constexpr size_t kLargest = 0x7FFFFFFF;
+    return signatureSize != 0 && signatureSize <= kLargest && contentSize <= kLargest;
+}
+
 const char* SignatureCheckText(SignatureCheck check)
 {
     switch (check) {

@@ -22,6 +22,10 @@ const char* SignatureCheckText(SignatureCheck check);
 // Valid when the signer's certificate is the pinned one; otherwise OtherSigner with both in `why`.
 SignatureCheck CheckSigner(const Sha256Digest& signer, const Sha256Digest& pinnedSigner, xNarrowString& why);
 
+// Whether the sizes fit the platforms' calls, which take 32-bit signed lengths: an empty or larger
+// signature, or larger content, is refused as malformed before either platform reads a byte.
+bool SignatureSizesFit(size_t contentSize, size_t signatureSize);
+
 // `why` gets the details of a refusal (the platform's error, the signer's fingerprint).
 SignatureCheck VerifyDetachedSignature(const uint8_t* content, size_t contentSize, const uint8_t* signature,
                                        size_t signatureSize, const Sha256Digest& pinnedSigner, xNarrowString& why);

@@ -1,24 +1,13 @@
 #include "Launcher/LauncherShared/Module/Package/FileSeal.h"
 
+#include "Launcher/LauncherShared/Module/Package/DetachedSignature.h"
+#include "Launcher/LauncherShared/Module/Package/RecordLines.h"
+
 #include <string>
 
 namespace {
 
 constexpr char kHeader[] = "korvane-seal 1";
-
-bool ReadDecimal(const std::string& text, uint64_t& out)
-{
-    if (text.empty() || text.size() > 19)
-        return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + uint64_t(c - '0');
-    }
-    out = value;
-    return true;
-}
 
 }  // namespace
 
@@ -40,20 +29,14 @@ bool ParseFileSeal(const uint8_t* text, size_t size, FileSeal& out, xNarrowStrin
         return error = "the seal holds control characters", false;
     bool file = false, length = false, hash = false, serial = false, expires = false;
     size_t lineNumber = 0;
-    for (size_t start = 0; start < all.size();) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        const std::string line = all.substr(start, end - start);
-        start = end + 1;
+    for (const RecordLine& line : ReadRecordLines(all)) {
         if (++lineNumber == 1) {
-            if (line != kHeader)
+            if (line.Kind + (line.HasValue ? " " + line.Value : std::string()) != kHeader)
                 return error = "not a seal (its first line is not \"korvane-seal 1\")", false;
             continue;
         }
-        const size_t blank = line.find(' ');
-        const std::string kind = line.substr(0, blank);
-        const std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        const std::string& kind = line.Kind;
+        const std::string& value = line.Value;
         bool good = true, repeated = false;
         if (kind == "file") {
             repeated = file;
@@ -111,4 +94,18 @@ SealCheck CheckFileSeal(const FileSeal& seal, const xNarrowString& fileName, con
     if (seal.Serial < highestSerial)
         return SealCheck::Replayed;
     return SealCheck::Good;
+}
+
+bool OpenSignedSeal(const xNarrowString& name, const uint8_t* sealText, size_t sealSize, const uint8_t* signature,
+                    size_t signatureSize, const Sha256Digest& publisher, FileSeal& seal, xNarrowString& why)
+{
+    xNarrowString detail;
+    const SignatureCheck check =
+        VerifyDetachedSignature(sealText, sealSize, signature, signatureSize, publisher, detail);
+    if (check != SignatureCheck::Valid) {
+        why = "the seal of " + name + ": " + SignatureCheckText(check) +
+              (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
+        return false;
+    }
+    return ParseFileSeal(sealText, sealSize, seal, why);
 }

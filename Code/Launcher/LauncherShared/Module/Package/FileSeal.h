@@ -27,6 +27,7 @@ struct FileSeal
 };
 
 inline constexpr char kSealSuffix[] = ".seal";
+inline constexpr uint64_t kMaxSealSize = 4096;  // a seal is a few short lines
 
 xNarrowString FormatFileSeal(const FileSeal& seal);
 bool ParseFileSeal(const uint8_t* text, size_t size, FileSeal& out, xNarrowString& error);
@@ -44,3 +45,8 @@ const char* SealCheckText(SealCheck check);
 // accepted before (0: none).
 SealCheck CheckFileSeal(const FileSeal& seal, const xNarrowString& fileName, const uint8_t* bytes, size_t size,
                         uint64_t now, uint64_t highestSerial);
+
+// The seal of `name`: its signature by the pinned publisher first, then its text. False with why
+// (the signature's refusal and its details, or the malformed line).
+bool OpenSignedSeal(const xNarrowString& name, const uint8_t* sealText, size_t sealSize, const uint8_t* signature,
+                    size_t signatureSize, const Sha256Digest& publisher, FileSeal& seal, xNarrowString& why);

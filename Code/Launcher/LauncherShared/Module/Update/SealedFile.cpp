@@ -3,8 +3,8 @@
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/StagedFile.h"
 #include "Engine/Common/xLog.h"
-#include "Launcher/LauncherShared/Module/Package/DetachedSignature.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
+#include "Launcher/LauncherShared/Module/Package/RecordLines.h"
 #include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint64_t kMaxSealedFileSize = 1u << 20;
-constexpr uint64_t kMaxSealSize = 4096;
 constexpr uint64_t kMaxSerialsSize = 1u << 20;
 
 struct SerialLine
@@ -33,24 +32,10 @@ std::vector<SerialLine> ReadSerials(const xString& folder)
     ByteVector bytes;
     if (!ReadSmallFile(folder + Utf8ToUtf16(kPublishSerialsName), kMaxSerialsSize, bytes))
         return lines;
-    const std::string text(bytes.begin(), bytes.end());
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const size_t blank = line.find(' ');
-        if (blank == std::string::npos || blank == 0 || blank > 19)
-            continue;
+    for (const RecordLine& line : ReadRecordLines(std::string(bytes.begin(), bytes.end()))) {
         uint64_t serial = 0;
-        bool digits = true;
-        for (size_t i = 0; i < blank; ++i) {
-            digits = digits && line[i] >= '0' && line[i] <= '9';
-            serial = serial * 10 + uint64_t(line[i] - '0');
-        }
-        if (digits)
-            lines.push_back({serial, line.substr(blank + 1)});
+        if (line.HasValue && ReadDecimal(line.Kind, serial))
+            lines.push_back({serial, line.Value});
     }
     return lines;
 }
@@ -139,21 +124,6 @@ bool FetchBytes(const xNarrowString& baseUrl, const xNarrowString& name, const x
     return fetched;
 }
 
-// The seal's signature by the pinned publisher, then the seal itself.
-bool OpenSeal(const xNarrowString& name, const ByteVector& sealText, const ByteVector& signature,
-              const Sha256Digest& publisher, FileSeal& seal, xNarrowString& why)
-{
-    xNarrowString detail;
-    const SignatureCheck check = VerifyDetachedSignature(sealText.Data(), sealText.Size(), signature.Data(),
-                                                         signature.Size(), publisher, detail);
-    if (check != SignatureCheck::Valid) {
-        why = "the seal of " + name + ": " + SignatureCheckText(check) +
-              (detail.IsEmpty() ? xNarrowString() : " (" + detail + ")");
-        return false;
-    }
-    return ParseFileSeal(sealText.Data(), sealText.Size(), seal, why);
-}
-
 }  // namespace
 
 SealedFetch FetchFileSeal(const xNarrowString& baseUrl, const xNarrowString& name, const xString& folder,
@@ -166,7 +136,8 @@ SealedFetch FetchFileSeal(const xNarrowString& baseUrl, const xNarrowString& nam
         why = name + " is not sealed by the publisher (its seal or signature could not be fetched)";
         return SealedFetch::Refused;
     }
-    if (!OpenSeal(name, sealText, signature, publisher, seal, why))
+    if (!OpenSignedSeal(name, sealText.Data(), sealText.Size(), signature.Data(), signature.Size(), publisher, seal,
+                        why))
         return SealedFetch::Refused;
     if (seal.File != name) {
         why = "the seal of " + name + " vouches for " + seal.File;
@@ -201,7 +172,8 @@ SealedFetch FetchSealedFile(const xNarrowString& baseUrl, const xNarrowString& n
         return SealedFetch::Refused;
     }
     FileSeal seal;
-    if (!OpenSeal(name, contents[1], contents[2], publisher, seal, why))
+    if (!OpenSignedSeal(name, contents[1].Data(), contents[1].Size(), contents[2].Data(), contents[2].Size(), publisher,
+                        seal, why))
         return SealedFetch::Refused;
     const uint64_t highest = StoredPublishSerial(folder, serverKey);
     SealCheck check = CheckFileSeal(seal, name, contents[0].Data(), contents[0].Size(), io.UnixNow(), highest);

@@ -29,7 +29,7 @@ SignatureCheck VerifyDetachedSignature(const uint8_t* content, size_t contentSiz
                                        size_t signatureSize, const Sha256Digest& pinnedSigner, xNarrowString& why)
 {
     why = xNarrowString();
-    if (signatureSize == 0 || signatureSize > 0x7FFFFFFF || contentSize > 0x7FFFFFFF)
+    if (!SignatureSizesFit(contentSize, signatureSize))
         return SignatureCheck::Malformed;
     std::unique_ptr<BIO, BioFree> signatureBio(BIO_new_mem_buf(signature, int(signatureSize)));
     std::unique_ptr<CMS_ContentInfo, CmsFree> cms(d2i_CMS_bio(signatureBio.get(), nullptr));

@@ -95,7 +95,7 @@ SignatureCheck VerifyDetachedSignature(const uint8_t* content, size_t contentSiz
                                        size_t signatureSize, const Sha256Digest& pinnedSigner, xNarrowString& why)
 {
     why = xNarrowString();
-    if (signatureSize == 0 || signatureSize > 0x7FFFFFFF || contentSize > 0x7FFFFFFF)
+    if (!SignatureSizesFit(contentSize, signatureSize))
         return SignatureCheck::Malformed;
     if (CryptGetMessageSignerCount(kEncoding, signature, DWORD(signatureSize)) != 1) {
         why = xNarrowString::Printf("error 0x%08lx", static_cast<unsigned long>(GetLastError()));
