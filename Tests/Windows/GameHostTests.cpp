@@ -9,7 +9,6 @@
 #include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Support/BuildTreePath.h"
 #include "Support/LogCapture.h"
@@ -26,10 +25,8 @@ protected:
         OleInitialize(nullptr);
         ASSERT_TRUE(StartSkinGraphics());
         LoadResourcePack();
-        if (GApplication == nullptr) {
+        if (GApplication == nullptr)
             GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
         const xString game = GameExecutablePath(GetPublishFolder());
         ASSERT_TRUE(MakeDirectory(GetPathDirectory(game), true));
         ASSERT_TRUE(CopyFileChecked(game, BuildTreePath(KORVANE_SAMPLE_GAME)));

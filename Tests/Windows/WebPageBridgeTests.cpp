@@ -14,7 +14,6 @@
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -327,10 +326,8 @@ protected:
         ASSERT_TRUE(StartSkinGraphics());
         LoadResourcePack();
         ASSERT_GT(PackedFileCount(), 0u);
-        if (GApplication == nullptr) {
+        if (GApplication == nullptr)
             GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
         SetWebPageFactory(&MakeWebPageHost);
     }
     static void Pump()

@@ -10,7 +10,6 @@
 #include "Launcher/UI/Skin/SkinLayout.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
 #include "Launcher/UI/Widgets/WindowPlacement.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"

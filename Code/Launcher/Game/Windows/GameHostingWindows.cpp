@@ -52,7 +52,7 @@ void OpenGameWindowAndStartGame()
         host->CenterOnMonitor();
         host->Maximize();
         host->Show();
-        host->GetPlatformWindow()->BringToFront(false);
+        host->BringToFront(false);
         SetForegroundWindow(host->GetHandle());
         if (GLoadingWindow != nullptr)
             GLoadingWindow->Hide();

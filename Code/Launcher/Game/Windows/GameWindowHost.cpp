@@ -265,7 +265,7 @@ void GameWindowHost::ToggleGameWindow()
         Restore();
         break;
     }
-    GetPlatformWindow()->BringToFront(false);
+    BringToFront(false);
     SetForegroundWindow(handle);
 }
 

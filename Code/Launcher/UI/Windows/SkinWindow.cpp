@@ -9,30 +9,6 @@
 
 namespace {
 
-// The skin window registry: which skinned window owns which native window.
-AlignedVector<std::pair<const xAppWindow*, SkinWindow*>>& Registry()
-{
-    static auto* registry = new AlignedVector<std::pair<const xAppWindow*, SkinWindow*>>;
-    return *registry;
-}
-
-void Register(const xAppWindow* window, SkinWindow* skin)
-{
-    if (FindSkinWindow(window) == nullptr)
-        Registry().PushBack({window, skin});
-}
-
-void Unregister(const xAppWindow* window)
-{
-    auto& registry = Registry();
-    for (size_t i = 0; i < registry.Size(); ++i) {
-        if (registry[i].first == window) {
-            registry.Erase(i);
-            return;
-        }
-    }
-}
-
 // One accumulator shared by every window's hover polling.
 float HoverTimer = 0.0f;
 
@@ -46,24 +22,13 @@ xRect WorkAreaNear(HWND handle)
     return xRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
-SkinWindow* FindSkinWindow(const xAppWindow* window)
-{
-    for (const auto& entry : Registry())
-        if (entry.first == window)
-            return entry.second;
-    return nullptr;
-}
-
 SkinWindow::SkinWindow() = default;
 
 SkinWindow::~SkinWindow()
 {
-    // The pages are owned by the native window: they go while their owner still exists.
+    // The pages are owned by the native window: they go while their owner still exists (the
+    // base's destructor, which runs after this one, destroys it).
     WebPages.Clear();
-    if (Platform != nullptr) {
-        Unregister(Platform.get());
-        Platform.reset();  // destroys the native window
-    }
 }
 
 bool SkinWindow::Create(const xString& name)
@@ -76,15 +41,12 @@ bool SkinWindow::Create(const xString& name)
 
 bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
 {
-    if (GApplication == nullptr || Platform != nullptr)
+    if (GApplication == nullptr || HasWindow())
         return false;
-    Definition = layout.Window;
-    auto platform = std::make_unique<xAppWindow>();
-    if (!platform->Create(*GApplication, Definition, GApplication->Instance)) {
+    if (!CreateNative(*GApplication, layout.Window)) {
         KLOG_ERROR("Window %s could not be created (error %u)", Utf16ToUtf8(name).CStr(), unsigned(GetLastError()));
         return false;
     }
-    Platform = std::move(platform);
     for (const SkinImageElement& element : layout.Images) {
         ImageEntry image;
         image.Path = element.Path;
@@ -102,7 +64,6 @@ bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
             if (std::unique_ptr<WebPageSlot> page = factory(*this, element))
                 WebPages.PushBack(PagePlace{element, std::move(page)});
     }
-    Register(Platform.get(), this);
     LayOut();
     return true;
 }
@@ -134,12 +95,8 @@ size_t SkinWindow::AddButton(const SkinButton& button)
 }
 
 bool SkinWindow::GetContentRect(xRect&) { return false; }
-bool SkinWindow::OnHotKey(int32_t, LPARAM) { return false; }
-bool SkinWindow::OnMouseDoubleClick(xMouseButton, float, float) { return false; }
 bool SkinWindow::OnButtonClick(SkinButton&) { return false; }
 void SkinWindow::OnWebInvoke(const xStringList&) {}
-bool SkinWindow::OnRawMessage(UINT, WPARAM, LPARAM) { return false; }
-void SkinWindow::OnClose() {}
 void SkinWindow::DrawContent(Gdiplus::Graphics&) {}
 
 bool SkinWindow::OnMouseDown(xMouseButton button, float, float)
@@ -229,8 +186,7 @@ void SkinWindow::Show()
 {
     if (!HasWindow())
         return;
-    Shown = true;
-    Platform->SetShown(true);
+    SetShown(true);
     HWND handle = GetHandle();
     if (Definition.Transparency != 0) {
         // Layered before it appears, with its picture already in place: no black first frame.
@@ -252,8 +208,7 @@ void SkinWindow::Hide()
 {
     if (!HasWindow())
         return;
-    Shown = false;
-    Platform->SetShown(false);
+    SetShown(false);
     ShowWindow(GetHandle(), SW_HIDE);
     for (PagePlace& place : WebPages)
         place.Page->Hide();
@@ -308,7 +263,7 @@ void SkinWindow::Tick(float seconds)
 
 void SkinWindow::TickHover(float seconds)
 {
-    if (!Shown || !HasWindow())
+    if (!IsShown() || !HasWindow())
         return;
     HoverTimer += seconds;
     if (HoverTimer > 0.1f) {

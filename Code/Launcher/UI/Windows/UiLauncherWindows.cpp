@@ -5,7 +5,6 @@
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -27,7 +26,6 @@ void UiLauncherWindows::CreateApplication(void* instance)
     GApplication = new xApplication(static_cast<HINSTANCE>(instance));
     if (GEngineContext != nullptr)
         GEngineContext->Application = GApplication;
-    GApplication->SetMessageHandler(new LauncherMessageHandler());
     SetWebPageFactory(&MakeWebPageHost);
 }
 
