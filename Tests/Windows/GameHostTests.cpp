@@ -12,6 +12,7 @@
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Support/BuildTreePath.h"
 #include "Support/LogCapture.h"
+#include "Support/Windows/SkinTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
     // A host that started the game; its reports wait in the container's queue until pumped.
     GameWindowHost* StartedHost()
     {
-        auto* host = new GameWindowHost();
+        auto* host = new GameWindowHost(Around);
         EXPECT_TRUE(host->Create(xString(u"GameWindow")));
         EXPECT_TRUE(host->StartGame());
         return host;
@@ -58,6 +59,8 @@ protected:
     }
 
     fixture::LogCapture Log_;
+    // Outlives the hosts, which the cases leave to the process's end.
+    inline static NotedWindowsAround Around;
 };
 
 TEST_F(GameHostWatch, AGameProcessThatEndsWithoutAMessageEndsTheRun)

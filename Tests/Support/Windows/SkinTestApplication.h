@@ -5,8 +5,27 @@
 #include "Engine/Common/Windows/xApplication.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/WindowsAround.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The windows around a skinned window built alone: every request is only noted, in order
+// ("loading", "main frame", "exit", "toggle game", "balloon <text>").
+struct NotedWindowsAround : WindowsAround
+{
+    std::vector<std::string> Requests;
+    void ShowLoadingWindow() override { Requests.push_back("loading"); }
+    void ShowMainFrame() override { Requests.push_back("main frame"); }
+    void AskToExit() override { Requests.push_back("exit"); }
+    void ToggleGameWindow() override { Requests.push_back("toggle game"); }
+    void ShowTrayBalloon(const xString& text, const xString&) override
+    {
+        Requests.push_back("balloon " + std::string(Utf16ToUtf8(text).CStr()));
+    }
+};
 
 inline void StartSkinTestApplication()
 {

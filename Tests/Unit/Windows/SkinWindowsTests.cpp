@@ -128,7 +128,8 @@ TEST_F(SkinWindows, EveryPictureTheLayoutsNameDecodesAtItsSize)
 
 TEST_F(SkinWindows, MainFrameIsBuiltCentredLayeredAndRoundedInTheTaskbar)
 {
-    MainFrameWindow frame;
+    NotedWindowsAround around;
+    MainFrameWindow frame(around);
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     HWND window = frame.GetHandle();
     wchar_t text[64] = {};
@@ -178,7 +179,8 @@ TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
         Questions.push_back(question);
         return false;  // Cancel
     });
-    MainFrameWindow frame;
+    NotedWindowsAround around;
+    MainFrameWindow frame(around);
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     frame.Show();
     frame.CenterOnMonitor();
@@ -241,7 +243,8 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
 {
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     loading.CenterOnMonitor();
@@ -295,7 +298,8 @@ TEST_F(SkinWindows, LoadingWindowUpdateModeDrawsItsBarAndCentredTexts)
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
     FakeUpdatePending = false;
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     ByteVector normal, update;
@@ -326,9 +330,8 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
     FakeInputs = LoadingInputs();
     FakeInputs.State = DownloadState::Done;
     FakeInputs.ManifestFound = false;  // the run ended without any manifest
-    GMainFrame = new MainFrameWindow();
-    ASSERT_TRUE(GMainFrame->Create(xString(u"MainFrame")));
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     loading.CenterOnMonitor();
@@ -343,9 +346,7 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
 
     Click(window, 512 + 32, 228 + 12);
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(IsWindowVisible(GMainFrame->GetHandle())) << "back to the main frame";
-    delete GMainFrame;
-    EXPECT_EQ(GMainFrame, nullptr);
+    EXPECT_EQ(around.Requests, std::vector<std::string>{"main frame"}) << "back to the main frame";
 
     // Once the offers are gone (a running check), the same place drags the window again.
     FakeInputs.State = DownloadState::Downloading;

@@ -256,7 +256,8 @@ TEST_F(WindowOwnership, AShiftReleaseTheWindowsNeverSawIsRepairedOnTheNextFrame)
 
 TEST_F(WindowOwnership, EachGameContainerReportsToItsOwnHost)
 {
-    GameWindowHost first, second;
+    NotedWindowsAround around;
+    GameWindowHost first(around), second(around);
     ASSERT_TRUE(first.Create(xString(u"GameWindow")));
     ASSERT_TRUE(second.Create(xString(u"GameWindow")));
 

@@ -4,7 +4,6 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/UI/Skin/SkinFontChoice.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 
@@ -72,9 +71,12 @@ void UseSkinFace(HWND dialog)
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
 }
 
+// The game window host that showed the dialog last, until it goes.
+HWND DialogHost = nullptr;
+
 HWND HostWindow()
 {
-    return GGameHost != nullptr ? GGameHost->GetHandle() : nullptr;
+    return DialogHost;
 }
 
 INT_PTR CALLBACK BossKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -143,8 +145,15 @@ void UnregisterBossKey(HWND host)
     KLOG("UnregisterHotKey, ret %d", int(result));
 }
 
-void ShowBossKeyDialog()
+void ForgetBossKeyHost(HWND host)
 {
+    if (DialogHost == host)
+        DialogHost = nullptr;
+}
+
+void ShowBossKeyDialog(HWND host)
+{
+    DialogHost = host;
     if (Dialog != nullptr) {
         ShowWindow(Dialog, SW_SHOW);
         return;  // its controls keep their last state

@@ -6,10 +6,7 @@
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
-#include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
-
-LoadingWindow* GLoadingWindow = nullptr;
 
 namespace {
 
@@ -32,16 +29,9 @@ SkinButton Offer(const char* id, int32_t left)
 
 }  // namespace
 
-LoadingWindow::LoadingWindow()
-{
-    GLoadingWindow = this;
-}
+LoadingWindow::LoadingWindow(WindowsAround& around) : Around(around) {}
 
-LoadingWindow::~LoadingWindow()
-{
-    if (GLoadingWindow == this)
-        GLoadingWindow = nullptr;
-}
+LoadingWindow::~LoadingWindow() = default;
 
 bool LoadingWindow::Create(const xString& name)
 {
@@ -63,8 +53,7 @@ void LoadingWindow::Show()
 
 void LoadingWindow::OnClose()
 {
-    if (GMainFrame != nullptr)
-        GMainFrame->AskToExit();
+    Around.AskToExit();
 }
 
 bool LoadingWindow::OnButtonClick(SkinButton& button)
@@ -79,10 +68,7 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
     if (button.ID == xNarrowString("back")) {
         KLOG("Loading abandoned; back to the main frame");
         Hide();
-        if (GMainFrame != nullptr) {
-            GMainFrame->CenterOnMonitor();
-            GMainFrame->Show();
-        }
+        Around.ShowMainFrame();
         return true;
     }
     return false;

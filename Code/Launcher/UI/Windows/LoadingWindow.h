@@ -5,13 +5,14 @@
 #include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WindowsAround.h"
 
 #include <memory>
 
 class LoadingWindow : public SkinWindow
 {
 public:
-    LoadingWindow();  // becomes the process-wide loading window
+    explicit LoadingWindow(WindowsAround& around);
     ~LoadingWindow() override;
 
     bool Create(const xString& name) override;  // the layout, then the bar picture and the offers
@@ -37,6 +38,7 @@ private:
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
     void DrawOffer(Gdiplus::Graphics& graphics, const SkinButton& button, const xString& label);
 
+    WindowsAround& Around;
     SkinPicture Bar;  // decoded on the first drawing, like the layout's pictures
     bool BarLoaded = false;
     float LoadingTimer = 0.0f;
@@ -52,6 +54,3 @@ private:
     std::shared_ptr<LoadingWindow*> Self = std::make_shared<LoadingWindow*>(this);
     BackgroundTask Selection;  // last: waited for before anything else of the window goes
 };
-
-// Null until start-up constructs the loading window.
-extern LoadingWindow* GLoadingWindow;

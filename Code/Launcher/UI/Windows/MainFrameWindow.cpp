@@ -8,19 +8,13 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/MainFrameRules.h"
 #include "Launcher/UI/WebBridgeRules.h"
-#include "Launcher/UI/Windows/GameHostHooks.h"
-#include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
-MainFrameWindow* GMainFrame = nullptr;
-
-MainFrameWindow::MainFrameWindow() = default;
+MainFrameWindow::MainFrameWindow(WindowsAround& around) : Around(around) {}
 
 MainFrameWindow::~MainFrameWindow()
 {
     Tray_.Remove();
-    if (GMainFrame == this)
-        GMainFrame = nullptr;
 }
 
 bool MainFrameWindow::Create(const xString& name)
@@ -70,18 +64,14 @@ void MainFrameWindow::OnWebInvoke(const xStringList& list)
     profile.ParseClientArgs(request.Argument);
     RequestClientVersionSelection(xString());
     Hide();
-    if (GLoadingWindow != nullptr) {
-        GLoadingWindow->CenterOnMonitor();
-        GLoadingWindow->Show();
-    }
+    Around.ShowLoadingWindow();
 }
 
 bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM lParam)
 {
     // The tray icon has no menu; a left click hides or shows the game window while one is hosted.
     if (message == kTrayCallbackMessage && TrayClickTogglesGame(uint32_t(lParam)))
-        if (const auto toggle = GetGameHostHooks().ToggleGameWindow)
-            toggle();
+        Around.ToggleGameWindow();
     return false;
 }
 
@@ -103,29 +93,4 @@ void MainFrameWindow::Show()
     SkinWindow::Show();
     if (HasWindow())
         SetForegroundWindow(GetHandle());
-}
-
-void MainFrameWindow::Tick(float seconds)
-{
-    TickHover(seconds);
-    if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
-        GLoadingWindow->Tick(seconds);
-    if (const auto tickGameHost = GetGameHostHooks().Tick)
-        tickGameHost(seconds);
-    if (FirstTick) {
-        FirstTick = false;
-        GameProfile& profile = Profile();
-        if (!profile.AutoLoginUrlParam.IsEmpty()) {
-            profile.SetGameArgs(profile.AutoLoginUrlParam);
-            Hide();
-            if (GLoadingWindow != nullptr) {
-                GLoadingWindow->CenterOnMonitor();
-                GLoadingWindow->Show();
-            }
-        }
-    }
-    // Selections asked for by the command line or the login page.
-    xString requested;
-    if (TakePendingSelection(requested) && GLoadingWindow != nullptr)
-        GLoadingWindow->RunSelection(requested);
 }

@@ -52,6 +52,8 @@ public:
     virtual void Tick(float seconds);
     virtual void DrawContent(Gdiplus::Graphics& graphics);
 
+    // The page made for the layout's index-th page element that could be made, or null.
+    WebPageSlot* Page(size_t index) const { return index < WebPages.Size() ? WebPages[index].Page.get() : nullptr; }
     // Redraws the whole window soon (on its next paint).
     void Invalidate(bool erase = false);
     // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
