@@ -60,7 +60,7 @@ fi
 # Byte for byte as published, too. The launcher starts the game once the client is complete, and
 # on a busy machine that can happen before the check above sees it: the files the sample game
 # writes beside itself are not the launcher's.
-diff -r "$work/source" "$client" -x PackageLock.ins -x Tolvar.args.txt -x Tolvar.log.txt >"$work/diff.out" 2>&1 || { cat "$work/diff.out" >&2; fail "installed files differ from the source"; }
+diff -r "$work/source" "$client" -x PackageLock.ins -x Tolvar.args.txt -x Tolvar.argv.txt -x Tolvar.log.txt >"$work/diff.out" 2>&1 || { cat "$work/diff.out" >&2; fail "installed files differ from the source"; }
 
 prefix='^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2}\] Log:      '
 expect_line() {
