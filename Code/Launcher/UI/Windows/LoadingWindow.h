@@ -8,13 +8,14 @@
 #include "Launcher/UI/Widgets/LoadingView.h"
 #include "Launcher/UI/Widgets/TransferRate.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WindowsAround.h"
 
 #include <memory>
 
 class LoadingWindow : public SkinWindow
 {
 public:
-    LoadingWindow();  // becomes the process-wide loading window
+    explicit LoadingWindow(WindowsAround& around);
     ~LoadingWindow() override;
 
     bool Create(const xString& name) override;  // the layout, then the bar picture and the offers
@@ -42,6 +43,7 @@ private:
     void DrawNormalMode(Gdiplus::Graphics& graphics);
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
 
+    WindowsAround& Around;
     SkinPicture Bar;  // decoded on the first drawing, like the layout's pictures
     SkinPicture UpdateBackground;
     bool BarLoaded = false;
@@ -61,6 +63,3 @@ private:
     std::shared_ptr<LoadingWindow*> Self = std::make_shared<LoadingWindow*>(this);
     BackgroundTask Selection;  // last: waited for before anything else of the window goes
 };
-
-// Null until start-up constructs the loading window.
-extern LoadingWindow* GLoadingWindow;
