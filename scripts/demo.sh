@@ -80,13 +80,17 @@ say "Already current: nothing to fetch"
 say "Server 502 runs version 1.0.1"
 "$sync" --publisher "$pin" --server "http://127.0.0.1:$port/" --sid 502 --dir "$demo/player"
 
-say "A forged file: other bytes with the same CRC-32C inside the package of 1.0.1"
+say "A forged file: other bytes with the same CRC-32C inside the package and the chunk file of 1.0.1"
 cp "$demo/www/Startup1.0.1.pkg" "$demo/Startup1.0.1.pkg.good"
+cp "$demo/www/Startup1.0.1.chk" "$demo/Startup1.0.1.chk.good"
 forged=""
+# A file stored as it is in both: the chunk file first (the engine takes chunks from it), then the package.
 for candidate in "$demo/client-1.0.1"/Data/Textures/*; do
-  if "$forge" "$demo/www/Startup1.0.1.pkg" "$candidate"; then forged=${candidate#"$demo/client-1.0.1/"}; break; fi
+  if "$forge" "$demo/www/Startup1.0.1.chk" "$candidate" && "$forge" "$demo/www/Startup1.0.1.pkg" "$candidate"; then
+    forged=${candidate#"$demo/client-1.0.1/"}; break
+  fi
 done
-[ -n "$forged" ] || { echo "no file is stored unpacked in the package" >&2; exit 1; }
+[ -n "$forged" ] || { echo "no file is stored unpacked in the package and the chunk file" >&2; exit 1; }
 # The player's copy is damaged and the kept package removed, so the file must come from the server.
 printf 'damaged' >"$demo/player/Publish/$forged"
 rm -f "$demo/player/Startup1.0.1.pkg"
@@ -98,6 +102,7 @@ echo "korvane-sync exit code: $status (7: refused, not the publisher's bytes)"
 [ "$status" = 7 ] || { echo "the forged package was not refused" >&2; exit 1; }
 [ "$(cat "$demo/player/Publish/$forged")" = damaged ] && echo "  $forged: the forged bytes never landed"
 mv "$demo/Startup1.0.1.pkg.good" "$demo/www/Startup1.0.1.pkg"
+mv "$demo/Startup1.0.1.chk.good" "$demo/www/Startup1.0.1.chk"
 
 say "Korvane.exe under Wine and a virtual display"
 bash scripts/wine-env.sh start

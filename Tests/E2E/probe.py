@@ -15,6 +15,7 @@ A probe exit code of 1 (not found, timed out, refused) raises NotFound, anything
 import json
 import os
 import subprocess
+import sys
 from dataclasses import dataclass
 
 # Window messages the tests name; the probe also accepts names such as "WM_USER+190" itself.
@@ -127,6 +128,10 @@ class MessageBox:
                    default=d["default"])
 
 
+_LOADER_FAULT_AT_EXIT = "Inconsistency detected by ld.so"
+_QUERIES = {"list", "wait", "rect", "pixel"}
+
+
 class Probe:
     def __init__(self, exe=None, wine_run=None):
         self.exe = exe or os.environ["KORVANE_PROBE"]
@@ -136,9 +141,22 @@ class Probe:
         """Runs one probe command; its JSON lines as dictionaries."""
         # The probe keeps its own time limits; this one only guards against a stuck Wine.
         limit = 60 if timeout is None else timeout + 60
-        done = subprocess.run([self.wine_run, self.exe, *[str(a) for a in args]],
-                              capture_output=True, timeout=limit)
-        message = done.stderr.decode("utf-8", "replace").strip()
+        for start in (1, 2):
+            done = subprocess.run([self.wine_run, self.exe, *[str(a) for a in args]],
+                                  capture_output=True, timeout=limit)
+            message = done.stderr.decode("utf-8", "replace").strip()
+            if not (done.returncode == 127 and _LOADER_FAULT_AT_EXIT in message):
+                break
+            # Wine's Unix side sometimes trips glibc's loader check while the process ends, after
+            # the probe has written its answer: the answer stands, but the exit code is lost. A
+            # query that answered nothing is asked once more; an action is never repeated.
+            print(f"probe: Wine's loader failed at exit of '{args[0]}' (start {start})",
+                  file=sys.stderr)
+            if done.stdout.strip():
+                done.returncode = 0
+                break
+            if args[0] not in _QUERIES or start == 2:
+                break
         if done.returncode == 1:
             raise NotFound(1, message)
         if done.returncode != 0:

@@ -20,6 +20,7 @@ with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the client
 """
 import os
 import re
+import random
 import shutil
 import subprocess
 import sys
@@ -406,6 +407,10 @@ class SkinnedLauncher(unittest.TestCase):
         source = os.path.join(WORK, "source-" + version)
         shutil.rmtree(source, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(HERE, "client_files.py"), "make", source], check=True)
+        # Incompressible bytes are stored as they are in the package and in the chunk file alike.
+        victim = os.path.join(source, "Data", "forged.bin")
+        with open(victim, "wb") as f:
+            f.write(random.Random(version).randbytes(8192))
         for args in (["client", "--source", source, "--version", version, "--store", "--out", SERVED],
                      ["versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version)]):
             done = subprocess.run([native] + args + identity, capture_output=True, timeout=300)
@@ -413,16 +418,13 @@ class SkinnedLauncher(unittest.TestCase):
         for name in ("ClientVersionSID.txt.seal", "ClientVersionSID.txt.seal.sig"):
             self.addCleanup(os.remove, os.path.join(SERVED, name))
 
-        # An attacker on the way swaps one file's bytes for others with the same CRC-32C.
-        package = os.path.join(SERVED, "Startup%s.pkg" % version)
-        with open(package, "rb") as f:
-            packed = f.read()
-        victim = next(os.path.join(folder, name) for folder, _, names in os.walk(source) for name in sorted(names)
-                      if os.path.getsize(os.path.join(folder, name)) > 64 and
-                      open(os.path.join(folder, name), "rb").read() in packed)
-        forge = subprocess.run([WINE_RUN, os.environ["KORVANE_FORGE_CRC"], probe.windows_path(package),
-                                probe.windows_path(victim)], capture_output=True, timeout=120)
-        self.assertEqual(forge.returncode, 0, forge.stdout.decode() + forge.stderr.decode())
+        # An attacker on the way swaps one file's bytes for others with the same CRC-32C, in the
+        # package and in the chunk file the launcher would take them from instead.
+        for published in ("Startup%s.pkg" % version, "Startup%s.chk" % version):
+            forge = subprocess.run([WINE_RUN, os.environ["KORVANE_FORGE_CRC"],
+                                    probe.windows_path(os.path.join(SERVED, published)), probe.windows_path(victim)],
+                                   capture_output=True, timeout=120)
+            self.assertEqual(forge.returncode, 0, published + ": " + forge.stdout.decode() + forge.stderr.decode())
 
         os.environ["KORVANE_SIGNED_UPDATES"] = "on"
         self.addCleanup(os.environ.pop, "KORVANE_SIGNED_UPDATES")

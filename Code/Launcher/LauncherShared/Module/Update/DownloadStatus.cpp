@@ -48,8 +48,6 @@ DownloadSnapshot DownloadStatusRecord::Snapshot() const
         snapshot.ManifestFound = ManifestFound.load();
         snapshot.TotalBytes = TotalBytes.load();
         snapshot.ReceivedBytes = ReceivedBytes.load();
-        snapshot.ResumedBytes = ResumedBytes.load();
-        snapshot.Paused = Paused.load();
         snapshot.CheckedBytes = CheckedBytes.load();
         snapshot.CheckTotalBytes = CheckTotalBytes.load();
         snapshot.LastFetchProblem = LastFetchProblem.load();

@@ -42,8 +42,6 @@ struct DownloadSnapshot
     bool ManifestFound = false;
     int64_t TotalBytes = 0;
     uint64_t ReceivedBytes = 0;
-    uint64_t ResumedBytes = 0;
-    bool Paused = false;
     uint64_t CheckedBytes = 0;
     uint64_t CheckTotalBytes = 0;
     int32_t LastFetchProblem = 0;
