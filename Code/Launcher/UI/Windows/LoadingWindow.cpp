@@ -130,17 +130,13 @@ void LoadingWindow::RunSelection(const xString& requested)
     RefreshView();
     Invalidate();
     const VersionSelectionRequest request = ProfileSelectionRequest(requested);
-    std::weak_ptr<LoadingWindow*> self = Self;
-    UiQueue& queue = GApplication->Queue();
-    const bool started = Selection.Start("The version selection", [request, self, &queue] {
+    const UiInbox<LoadingWindow>::Address inbox = Inbox.AddressOn(GApplication->Queue());
+    const bool started = Selection.Start("The version selection", [request, inbox] {
         // Only one check may work on the client folder: a finished or failed one is waited for
         // first, here and not on the user-interface thread.
         StopDownloadThread();
         SelectClientVersion(request);
-        queue.Post([self] {
-            if (const auto window = self.lock())
-                (*window)->OnSelectionFinished();
-        });
+        inbox.Post(&LoadingWindow::OnSelectionFinished, SelectionEnded{});
     });
     if (!started) {
         KLOG_ERROR("The version selection could not be started");
@@ -149,7 +145,7 @@ void LoadingWindow::RunSelection(const xString& requested)
     }
 }
 
-void LoadingWindow::OnSelectionFinished()
+void LoadingWindow::OnSelectionFinished(const SelectionEnded&)
 {
     SelectionRunning = false;
     RefreshView();

@@ -24,8 +24,11 @@ void PollInput()
 
 void UiLauncherWindows::CreateApplication(void* instance)
 {
+    if (Application_ != nullptr)
+        return;
     StartSkinGraphics();
-    GApplication = new xApplication(static_cast<HINSTANCE>(instance));
+    Application_ = std::make_unique<xApplication>(static_cast<HINSTANCE>(instance));
+    GApplication = Application_.get();
     if (GEngineContext != nullptr)
         GEngineContext->Application = GApplication;
     SetWebPageFactory(&MakeWebPageHost);
@@ -37,6 +40,11 @@ UiLauncherWindows::~UiLauncherWindows()
 {
     MainFrame_.reset();
     Loading_.reset();
+    if (Application_ != nullptr && GApplication == Application_.get()) {
+        GApplication = nullptr;
+        if (GEngineContext != nullptr && GEngineContext->Application == Application_.get())
+            GEngineContext->Application = nullptr;
+    }
 }
 
 LoadingWindow& UiLauncherWindows::LoadingOnce()

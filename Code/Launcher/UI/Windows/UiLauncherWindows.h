@@ -1,6 +1,6 @@
 #pragma once
-// The UI layer's windows behind the start-up's LauncherWindows: the application, the loading
-// window and the main frame, owned here (the loading window is made once: the update splash's is
+// The UI layer's windows behind the start-up's LauncherWindows: the application (with the queue
+// that brings workers' results to this thread), the loading window and the main frame, owned here (the loading window is made once: the update splash's is
 // the one the main windows use after a given-up update). It drives them on every frame and answers
 // what one window asks of the others (WindowsAround).
 #include "Launcher/Core/LauncherWindows.h"
@@ -10,12 +10,13 @@
 
 class LoadingWindow;
 class MainFrameWindow;
+class xApplication;
 
 class UiLauncherWindows : public LauncherWindows, public WindowsAround
 {
 public:
     UiLauncherWindows();
-    ~UiLauncherWindows() override;  // the main frame, then the loading window
+    ~UiLauncherWindows() override;  // the main frame, the loading window, then the application
 
     void CreateApplication(void* instance) override;
     void CreateMainWindows() override;
@@ -50,6 +51,8 @@ private:
     // Builds the loading window hidden from "SplashScreen" unless it exists.
     LoadingWindow& LoadingOnce();
 
+    // Declared first, so it goes last: the windows' workers post to its queue until they end.
+    std::unique_ptr<xApplication> Application_;
     std::unique_ptr<LoadingWindow> Loading_;
     std::unique_ptr<MainFrameWindow> MainFrame_;
     bool FirstMainFrame = true;
