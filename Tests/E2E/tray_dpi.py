@@ -169,14 +169,15 @@ class TrayAndDpi(unittest.TestCase):
                              ((screen[0] - main_size[0]) // 2, (screen[1] - main_size[1]) // 2))
             loading = launcher.of_size(scaled(SPLASH_SIZE, 150))
             self.assertEqual(len(loading), 1, "the hidden loading window at 150 %")
-            time.sleep(1)
-            shot = wait_for(lambda: (lambda s: s if screens.drawn(s, frame.rect.inset(40)) else None)(
-                screens.capture("main_frame_%d.png" % percent)), timeout=30)
-            screens.capture("main_frame_%d_close.png" % percent, box=frame.rect)
             # The close medallion stands at its layout place, scaled: clicking its middle asks.
             close = Rect(1161, 166, 1216, 222)
             x, y = (frame.rect.left + close.center[0] * percent // 100, frame.rect.top + close.center[1] * percent // 100)
-            self.assertTrue(screens.drawn(shot, Rect(x - 10, y - 10, x + 10, y + 10)))
+            medallion = Rect(x - 10, y - 10, x + 10, y + 10)
+            # The login page's white popup is drawn by itself; the frame's own picture may reach a
+            # busy display later, so the shot waits for the frame's art where the layout puts it.
+            wait_for(lambda: (lambda s: s if screens.drawn(s, medallion) else None)(
+                screens.capture("main_frame_%d.png" % percent)), timeout=30)
+            screens.capture("main_frame_%d_close.png" % percent, box=frame.rect)
             probe.click(x, y)
             launcher.answer_exit_question("ok")
             self.assertEqual(launcher.ended_with(), 0)

@@ -1,8 +1,10 @@
 // Workers' results reach the user-interface thread through the queue: in posting order, each
 // post waking the UI thread, tasks posted by a task waiting for the next run, nothing run twice
 // or inside another run, nothing accepted or run once the queue is closed; a background task runs
-// one piece at a time and outlives no owner.
+// one piece at a time and outlives no owner; a window's inbox hands typed results to the window
+// while it exists and drops them once it went.
 #include "Engine/Common/BackgroundTask.h"
+#include "Engine/Common/UiInbox.h"
 #include "Engine/Common/UiQueue.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,4 +120,76 @@ TEST(BackgroundTask, RunsOnePieceAtATimeAndReportsThroughTheQueue)
     while (task.IsRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(task.Start("after", [] {}));
+}
+
+namespace {
+
+// Two kinds of result, as a window's workers report them.
+struct LookupDone
+{
+    int Run = 0;
+    std::string Version;
+};
+struct CleaningDone
+{
+    bool Cleaned = false;
+};
+
+// A window that records what reached it, in order; its inbox goes with it.
+struct ResultWindow
+{
+    explicit ResultWindow(std::vector<std::string>& seen) : Seen(seen) {}
+    void OnLookup(const LookupDone& done) { Seen.push_back(std::to_string(done.Run) + ":" + done.Version); }
+    void OnCleaning(const CleaningDone& done) { Seen.push_back(done.Cleaned ? "cleaned" : "not cleaned"); }
+
+    std::vector<std::string>& Seen;
+    UiInbox<ResultWindow> Inbox{*this};
+};
+
+}  // namespace
+
+TEST(UiInbox, TypedResultsReachTheirHandlersInPostingOrder)
+{
+    UiQueue queue;
+    std::vector<std::string> seen;
+    ResultWindow window(seen);
+    const UiInbox<ResultWindow>::Address address = window.Inbox.AddressOn(queue);
+
+    std::thread worker([address] {
+        address.Post(&ResultWindow::OnLookup, LookupDone{1, "7.0"});
+        address.Post(&ResultWindow::OnCleaning, CleaningDone{true});
+        address.Post(&ResultWindow::OnLookup, LookupDone{2, "7.1"});
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty()) << "nothing reaches the window before the user-interface thread runs the queue";
+    EXPECT_EQ(queue.RunPosted(), 3u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:7.0", "cleaned", "2:7.1"}));
+}
+
+TEST(UiInbox, ResultsForAWindowThatWentAreDroppedAndTheOthersStillArrive)
+{
+    UiQueue queue;
+    std::vector<std::string> seenByGone, seenByStaying;
+    auto gone = std::make_unique<ResultWindow>(seenByGone);
+    ResultWindow staying(seenByStaying);
+    const auto toGone = gone->Inbox.AddressOn(queue);
+    const auto toStaying = staying.Inbox.AddressOn(queue);
+
+    // Posted while the window still existed, run after it went (AddressSanitizer would see a
+    // call on the freed window).
+    EXPECT_TRUE(toGone.Post(&ResultWindow::OnLookup, LookupDone{1, "waiting"}));
+    EXPECT_TRUE(toStaying.Post(&ResultWindow::OnLookup, LookupDone{2, "kept"}));
+    gone.reset();
+    // A worker that finishes after its window went still posts: the post is accepted and dropped.
+    EXPECT_TRUE(toGone.Post(&ResultWindow::OnCleaning, CleaningDone{true}));
+    EXPECT_EQ(queue.RunPosted(), 3u);
+    EXPECT_TRUE(seenByGone.empty());
+    EXPECT_EQ(seenByStaying, (std::vector<std::string>{"2:kept"}));
+
+    // An empty address and a closed queue take nothing.
+    EXPECT_FALSE(UiInbox<ResultWindow>::Address().Post(&ResultWindow::OnCleaning, CleaningDone{}));
+    queue.Close();
+    EXPECT_FALSE(toStaying.Post(&ResultWindow::OnCleaning, CleaningDone{}));
+    EXPECT_EQ(queue.RunPosted(), 0u);
+    EXPECT_EQ(seenByStaying.size(), 1u);
 }

@@ -9,10 +9,10 @@
 #include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Support/BuildTreePath.h"
 #include "Support/LogCapture.h"
+#include "Support/Windows/SkinTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,8 @@ protected:
         OleInitialize(nullptr);
         ASSERT_TRUE(StartSkinGraphics());
         LoadResourcePack();
-        if (GApplication == nullptr) {
+        if (GApplication == nullptr)
             GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
         const xString game = GameExecutablePath(GetPublishFolder());
         ASSERT_TRUE(MakeDirectory(GetPathDirectory(game), true));
         ASSERT_TRUE(CopyFileChecked(game, BuildTreePath(KORVANE_SAMPLE_GAME)));
@@ -38,7 +36,7 @@ protected:
     // A host that started the game; its reports wait in the container's queue until pumped.
     GameWindowHost* StartedHost()
     {
-        auto* host = new GameWindowHost();
+        auto* host = new GameWindowHost(Around);
         EXPECT_TRUE(host->Create(xString(u"GameWindow")));
         EXPECT_TRUE(host->StartGame());
         return host;
@@ -61,6 +59,8 @@ protected:
     }
 
     fixture::LogCapture Log_;
+    // Outlives the hosts, which the cases leave to the process's end.
+    inline static NotedWindowsAround Around;
 };
 
 TEST_F(GameHostWatch, AGameProcessThatEndsWithoutAMessageEndsTheRun)

@@ -14,10 +14,10 @@
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
+#include "Launcher/UI/Windows/UiLauncherWindows.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 #include "Launcher/UI/Windows/WebPageHost.h"
 #include "Launcher/UI/Windows/WebPageSite.h"
@@ -327,10 +327,8 @@ protected:
         ASSERT_TRUE(StartSkinGraphics());
         LoadResourcePack();
         ASSERT_GT(PackedFileCount(), 0u);
-        if (GApplication == nullptr) {
+        if (GApplication == nullptr)
             GApplication = new xApplication(GetModuleHandleW(nullptr));
-            GApplication->SetMessageHandler(new LauncherMessageHandler());
-        }
         SetWebPageFactory(&MakeWebPageHost);
     }
     static void Pump()
@@ -400,12 +398,6 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
     EXPECT_FALSE(IsWindow(popup));
 }
 
-class TestMainFrame : public MainFrameWindow
-{
-public:
-    WebPageHost* Page() { return WebPages.IsEmpty() ? nullptr : static_cast<WebPageHost*>(WebPages[0].Page.get()); }
-};
-
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -424,21 +416,22 @@ TEST_F(WebPageWindows, ALoginFromThePortalPageLeadsToTheDownload)
     ASSERT_TRUE(WriteText(served + X("ClientVersionSID.txt"), "default=0.0.1,501=" + version + "\n"));
 
     LogCapture log;
-    auto* loading = new LoadingWindow();
-    ASSERT_TRUE(loading->Create(xString(u"SplashScreen")));
-    auto* frame = new TestMainFrame();
-    GMainFrame = frame;
-    ASSERT_TRUE(frame->Create(xString(u"MainFrame")));
-    frame->Show();
-    frame->CenterOnMonitor();
-    frame->Tick(0.01f);
-    ASSERT_NE(frame->Page(), nullptr);
+    // The launcher's own windows, driven frame by frame as the frame loop drives them.
+    auto* windows = new UiLauncherWindows();
+    windows->CreateMainWindows();
+    windows->RunFrame(0.01f);
+    MainFrameWindow* frame = windows->MainFrame();
+    LoadingWindow* loading = windows->Loading();
+    ASSERT_TRUE(frame->HasWindow());
+    ASSERT_TRUE(loading->HasWindow());
+    auto* page = static_cast<WebPageHost*>(frame->Page(0));
+    ASSERT_NE(page, nullptr);
     // Wine renders no page: the address the browser would report is the portal's login page.
-    frame->Page()->External().SetCallerAddressReader(
+    page->External().SetCallerAddressReader(
         [](IServiceProvider*) { return Utf8ToUtf16(xNarrowString(Deploy::kPortalServer)) + u"/qe/webclient/"; });
 
     ScriptCall call({L"{\"sid\":\"501\",\"uid\":\"7\",\"promotecode\":\"橋\"}", L"login"});
-    ASSERT_EQ(CallLikeTheBrowser(frame->Page()->External(), call), S_OK);
+    ASSERT_EQ(CallLikeTheBrowser(page->External(), call), S_OK);
     EXPECT_TRUE(log.Logged("Log:      invoke_client: login, {\"sid\":\"501\",\"uid\":\"7\",\"promotecode\":\"橋\"}"));
     EXPECT_EQ(std::string(Profile().SidString.CStr()), "501");
     EXPECT_EQ(std::string(L_UidString.CStr()), "7");
@@ -448,7 +441,7 @@ TEST_F(WebPageWindows, ALoginFromThePortalPageLeadsToTheDownload)
 
     for (int i = 0; i < 600 && !DownloadStatus.IsDone(); ++i) {
         PumpWaitingMessages();
-        frame->Tick(0.05f);
+        windows->RunFrame(0.05f);
         Sleep(50);
     }
     EXPECT_TRUE(DownloadStatus.IsDone()) << log.Text();

@@ -18,7 +18,7 @@ public:
     // Puts the update splash away after a failed update, before the normal windows are built.
     virtual void EndUpdateSplash() = 0;
     // One frame's work after the message queue was drained: the loading window once, input
-    // polling, then the main frame's tick with the seconds since the last frame.
+    // polling, then the windows' ticks with the seconds since the last frame.
     virtual void RunFrame(float seconds) = 0;
     // The same for the update splash: the loading window's tick.
     virtual void RunSplashFrame(float seconds) = 0;

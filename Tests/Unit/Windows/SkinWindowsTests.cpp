@@ -10,7 +10,6 @@
 #include "Launcher/UI/Skin/SkinLayout.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
 #include "Launcher/UI/Widgets/WindowPlacement.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
@@ -129,7 +128,8 @@ TEST_F(SkinWindows, EveryPictureTheLayoutsNameDecodesAtItsSize)
 
 TEST_F(SkinWindows, MainFrameIsBuiltCentredLayeredAndRoundedInTheTaskbar)
 {
-    MainFrameWindow frame;
+    NotedWindowsAround around;
+    MainFrameWindow frame(around);
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     HWND window = frame.GetHandle();
     wchar_t text[64] = {};
@@ -179,7 +179,8 @@ TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
         Questions.push_back(question);
         return false;  // Cancel
     });
-    MainFrameWindow frame;
+    NotedWindowsAround around;
+    MainFrameWindow frame(around);
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     frame.Show();
     frame.CenterOnMonitor();
@@ -242,7 +243,8 @@ TEST_F(SkinWindows, LoadingWindowDrawsTheBarAndTheTextsOfEachState)
 {
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     loading.CenterOnMonitor();
@@ -310,7 +312,8 @@ TEST_F(SkinWindows, LoadingWindowUpdateModeDrawsItsOwnPictureBarAndCentredTexts)
     UseFakeLoadingState();
     FakeInputs = LoadingInputs();
     FakeUpdatePending = false;
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     ByteVector normal, empty, update;
@@ -355,9 +358,8 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
     FakeInputs = LoadingInputs();
     FakeInputs.State = DownloadState::Done;
     FakeInputs.ManifestFound = false;  // the run ended without any manifest
-    GMainFrame = new MainFrameWindow();
-    ASSERT_TRUE(GMainFrame->Create(xString(u"MainFrame")));
-    LoadingWindow loading;
+    NotedWindowsAround around;
+    LoadingWindow loading(around);
     ASSERT_TRUE(loading.Create(xString(u"SplashScreen")));
     loading.Show();
     loading.CenterOnMonitor();
@@ -391,9 +393,7 @@ TEST_F(SkinWindows, FailedRunOffersRetryAndBackToTheMainFrame)
 
     Click(window, 512 + 32, 228 + 12);
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(IsWindowVisible(GMainFrame->GetHandle())) << "back to the main frame";
-    delete GMainFrame;
-    EXPECT_EQ(GMainFrame, nullptr);
+    EXPECT_EQ(around.Requests, std::vector<std::string>{"main frame"}) << "back to the main frame";
 
     // Once the offers are gone (a running check), the same place drags the window again.
     FakeInputs.State = DownloadState::Downloading;

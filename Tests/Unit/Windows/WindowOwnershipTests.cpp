@@ -1,4 +1,4 @@
-// Who owns which window, and what reaches whom: pages go before the window they belong to, a
+// Who owns which window, and what reaches whom: each message its own window's object, pages go before the window they belong to, a
 // page that could not be made leaves the others on their own rectangles, each page takes the keys
 // of its own windows from the message loop, each game container reports to its own host, and the
 // update splash is the one loading window the main windows use after a given-up update. The
@@ -8,7 +8,6 @@
 #include "Launcher/Game/GameMessages.h"
 #include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -127,6 +126,43 @@ protected:
     }
 };
 
+TEST_F(WindowOwnership, EachMessageReachesTheObjectOfItsOwnWindowAndNoneAfterIt)
+{
+    struct Counting : xAppWindow
+    {
+        int Closes = 0, Moves = 0;
+        void OnClose() override { ++Closes; }
+        void OnMove(int32_t, int32_t) override { ++Moves; }
+    };
+    xWindowDefinition definition;
+    definition.WidthDesiredOnScreen = 120;
+    definition.HeightDesiredOnScreen = 90;
+    auto first = std::make_unique<Counting>();
+    Counting second;
+    ASSERT_TRUE(first->CreateNative(*GApplication, definition));
+    ASSERT_TRUE(second.CreateNative(*GApplication, definition));
+    EXPECT_FALSE(second.CreateNative(*GApplication, definition)) << "one native window per object";
+
+    SendMessageW(second.GetHandle(), WM_CLOSE, 0, 0);
+    SendMessageW(second.GetHandle(), WM_CLOSE, 0, 0);
+    SendMessageW(first->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(first->Closes, 1);
+    EXPECT_EQ(second.Closes, 2);
+
+    // The object going takes its window with it, and nothing reaches the object from there on.
+    const HWND firstHandle = first->GetHandle();
+    first.reset();
+    EXPECT_FALSE(IsWindow(firstHandle));
+
+    // A window the system destroyed leaves its object without a handle, not with a stale one.
+    const HWND secondHandle = second.GetHandle();
+    DestroyWindow(secondHandle);
+    EXPECT_FALSE(second.HasWindow());
+    const int moves = second.Moves;
+    SendMessageW(secondHandle, WM_MOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(second.Moves, moves);
+}
+
 TEST_F(WindowOwnership, PagesGoWhileTheirOwnerWindowStillExists)
 {
     SetWebPageFactory(&AllButFirstPage);
@@ -210,33 +246,18 @@ TEST_F(WindowOwnership, KeysOfEachPageReachThatPageFromTheMessageLoop)
     GApplication->RemoveKeyTarget(&secondTarget);
 }
 
-TEST_F(WindowOwnership, AShiftReleaseTheWindowsNeverSawIsDeliveredOnTheNextFrame)
+TEST_F(WindowOwnership, AShiftReleaseTheWindowsNeverSawIsRepairedOnTheNextFrame)
 {
     // Both shifts released together deliver one key-up: the other side still reads as held.
-    struct KeyUps : xMessageHandler
-    {
-        std::vector<uint32_t> Keys;
-        bool OnKeyUp(uint32_t keyCode, uint32_t, bool) override
-        {
-            Keys.push_back(keyCode);
-            return true;
-        }
-    } keyUps;
-    xMessageHandler* previous = GApplication->MessageHandler;
-    GApplication->SetMessageHandler(&keyUps);
     GApplication->Modifiers[RightShift] = true;
-
     GApplication->ProcessDeferredMessages();
-    GApplication->ProcessDeferredMessages();
-    GApplication->SetMessageHandler(previous);
-
-    EXPECT_EQ(keyUps.Keys, std::vector<uint32_t>{uint32_t(VK_RSHIFT)}) << "released once, and only once";
     EXPECT_FALSE(GApplication->Modifiers[RightShift]);
 }
 
 TEST_F(WindowOwnership, EachGameContainerReportsToItsOwnHost)
 {
-    GameWindowHost first, second;
+    NotedWindowsAround around;
+    GameWindowHost first(around), second(around);
     ASSERT_TRUE(first.Create(xString(u"GameWindow")));
     ASSERT_TRUE(second.Create(xString(u"GameWindow")));
 

@@ -53,22 +53,22 @@ RECT GrowByFrame(HWND handle, int32_t x, int32_t y, int32_t width, int32_t heigh
 xAppWindow::~xAppWindow()
 {
     if (Handle != nullptr) {
-        // Messages sent while the window goes away must not reach this object any more.
+        // Messages sent while the window goes away must not reach this object any more: what
+        // derived from it is gone already.
         SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
         HWND handle = Handle;
         Handle = nullptr;
         DestroyWindow(handle);
     }
-    if (Application != nullptr)
-        Application->RemoveWindow(this);
 }
 
-bool xAppWindow::Create(xApplication& application, const xWindowDefinition& definition, HINSTANCE instance)
+bool xAppWindow::CreateNative(xApplication& application, const xWindowDefinition& definition)
 {
+    if (Handle != nullptr)
+        return false;
     Definition = definition;
-    Application = &application;
+    App = &application;
     RegionWidth = RegionHeight = -1;
-    application.AddWindow(this);
 
     const WindowStyles styles = StylesFor(Definition);
     int32_t x = Definition.XDesiredPositionOnScreen, y = Definition.YDesiredPositionOnScreen;
@@ -78,11 +78,9 @@ bool xAppWindow::Create(xApplication& application, const xWindowDefinition& defi
         AdjustWindowRectEx(&rect, styles.Style, FALSE, styles.ExStyle);
     // The window procedure stores `this` in GWLP_USERDATA on WM_NCCREATE.
     CreateWindowExW(styles.ExStyle, kAppWindowClass, Wide(Definition.Title), styles.Style, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, this);
-    if (Handle == nullptr) {
-        application.RemoveWindow(this);
+                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, application.Instance, this);
+    if (Handle == nullptr)
         return false;
-    }
     Reshape(x, y, width, height);
     if (Definition.Transparency == 1) {
         float opacity = Definition.Opacity < 0.0f ? 0.0f : (Definition.Opacity > 1.0f ? 1.0f : Definition.Opacity);
@@ -115,7 +113,7 @@ void xAppWindow::AdjustRegion(int32_t width, int32_t height)
         return;
     RegionWidth = width;
     RegionHeight = height;
-    const xRegionChoice choice = ChooseWindowRegion(Definition, width, height, IsMaximized());
+    const xRegionChoice choice = ChooseWindowRegion(Definition, width, height, IsNativeMaximized());
     RECT window = {};
     GetWindowRect(Handle, &window);
     GdiObject region;
@@ -162,16 +160,9 @@ void xAppWindow::BringToFront(bool force)
     SetWindowPos(Handle, Definition.IsTopmostWindow ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, flags);
 }
 
-bool xAppWindow::IsMaximized() const
+bool xAppWindow::IsNativeMaximized() const
 {
     return Handle != nullptr && IsZoomed(Handle);
-}
-
-void xAppWindow::OnNativeDestroyed()
-{
-    Handle = nullptr;
-    if (Application != nullptr)
-        Application->RemoveWindow(this);
 }
 
 void xAppWindow::SavePlacement()

@@ -1,18 +1,15 @@
 #pragma once
-// The native-window application: registers the window class "OrrWindow", keeps the windows it
-// created, runs their one window procedure and turns raw messages into calls on the installed
-// message handler, and keeps the keyboard modifier state. One per process, never destroyed.
+// The native-window application: registers the window class "OrrWindow" (whose one window
+// procedure hands each message to its xAppWindow), runs the queue's message-only window, keeps the
+// key targets of the message loop's pre-translate step and the keyboard modifier state.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/UiQueue.h"
 #include "Engine/Common/Windows/Win32Owners.h"
-#include "Engine/Common/Windows/xMessageHandler.h"
 
 #include <windows.h>
 #include <shobjidl.h>
 
 #include <cstdint>
-
-class xAppWindow;
 
 // Takes the key messages meant for the windows below one root window (an embedded page's popup)
 // before they are translated and dispatched, as a browser control needs for Tab and its shortcuts.
@@ -46,9 +43,6 @@ public:
     xApplication(const xApplication&) = delete;
     xApplication& operator=(const xApplication&) = delete;
 
-    void SetMessageHandler(xMessageHandler* handler) { MessageHandler = handler; }
-    xMessageHandler& Handler() { return MessageHandler != nullptr ? *MessageHandler : DefaultHandler; }
-
     // Called once per frame by the frame loop, after the message queue is drained.
     void PollModifierKeys();
     void ProcessDeferredMessages();
@@ -61,10 +55,6 @@ public:
     void SetTaskbarProgressState(HWND window, TBPFLAG state);
     void SetTaskbarProgressValue(HWND window, uint64_t completed, uint64_t total);
 
-    void AddWindow(xAppWindow* window);
-    void RemoveWindow(xAppWindow* window);
-    bool HoldsWindow(const xAppWindow* window) const;
-
     // Key messages of `root` and its descendants go to `target` first; each root has its own.
     void AddKeyTarget(HWND root, xKeyTarget* target);
     void RemoveKeyTarget(const xKeyTarget* target);
@@ -72,10 +62,6 @@ public:
     bool PreTranslate(const MSG& message);
 
     HINSTANCE Instance = nullptr;
-    xMessageHandler* MessageHandler = nullptr;
-    AlignedVector<xAppWindow*> Windows;  // in creation order
-    bool MouseActivated = false;
-    bool InSizeMove = false;
     bool PolledModifiers[ModifierCount] = {};
     bool Modifiers[ModifierCount] = {};
     ComPtr<ITaskbarList3> TaskbarList;
@@ -92,7 +78,6 @@ public:
 private:
     static LRESULT CALLBACK QueueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    xMessageHandler DefaultHandler;
     UiQueue Queue_;
     HWND QueueWindow = nullptr;
 };

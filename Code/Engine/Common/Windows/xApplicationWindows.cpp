@@ -1,6 +1,5 @@
 #include "Engine/Common/Windows/xApplication.h"
 
-#include "Engine/Common/Windows/xAppWindow.h"
 
 xApplication* GApplication = nullptr;
 
@@ -112,10 +111,8 @@ void xApplication::ProcessDeferredMessages()
         int Key;
     } shifts[] = {{LeftShift, VK_LSHIFT}, {RightShift, VK_RSHIFT}};
     for (const auto& shift : shifts) {
-        if (Modifiers[shift.Modifier] && (GetKeyState(shift.Key) & 0x8000) == 0) {
+        if (Modifiers[shift.Modifier] && (GetKeyState(shift.Key) & 0x8000) == 0)
             Modifiers[shift.Modifier] = false;
-            Handler().OnKeyUp(uint32_t(shift.Key), 0, false);
-        }
     }
 }
 
@@ -129,30 +126,6 @@ void xApplication::SetTaskbarProgressValue(HWND window, uint64_t completed, uint
 {
     if (TaskbarList && window != nullptr)
         TaskbarList->SetProgressValue(window, completed, total);
-}
-
-void xApplication::AddWindow(xAppWindow* window)
-{
-    if (!HoldsWindow(window))
-        Windows.PushBack(window);
-}
-
-void xApplication::RemoveWindow(xAppWindow* window)
-{
-    for (size_t i = 0; i < Windows.Size(); ++i) {
-        if (Windows[i] == window) {
-            Windows.Erase(i);
-            return;
-        }
-    }
-}
-
-bool xApplication::HoldsWindow(const xAppWindow* window) const
-{
-    for (const xAppWindow* held : Windows)
-        if (held == window)
-            return true;
-    return false;
 }
 
 void xApplication::AddKeyTarget(HWND root, xKeyTarget* target)

@@ -1,5 +1,6 @@
-// The one window procedure of "OrrWindow": finds the window object through GWLP_USERDATA, turns
-// messages into calls on the message handler, and never lets an exception leave.
+// The one window procedure of "OrrWindow": finds the window object through GWLP_USERDATA and
+// hands the message to it (one virtual call), and never lets an exception leave. The object's
+// default WindowProc turns messages into its event functions.
 #include "Engine/Common/Windows/xAppWindow.h"
 #include "Engine/Common/Windows/xApplication.h"
 #include "Engine/Common/GuardedCall.h"
@@ -47,17 +48,6 @@ void RefreshModifiers(xApplication& app)
     app.Modifiers[CapsLock] = (GetKeyState(VK_CAPITAL) & 1) != 0;
 }
 
-bool IsKeyMessage(UINT message)
-{
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
-}
-
-bool IsInputMessage(UINT message)
-{
-    return IsKeyMessage(message) || message == WM_CHAR || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-           message == WM_NCMOUSEMOVE || message == WM_NCLBUTTONDBLCLK;
-}
-
 struct MouseEvent
 {
     enum Kind { None, Down, Up, DoubleClick } Type = None;
@@ -85,85 +75,60 @@ MouseEvent ClassifyMouse(UINT message, WPARAM wParam)
     }
 }
 
-// Runs the handler's part of a message for a window the application holds.
-void ProcessMessage(xApplication& app, xAppWindow& window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    xMessageHandler& handler = app.Handler();
-    if (IsInputMessage(message) && !handler.ShouldProcessUserInput(&window)) {
-        if (IsKeyMessage(message))
-            UpdateModifiers(app, wParam, lParam, message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
-        return;
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTW* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (auto* created = static_cast<xAppWindow*>(creation->lpCreateParams)) {
+            SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+            created->OnNativeCreated(handle);
+        }
     }
-    const UINT character = MapVirtualKeyW(UINT(wParam), MAPVK_VK_TO_CHAR);
+    auto* window = reinterpret_cast<xAppWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (window == nullptr)  // before WM_NCCREATE, after the object went, or a window made without one
+        return DefWindowProcW(handle, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+        window->OnNativeDestroyed();
+        return DefWindowProcW(handle, message, wParam, lParam);
+    }
+    return window->WindowProc(message, wParam, lParam);
+}
+
+}  // namespace
+
+// Input and state messages: modifier bookkeeping and the pointer events.
+void xAppWindow::ProcessInput(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        UpdateModifiers(app, wParam, lParam, true);
-        handler.OnKeyDown(uint32_t(wParam), character, (lParam & (1 << 30)) != 0);
+        if (App != nullptr)
+            UpdateModifiers(*App, wParam, lParam, true);
         return;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        UpdateModifiers(app, wParam, lParam, false);
-        handler.OnKeyUp(uint32_t(wParam), character, false);
-        return;
-    case WM_CHAR:
-        handler.OnKeyChar(char16_t(wParam), (lParam & (1 << 30)) != 0);
+        if (App != nullptr)
+            UpdateModifiers(*App, wParam, lParam, false);
         return;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-        handler.OnMouseMove(&window);
-        return;
-    case WM_MOUSEWHEEL: {
-        const float delta = float(GET_WHEEL_DELTA_WPARAM(wParam)) * 0.008333334f;
-        handler.OnMouseWheel(delta, float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
-        return;
-    }
-    case WM_ACTIVATE: {
-        xActivation activation = xActivation::Deactivated;
-        if (LOWORD(wParam) == WA_CLICKACTIVE)
-            activation = xActivation::ClickActivated;
-        else if (LOWORD(wParam) == WA_ACTIVE)
-            activation = app.MouseActivated ? xActivation::ClickActivated : xActivation::Activated;
-        app.MouseActivated = false;
-        handler.OnWindowActivationChanged(&window, activation);
-        return;
-    }
-    case WM_MOUSEACTIVATE:
-        app.MouseActivated = LOWORD(lParam) != HTCLIENT;
+        OnMouseMove();
         return;
     case WM_ACTIVATEAPP:
-        app.InSizeMove = false;
-        RefreshModifiers(app);
-        handler.OnApplicationActivationChanged(wParam != 0);
-        return;
-    case WM_SETCURSOR:
-        handler.OnCursorSet();
+        if (App != nullptr)
+            RefreshModifiers(*App);
         return;
     case WM_SHOWWINDOW:
         if (lParam == SW_PARENTCLOSING)
-            window.SavePlacement();
+            SavePlacement();
         else if (lParam == SW_PARENTOPENING)
-            window.RestorePlacement();
-        return;
-    case WM_SIZING:
-        handler.OnSizingWindow(&window);
-        return;
-    case WM_ENTERSIZEMOVE:
-        app.InSizeMove = true;
-        handler.BeginReshaping(&window);
-        return;
-    case WM_EXITSIZEMOVE:
-        app.InSizeMove = false;
-        handler.FinishedReshaping(&window);
-        return;
-    case WM_SETTINGCHANGE:
-        if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"ConvertibleSlateMode") == 0)
-            handler.OnConvertibleLaptopModeChanged();
+            RestorePlacement();
         return;
     case WM_DWMCOMPOSITIONCHANGED:
-        if (window.GetDefinition().Transparency == 2) {
-            SetWindowLongPtrW(handle, GWL_EXSTYLE, GetWindowLongPtrW(handle, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_COMPOSITED));
-            SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+        if (Definition.Transparency == 2) {
+            SetWindowLongPtrW(Handle, GWL_EXSTYLE, GetWindowLongPtrW(Handle, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_COMPOSITED));
+            SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return;
@@ -175,53 +140,50 @@ void ProcessMessage(xApplication& app, xAppWindow& window, HWND handle, UINT mes
         return;
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (message != WM_NCLBUTTONDBLCLK)
-        ClientToScreen(handle, &point);
+        ClientToScreen(Handle, &point);
     const float x = float(point.x), y = float(point.y);
     if (mouse.Type == MouseEvent::Down)
-        handler.OnMouseDown(&window, mouse.Button, x, y);
+        OnMouseDown(mouse.Button, x, y);
     else if (mouse.Type == MouseEvent::Up)
-        handler.OnMouseUp(&window, mouse.Button, x, y);
+        OnMouseUp(mouse.Button, x, y);
     else
-        handler.OnMouseDoubleClick(&window, mouse.Button, x, y);
+        OnMouseDoubleClick(mouse.Button, x, y);
 }
 
-LRESULT DefaultProcessing(xApplication& app, xAppWindow& window, HWND handle, UINT message, WPARAM wParam,
-                          LPARAM lParam)
+LRESULT xAppWindow::DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    app.Handler().OnRawMessage(&window, message, wParam, lParam);
+    HWND handle = Handle;
+    OnRawMessage(message, wParam, lParam);
     return DefWindowProcW(handle, message, wParam, lParam);
 }
 
-LRESULT HandleMessage(xApplication& app, xAppWindow& window, HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT xAppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    xMessageHandler& handler = app.Handler();
-    const bool borderless = !window.GetDefinition().HasOSWindowBorder;
+    HWND handle = Handle;
+    const bool borderless = !Definition.HasOSWindowBorder;
     switch (message) {
     case WM_CREATE:
-        return 0;
     case WM_DESTROY:
-        app.RemoveWindow(&window);
         return 0;
     case WM_MOVE: {
         const int32_t x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
         if (x == -32000 && y == -32000)  // where the system parks minimised windows
-            return DefaultProcessing(app, window, handle, message, wParam, lParam);
-        handler.OnMovedWindow(&window, x, y);
+            return DefaultProcessing(message, wParam, lParam);
+        OnMove(x, y);
         return 0;
     }
     case WM_SIZE: {
         const int32_t width = LOWORD(lParam), height = HIWORD(lParam);
-        if (window.IsBorderlessRegular())
-            window.AdjustRegion(width, height);
-        window.SetClientSize(width, height);
-        handler.OnSizeChanged(&window, width, height, wParam == SIZE_MINIMIZED);
+        if (IsBorderlessRegular())
+            AdjustRegion(width, height);
+        OnSize(width, height, wParam == SIZE_MINIMIZED);
         return 0;
     }
     case WM_CLOSE:
-        handler.OnWindowClose(&window);
+        OnClose();
         return 0;
     case WM_PAINT:
-        handler.OnPaint(&window);
+        OnPaint();
         // A window nobody paints would be sent WM_PAINT again at once, forever.
         ValidateRect(handle, nullptr);
         return 0;
@@ -229,7 +191,7 @@ LRESULT HandleMessage(xApplication& app, xAppWindow& window, HWND handle, UINT m
         return 1;
     case WM_GETMINMAXINFO: {
         xSizeLimits limits;
-        handler.GetSizeLimits(limits, &window);
+        OnGetMinMaxInfo(limits);
         MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
         xTrackingSizes sizes{int32_t(info->ptMinTrackSize.x), int32_t(info->ptMinTrackSize.y),
                              int32_t(info->ptMaxTrackSize.x), int32_t(info->ptMaxTrackSize.y),
@@ -245,69 +207,64 @@ LRESULT HandleMessage(xApplication& app, xAppWindow& window, HWND handle, UINT m
     case WM_NCCALCSIZE:
         if (borderless && wParam == TRUE)
             return 0;  // the whole window is client area
-        return DefaultProcessing(app, window, handle, message, wParam, lParam);
+        return DefaultProcessing(message, wParam, lParam);
     case WM_NCHITTEST: {
-        if (!window.IsBorderlessRegular())
-            return DefaultProcessing(app, window, handle, message, wParam, lParam);
-        xWindowZone zone = xWindowZone::ClientArea;
-        if (handler.ShouldProcessUserInput(&window)) {
-            RECT rect = {};
-            GetWindowRect(handle, &rect);
-            zone = handler.GetWindowZoneForPoint(&window, GET_X_LPARAM(lParam) - rect.left, GET_Y_LPARAM(lParam) - rect.top);
-        }
-        return HitTestCodeForZone(zone);
+        if (!IsBorderlessRegular())
+            return DefaultProcessing(message, wParam, lParam);
+        RECT rect = {};
+        GetWindowRect(handle, &rect);
+        return HitTestCodeForZone(HitTest(GET_X_LPARAM(lParam) - rect.left, GET_Y_LPARAM(lParam) - rect.top));
     }
     case WM_NCPAINT:
     case WM_NCACTIVATE:
         if (borderless)
             return 1;
-        return DefaultProcessing(app, window, handle, message, wParam, lParam);
+        return DefaultProcessing(message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
         if (wParam == HTCAPTION) {
-            handler.OnWindowAction(&window, xWindowAction::ClickedNonClientArea);
+            OnSystemCommand(xWindowAction::ClickedNonClientArea);
         } else if (wParam == HTMINBUTTON || wParam == HTMAXBUTTON || wParam == HTCLOSE) {
-            if (!handler.OnWindowAction(&window, xWindowAction::ClickedNonClientArea))
+            if (!OnSystemCommand(xWindowAction::ClickedNonClientArea))
                 return 1;
         }
-        return DefaultProcessing(app, window, handle, message, wParam, lParam);
+        return DefaultProcessing(message, wParam, lParam);
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MAXIMIZE:
-            if (!handler.OnWindowAction(&window, xWindowAction::Maximize))
+            if (!OnSystemCommand(xWindowAction::Maximize))
                 return 1;
-            return DefaultProcessing(app, window, handle, message, wParam, lParam);
+            return DefaultProcessing(message, wParam, lParam);
         case SC_RESTORE:
             if (IsIconic(handle)) {
                 ShowWindow(handle, SW_RESTORE);
                 InvalidateRect(handle, nullptr, TRUE);
             }
-            handler.OnWindowAction(&window, xWindowAction::Restore);
+            OnSystemCommand(xWindowAction::Restore);
             return 0;
         default:
-            handler.ShouldProcessUserInput(&window);
-            return DefaultProcessing(app, window, handle, message, wParam, lParam);
+            return DefaultProcessing(message, wParam, lParam);
         }
     case WM_HOTKEY:
-        handler.OnHotKey(&window, int32_t(wParam), lParam);
+        OnHotKey(int32_t(wParam), lParam);
         return 1;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYUP:
-        ProcessMessage(app, window, handle, message, wParam, lParam);
+        ProcessInput(message, wParam, lParam);
         return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 (close) and Alt+Space (system menu) belong to the system.
         if (wParam != VK_F4 && wParam != VK_SPACE)
-            ProcessMessage(app, window, handle, message, wParam, lParam);
-        return DefaultProcessing(app, window, handle, message, wParam, lParam);
+            ProcessInput(message, wParam, lParam);
+        return DefaultProcessing(message, wParam, lParam);
     case WM_SYSCHAR:
         if ((lParam & (1 << 29)) != 0 && wParam == ' ')
-            return DefaultProcessing(app, window, handle, message, wParam, lParam);
+            return DefaultProcessing(message, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
     case WM_SHOWWINDOW:
@@ -319,8 +276,8 @@ LRESULT HandleMessage(xApplication& app, xAppWindow& window, HWND handle, UINT m
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
     case WM_DWMCOMPOSITIONCHANGED:
-        ProcessMessage(app, window, handle, message, wParam, lParam);
-        return DefaultProcessing(app, window, handle, message, wParam, lParam);
+        ProcessInput(message, wParam, lParam);
+        return DefaultProcessing(message, wParam, lParam);
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
     case WM_IME_ENDCOMPOSITION:
@@ -337,37 +294,25 @@ LRESULT HandleMessage(xApplication& app, xAppWindow& window, HWND handle, UINT m
     }
     if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_NCMOUSEMOVE ||
         message == WM_NCLBUTTONDBLCLK) {
-        ProcessMessage(app, window, handle, message, wParam, lParam);
+        ProcessInput(message, wParam, lParam);
         return 0;
     }
-    return DefaultProcessing(app, window, handle, message, wParam, lParam);
+    return DefaultProcessing(message, wParam, lParam);
 }
 
-LRESULT Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTW* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (auto* created = static_cast<xAppWindow*>(creation->lpCreateParams)) {
-            SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-            created->OnNativeCreated(handle);
-        }
-    }
-    auto* window = reinterpret_cast<xAppWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
-    if (message == WM_NCDESTROY && window != nullptr) {
-        SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
-        window->OnNativeDestroyed();
-        return DefWindowProcW(handle, message, wParam, lParam);
-    }
-    xApplication* app = GApplication;
-    if (app == nullptr || window == nullptr || !app->HoldsWindow(window)) {
-        if (app != nullptr)
-            app->Handler().OnUnknownWindowMessage(handle, message, wParam, lParam);
-        return DefWindowProcW(handle, message, wParam, lParam);
-    }
-    return HandleMessage(*app, *window, handle, message, wParam, lParam);
-}
-
-}  // namespace
+bool xAppWindow::OnHotKey(int32_t, LPARAM) { return false; }
+bool xAppWindow::OnMouseDown(xMouseButton, float, float) { return false; }
+bool xAppWindow::OnMouseUp(xMouseButton, float, float) { return false; }
+bool xAppWindow::OnMouseDoubleClick(xMouseButton, float, float) { return false; }
+bool xAppWindow::OnMouseMove() { return false; }
+bool xAppWindow::OnSize(int32_t, int32_t, bool) { return false; }
+void xAppWindow::OnPaint() {}
+void xAppWindow::OnGetMinMaxInfo(xSizeLimits& limits) { limits = xSizeLimits(); }
+void xAppWindow::OnMove(int32_t, int32_t) {}
+xWindowZone xAppWindow::HitTest(int32_t, int32_t) { return xWindowZone::NotInWindow; }
+bool xAppWindow::OnSystemCommand(xWindowAction) { return true; }
+bool xAppWindow::OnRawMessage(UINT, WPARAM, LPARAM) { return false; }
+void xAppWindow::OnClose() {}
 
 LRESULT CALLBACK AppWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {

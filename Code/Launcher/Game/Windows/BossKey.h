@@ -19,7 +19,10 @@ void LoadBossKeySetting(HWND host);
 // RegisterHotKey / UnregisterHotKey with id 0 on the host window, each logged with its result.
 void RegisterBossKey(HWND host);
 void UnregisterBossKey(HWND host);
-// Shows the dialog (made on first use and kept), filled with the current choice.
-void ShowBossKeyDialog();
+// Shows the dialog (made on first use and kept), filled with the current choice; its OK registers
+// the key on `host`, the game window host that showed it.
+void ShowBossKeyDialog(HWND host);
+// A host that goes: the dialog no longer registers the key on it.
+void ForgetBossKeyHost(HWND host);
 // The dialog's window, or null before its first use.
 HWND BossKeyDialogWindow();

@@ -5,7 +5,6 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/LauncherSettings.h"
-#include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/UI/Skin/SkinFontChoice.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 
@@ -58,9 +57,12 @@ void UseSkinFace(HWND dialog)
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
 }
 
+// The game window host that showed the dialog last, until it goes.
+HWND DialogHost = nullptr;
+
 HWND HostWindow()
 {
-    return GGameHost != nullptr ? GGameHost->GetHandle() : nullptr;
+    return DialogHost;
 }
 
 INT_PTR CALLBACK BossKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -129,8 +131,15 @@ void UnregisterBossKey(HWND host)
     KLOG("UnregisterHotKey, ret %d", int(result));
 }
 
-void ShowBossKeyDialog()
+void ForgetBossKeyHost(HWND host)
 {
+    if (DialogHost == host)
+        DialogHost = nullptr;
+}
+
+void ShowBossKeyDialog(HWND host)
+{
+    DialogHost = host;
     if (Dialog != nullptr) {
         ShowWindow(Dialog, SW_SHOW);
         return;  // its controls keep their last state

@@ -4,91 +4,79 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherMain.h"
 #include "Launcher/Game/Windows/GameWindowHost.h"
-#include "Launcher/UI/Windows/GameHostHooks.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 
-namespace {
+GameLauncherWindows::GameLauncherWindows() = default;
 
-void TickGameHost(float seconds)
+GameLauncherWindows::~GameLauncherWindows()
 {
-    if (GGameHost == nullptr)
+    Host_.reset();
+}
+
+void GameLauncherWindows::TickGame(float seconds)
+{
+    if (Host_ == nullptr)
         return;
-    GGameHost->Tick(seconds);
-    // Ended here, outside the host's own message handling, so no handler runs on a deleted host.
-    if (GGameHost != nullptr && GGameHost->HasRunEnded())
+    Host_->Tick(seconds);
+    if (Host_ != nullptr && Host_->HasRunEnded())
         EndGameRun();
 }
 
-void ToggleGameHost()
+void GameLauncherWindows::ToggleGameWindow()
 {
-    if (GGameHost != nullptr)
-        GGameHost->ToggleGameWindow();
+    if (Host_ != nullptr)
+        Host_->ToggleGameWindow();
 }
 
-void BackToMainFrame()
+bool GameLauncherWindows::IsHostingGame() const
 {
-    if (GLoadingWindow != nullptr)
-        GLoadingWindow->Hide();
-    if (GMainFrame != nullptr)
-        GMainFrame->Show();
-}
-
-}  // namespace
-
-void OpenGameWindowAndStartGame()
-{
-    if (GMainFrame == nullptr)
-        return;
-    if (GGameHost == nullptr) {
-        KLOG("OpenGameWindow");
-        GameWindowHost* host = new GameWindowHost();
-        if (!host->Create(xString(u"GameWindow"))) {
-            KLOG_ERROR("The game window cannot be built; back to the main frame");
-            delete host;
-            BackToMainFrame();
-            return;
-        }
-        host->CenterOnMonitor();
-        host->Maximize();
-        host->Show();
-        host->GetPlatformWindow()->BringToFront(false);
-        SetForegroundWindow(host->GetHandle());
-        if (GLoadingWindow != nullptr)
-            GLoadingWindow->Hide();
-    }
-    if (GGameHost != nullptr && !GGameHost->StartGame())
-        EndGameRun();
-}
-
-void EndGameRun()
-{
-    if (Profile().ExitWithGame()) {
-        KLOG("The game run ended; the launcher ends with it");
-        if (GMainFrame != nullptr)
-            GMainFrame->Tray().Remove();
-        ExitLauncher();
-    }
-    // The main frame is on the screen before the host leaves it: no moment without a window.
-    BackToMainFrame();
-    delete GGameHost;  // stops a game still running; clears GGameHost
-    KLOG("The game run ended; back to the main frame");
-    if (GMainFrame != nullptr && GMainFrame->HasWindow())
-        SetForegroundWindow(GMainFrame->GetHandle());
-}
-
-void GameLauncherWindows::CreateMainWindows()
-{
-    SetGameHostHooks(GameHostHooks{&TickGameHost, &ToggleGameHost, [] { return GGameHost != nullptr; }});
-    UiLauncherWindows::CreateMainWindows();
-}
-
-bool GameLauncherWindows::IsBusy() const
-{
-    return GGameHost != nullptr || UiLauncherWindows::IsBusy();
+    return Host_ != nullptr;
 }
 
 void GameLauncherWindows::OpenGameWindow()
 {
-    OpenGameWindowAndStartGame();
+    if (MainFrame() == nullptr)
+        return;
+    if (Host_ == nullptr) {
+        KLOG("OpenGameWindow");
+        auto host = std::make_unique<GameWindowHost>(static_cast<WindowsAround&>(*this));
+        if (!host->Create(xString(u"GameWindow"))) {
+            KLOG_ERROR("The game window cannot be built; back to the main frame");
+            host.reset();
+            ReturnFromGame();
+            return;
+        }
+        Host_ = std::move(host);
+        Host_->CenterOnMonitor();
+        Host_->Maximize();
+        Host_->Show();
+        Host_->BringToFront(false);
+        SetForegroundWindow(Host_->GetHandle());
+        if (Loading() != nullptr)
+            Loading()->Hide();
+    }
+    if (!Host_->StartGame())
+        EndGameRun();
+}
+
+void GameLauncherWindows::EndGameRun()
+{
+    if (Profile().ExitWithGame()) {
+        KLOG("The game run ended; the launcher ends with it");
+        if (MainFrame() != nullptr)
+            MainFrame()->Tray().Remove();
+        ExitLauncher();
+    }
+    // The main frame is on the screen before the host leaves it: no moment without a window.
+    ReturnFromGame();
+    Host_.reset();  // stops a game still running
+    KLOG("The game run ended; back to the main frame");
+    if (MainFrame() != nullptr && MainFrame()->HasWindow())
+        SetForegroundWindow(MainFrame()->GetHandle());
+}
+
+bool GameLauncherWindows::IsBusy() const
+{
+    return Host_ != nullptr || UiLauncherWindows::IsBusy();
 }

@@ -8,9 +8,6 @@
 #include "Launcher/Game/Windows/BossKey.h"
 #include "Launcher/Game/Windows/GameContainer.h"
 #include "Launcher/UI/Widgets/SkinScale.h"
-#include "Launcher/UI/Windows/MainFrameWindow.h"
-
-GameWindowHost* GGameHost = nullptr;
 
 namespace {
 
@@ -24,13 +21,12 @@ void MoveTo(HWND window, const xRect& rect)
 
 }  // namespace
 
-GameWindowHost::GameWindowHost()
-    : Logo(LoadSkinPicture(xNarrowString("logo.png"))), TopPicture(LoadSkinPicture(xNarrowString("top.png"))),
+GameWindowHost::GameWindowHost(WindowsAround& around)
+    : Around(around), Logo(LoadSkinPicture(xNarrowString("logo.png"))), TopPicture(LoadSkinPicture(xNarrowString("top.png"))),
       BottomPicture(LoadSkinPicture(xNarrowString("bottom.png"))), LeftPicture(LoadSkinPicture(xNarrowString("left.png")))
 {
     // A missing picture makes its metric 0 and leaves that part undrawn.
     Metrics = GameFrameMetrics{PictureHeight(TopPicture), PictureWidth(LeftPicture), PictureHeight(BottomPicture)};
-    GGameHost = this;
 }
 
 GameWindowHost::~GameWindowHost()
@@ -41,10 +37,10 @@ GameWindowHost::~GameWindowHost()
         DestroyWindow(Container);
         Container = nullptr;
     }
-    if (HasWindow())
+    if (HasWindow()) {
         UnregisterBossKey(GetHandle());
-    if (GGameHost == this)
-        GGameHost = nullptr;
+        ForgetBossKeyHost(GetHandle());
+    }
 }
 
 bool GameWindowHost::Create(const xString& name)
@@ -181,7 +177,7 @@ bool GameWindowHost::OnButtonClick(SkinButton& button)
     } else if (id.CompareNoCase(xNarrowString("game.close")) == 0) {
         RequestGameClose();
     } else if (id.CompareNoCase(xNarrowString("game.bosskey")) == 0) {
-        ShowBossKeyDialog();
+        ShowBossKeyDialog(GetHandle());
     }
     return true;
 }
@@ -204,8 +200,7 @@ void GameWindowHost::Hide()
     SkinWindow::Hide();
     if (Container != nullptr)
         ShowWindow(Container, SW_HIDE);  // the game hides with it
-    if (GMainFrame != nullptr)
-        GMainFrame->Tray().ShowBalloon(xString(u"微端窗口已隱藏"), Profile().GetProductTitle());
+    Around.ShowTrayBalloon(xString(u"微端窗口已隱藏"), Profile().GetProductTitle());
 }
 
 void GameWindowHost::Maximize()
@@ -272,7 +267,7 @@ void GameWindowHost::ToggleGameWindow()
         Restore();
         break;
     }
-    GetPlatformWindow()->BringToFront(false);
+    BringToFront(false);
     SetForegroundWindow(handle);
 }
 

@@ -2,18 +2,18 @@
 // The frame that hosts the running game: a resizable skinned window built from "GameWindow" with
 // its frame pictures, the boss key, minimise, maximise/restore and close buttons at the top right,
 // and the borderless container window "3dWin" kept over its game area. The game draws into the
-// container (whose handle is its first argument) and reports to it with the game messages. One
-// host at most exists; the game layer creates it when loading is done and destroys it when the
-// game run ends.
+// container (whose handle is its first argument) and reports to it with the game messages. The
+// game layer's windows own it: made when loading is done, destroyed when the game run ends.
 #include "Launcher/Game/GameHostGeometry.h"
 #include "Launcher/Game/GameLaunch.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WindowsAround.h"
 #include "Engine/Common/Windows/Win32Owners.h"
 
 class GameWindowHost : public SkinWindow
 {
 public:
-    GameWindowHost();   // becomes the process-wide host
+    explicit GameWindowHost(WindowsAround& around);
     ~GameWindowHost() override;  // stops a running game, destroys the container, drops the hot key
 
     bool Create(const xString& name) override;
@@ -63,6 +63,7 @@ private:
     bool PointInVisibleButton(int32_t x, int32_t y) const;
     xRect WindowRect() const;
 
+    WindowsAround& Around;
     bool Maximized = false;
     bool GameReady = false;
     bool RunEnded = false;
@@ -79,6 +80,3 @@ private:
     CloseRequestTimer CloseTimer;
     size_t MaxButton = SIZE_MAX, RestoreButton = SIZE_MAX;
 };
-
-// Null while no game is hosted.
-extern GameWindowHost* GGameHost;

@@ -7,10 +7,7 @@
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
-#include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
-
-LoadingWindow* GLoadingWindow = nullptr;
 
 namespace {
 
@@ -39,16 +36,9 @@ SkinButton Offer(const char* id, const char* pictures, int32_t left)
 
 }  // namespace
 
-LoadingWindow::LoadingWindow()
-{
-    GLoadingWindow = this;
-}
+LoadingWindow::LoadingWindow(WindowsAround& around) : Around(around) {}
 
-LoadingWindow::~LoadingWindow()
-{
-    if (GLoadingWindow == this)
-        GLoadingWindow = nullptr;
-}
+LoadingWindow::~LoadingWindow() = default;
 
 bool LoadingWindow::Create(const xString& name)
 {
@@ -72,8 +62,7 @@ void LoadingWindow::Show()
 
 void LoadingWindow::OnClose()
 {
-    if (GMainFrame != nullptr)
-        GMainFrame->AskToExit();
+    Around.AskToExit();
 }
 
 bool LoadingWindow::OnButtonClick(SkinButton& button)
@@ -96,10 +85,7 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
     if (button.ID == xNarrowString("back")) {
         KLOG("Loading abandoned; back to the main frame");
         Hide();
-        if (GMainFrame != nullptr) {
-            GMainFrame->CenterOnMonitor();
-            GMainFrame->Show();
-        }
+        Around.ShowMainFrame();
         return true;
     }
     return false;
@@ -144,17 +130,13 @@ void LoadingWindow::RunSelection(const xString& requested)
     RefreshView();
     Invalidate();
     const VersionSelectionRequest request = ProfileSelectionRequest(requested);
-    std::weak_ptr<LoadingWindow*> self = Self;
-    UiQueue& queue = GApplication->Queue();
-    const bool started = Selection.Start("The version selection", [request, self, &queue] {
+    const UiInbox<LoadingWindow>::Address inbox = Inbox.AddressOn(GApplication->Queue());
+    const bool started = Selection.Start("The version selection", [request, inbox] {
         // Only one check may work on the client folder: a finished or failed one is waited for
         // first, here and not on the user-interface thread.
         StopDownloadThread();
         SelectClientVersion(request);
-        queue.Post([self] {
-            if (const auto window = self.lock())
-                (*window)->OnSelectionFinished();
-        });
+        inbox.Post(&LoadingWindow::OnSelectionFinished, SelectionEnded{});
     });
     if (!started) {
         KLOG_ERROR("The version selection could not be started");
@@ -163,7 +145,7 @@ void LoadingWindow::RunSelection(const xString& requested)
     }
 }
 
-void LoadingWindow::OnSelectionFinished()
+void LoadingWindow::OnSelectionFinished(const SelectionEnded&)
 {
     SelectionRunning = false;
     RefreshView();
@@ -275,7 +257,7 @@ void LoadingWindow::DrawUpdateMode(Gdiplus::Graphics& graphics)
         graphics.DrawImage(Bar.get(), Gdiplus::Rect(kUpdateBarLeft, kUpdateBarTop, width, height), 0, 0, width, height,
                            Gdiplus::UnitPixel);
     }
-    const int32_t windowWidth = Definition.WidthDesiredOnScreen;
+    const int32_t windowWidth = LayoutDefinition.WidthDesiredOnScreen;
     const struct
     {
         const xString& Text;

@@ -5,16 +5,18 @@
 // go on with it; when a run fails the window says why and offers to try again or to go back to
 // the main frame.
 #include "Engine/Common/BackgroundTask.h"
+#include "Engine/Common/UiInbox.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
 #include "Launcher/UI/Widgets/TransferRate.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Launcher/UI/Windows/WindowsAround.h"
 
 #include <memory>
 
 class LoadingWindow : public SkinWindow
 {
 public:
-    LoadingWindow();  // becomes the process-wide loading window
+    explicit LoadingWindow(WindowsAround& around);
     ~LoadingWindow() override;
 
     bool Create(const xString& name) override;  // the layout, then the bar picture and the offers
@@ -34,14 +36,20 @@ public:
     const LoadingView& CurrentView() const { return View; }
 
 private:
+    // The version selection's worker ended (what it found is in the download status).
+    struct SelectionEnded
+    {
+    };
+
     void RefreshView();
-    void OnSelectionFinished();
+    void OnSelectionFinished(const SelectionEnded&);
     void ShowOffers();
     void Pause();
     void Continue();
     void DrawNormalMode(Gdiplus::Graphics& graphics);
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
 
+    WindowsAround& Around;
     SkinPicture Bar;  // decoded on the first drawing, like the layout's pictures
     SkinPicture UpdateBackground;
     bool BarLoaded = false;
@@ -57,10 +65,6 @@ private:
     bool Paused = false;        // the player paused: the run was stopped and waits for "continue"
     TransferRate Rate;          // the download's speed, sampled on every refresh
     BackgroundTask Stopping;    // stops the check/download thread for a pause, off this thread
-    // Tasks posted by the worker hold this weakly: a window that went is not called.
-    std::shared_ptr<LoadingWindow*> Self = std::make_shared<LoadingWindow*>(this);
+    UiInbox<LoadingWindow> Inbox{*this};  // the workers' results: dropped once this window went
     BackgroundTask Selection;  // last: waited for before anything else of the window goes
 };
-
-// Null until start-up constructs the loading window.
-extern LoadingWindow* GLoadingWindow;

@@ -9,19 +9,13 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/MainFrameRules.h"
 #include "Launcher/UI/WebBridgeRules.h"
-#include "Launcher/UI/Windows/GameHostHooks.h"
-#include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/UiSeams.h"
 
-MainFrameWindow* GMainFrame = nullptr;
-
-MainFrameWindow::MainFrameWindow() = default;
+MainFrameWindow::MainFrameWindow(WindowsAround& around) : Around(around) {}
 
 MainFrameWindow::~MainFrameWindow()
 {
     Tray_.Remove();
-    if (GMainFrame == this)
-        GMainFrame = nullptr;
 }
 
 bool MainFrameWindow::Create(const xString& name)
@@ -72,22 +66,16 @@ void MainFrameWindow::OnWebInvoke(const xStringList& list)
     profile.ParseClientArgs(request.Argument);
     RequestClientVersionSelection(xString());
     Hide();
-    if (GLoadingWindow != nullptr) {
-        GLoadingWindow->CenterOnMonitor();
-        GLoadingWindow->Show();
-    }
+    Around.ShowLoadingWindow();
 }
 
 bool MainFrameWindow::OnRawMessage(UINT message, WPARAM, LPARAM lParam)
 {
     if (message != kTrayCallbackMessage)
         return false;
-    const GameHostHooks& hooks = GetGameHostHooks();
-    const bool hosting = hooks.IsHosting != nullptr && hooks.IsHosting();
-    switch (ChooseTrayAction(uint32_t(lParam), hosting)) {
+    switch (ChooseTrayAction(uint32_t(lParam), Around.IsHostingGame())) {
     case TrayAction::ToggleGame:
-        if (hooks.ToggleGameWindow != nullptr)
-            hooks.ToggleGameWindow();
+        Around.ToggleGameWindow();
         break;
     case TrayAction::ShowLauncher:
         BringLauncherBack();
@@ -140,18 +128,11 @@ void MainFrameWindow::OpenTrayMenu()
 
 void MainFrameWindow::BringLauncherBack()
 {
-    SkinWindow* window = this;
-    if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
-        window = GLoadingWindow;
-    else if (!IsShown())
-        Show();  // hidden frames come back as they are shown at start-up, with the login page
-    if (!window->HasWindow())
-        return;
-    HWND handle = window->GetHandle();
-    if (IsIconic(handle))
-        window->Restore();
-    window->GetPlatformWindow()->BringToFront(false);
-    SetForegroundWindow(handle);
+    if (!Around.BringLoadingWindowBack()) {
+        if (!IsShown())
+            Show();  // hidden frames come back as they are shown at start-up, with the login page
+        BringBack();
+    }
     KLOG("Tray: launcher window brought back");
 }
 
@@ -180,29 +161,4 @@ void MainFrameWindow::Show()
     SkinWindow::Show();
     if (HasWindow())
         SetForegroundWindow(GetHandle());
-}
-
-void MainFrameWindow::Tick(float seconds)
-{
-    TickHover(seconds);
-    if (GLoadingWindow != nullptr && GLoadingWindow->IsShown())
-        GLoadingWindow->Tick(seconds);
-    if (const auto tickGameHost = GetGameHostHooks().Tick)
-        tickGameHost(seconds);
-    if (FirstTick) {
-        FirstTick = false;
-        GameProfile& profile = Profile();
-        if (!profile.AutoLoginUrlParam.IsEmpty()) {
-            profile.SetGameArgs(profile.AutoLoginUrlParam);
-            Hide();
-            if (GLoadingWindow != nullptr) {
-                GLoadingWindow->CenterOnMonitor();
-                GLoadingWindow->Show();
-            }
-        }
-    }
-    // Selections asked for by the command line or the login page.
-    xString requested;
-    if (TakePendingSelection(requested) && GLoadingWindow != nullptr)
-        GLoadingWindow->RunSelection(requested);
 }

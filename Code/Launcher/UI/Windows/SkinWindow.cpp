@@ -12,30 +12,6 @@
 
 namespace {
 
-// The skin window registry: which skinned window owns which native window.
-AlignedVector<std::pair<const xAppWindow*, SkinWindow*>>& Registry()
-{
-    static auto* registry = new AlignedVector<std::pair<const xAppWindow*, SkinWindow*>>;
-    return *registry;
-}
-
-void Register(const xAppWindow* window, SkinWindow* skin)
-{
-    if (FindSkinWindow(window) == nullptr)
-        Registry().PushBack({window, skin});
-}
-
-void Unregister(const xAppWindow* window)
-{
-    auto& registry = Registry();
-    for (size_t i = 0; i < registry.Size(); ++i) {
-        if (registry[i].first == window) {
-            registry.Erase(i);
-            return;
-        }
-    }
-}
-
 // One accumulator shared by every window's hover polling.
 float HoverTimer = 0.0f;
 
@@ -49,24 +25,13 @@ xRect WorkAreaNear(HWND handle)
     return xRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
-SkinWindow* FindSkinWindow(const xAppWindow* window)
-{
-    for (const auto& entry : Registry())
-        if (entry.first == window)
-            return entry.second;
-    return nullptr;
-}
-
 SkinWindow::SkinWindow() = default;
 
 SkinWindow::~SkinWindow()
 {
-    // The pages are owned by the native window: they go while their owner still exists.
+    // The pages are owned by the native window: they go while their owner still exists (the
+    // base's destructor, which runs after this one, destroys it).
     WebPages.Clear();
-    if (Platform != nullptr) {
-        Unregister(Platform.get());
-        Platform.reset();  // destroys the native window
-    }
 }
 
 bool SkinWindow::Create(const xString& name)
@@ -79,18 +44,16 @@ bool SkinWindow::Create(const xString& name)
 
 bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
 {
-    if (GApplication == nullptr || Platform != nullptr)
+    if (GApplication == nullptr || HasWindow())
         return false;
-    Definition = layout.Window;
+    LayoutDefinition = layout.Window;
     // A window appears on the primary monitor before it is placed.
     const uint32_t dpi = SystemDpi();
     Scale = ScaleFor(dpi, WorkAreaNearRect(RECT{0, 0, 1, 1}));
-    auto platform = std::make_unique<xAppWindow>();
-    if (!platform->Create(*GApplication, ScaledDefinition(Definition, Scale), GApplication->Instance)) {
+    if (!CreateNative(*GApplication, ScaledDefinition(LayoutDefinition, Scale))) {
         KLOG_ERROR("Window %s could not be created (error %u)", Utf16ToUtf8(name).CStr(), unsigned(GetLastError()));
         return false;
     }
-    Platform = std::move(platform);
     KLOG("Window %s: skin at %d %% (%u DPI)", Utf16ToUtf8(name).CStr(), int(Scale), unsigned(dpi));
     for (const SkinImageElement& element : layout.Images) {
         ImageEntry image;
@@ -109,7 +72,6 @@ bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
             if (std::unique_ptr<WebPageSlot> page = factory(*this, element))
                 WebPages.PushBack(PagePlace{element, std::move(page)});
     }
-    Register(Platform.get(), this);
     LayOut();
     return true;
 }
@@ -130,7 +92,7 @@ SkinPicture SkinWindow::LoadScaledPicture(const xNarrowString& name) const
 
 int32_t SkinWindow::ScaleFor(uint32_t dpi, const xRect& workArea) const
 {
-    return FittingSkinScale(SkinScaleForDpi(dpi), Definition.WidthDesiredOnScreen, Definition.HeightDesiredOnScreen,
+    return FittingSkinScale(SkinScaleForDpi(dpi), LayoutDefinition.WidthDesiredOnScreen, LayoutDefinition.HeightDesiredOnScreen,
                             workArea);
 }
 
@@ -166,20 +128,29 @@ void SkinWindow::OnDpiChanged(uint32_t dpi, const RECT* suggested)
         art = ButtonArt();
     Frame.reset();
     Backdrop.Clear();
+    Definition = ScaledDefinition(LayoutDefinition, Scale);  // the native window's region follows
     RECT now = {};
     GetWindowRect(handle, &now);
-    int32_t width = ToPixels(Definition.WidthDesiredOnScreen, Scale);
-    int32_t height = ToPixels(Definition.HeightDesiredOnScreen, Scale);
-    if (Definition.HasSizingFrame) {  // a resizable window keeps its size in layout units
+    int32_t width = ToPixels(LayoutDefinition.WidthDesiredOnScreen, Scale);
+    int32_t height = ToPixels(LayoutDefinition.HeightDesiredOnScreen, Scale);
+    if (LayoutDefinition.HasSizingFrame) {  // a resizable window keeps its size in layout units
         width = int32_t(int64_t(now.right - now.left) * Scale / before);
         height = int32_t(int64_t(now.bottom - now.top) * Scale / before);
     }
     SetWindowPos(handle, nullptr, at.left, at.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();
     OnMove(0, 0);
-    if (Shown && Definition.Transparency != 0)
+    if (IsShown() && LayoutDefinition.Transparency != 0)
         Render(nullptr);
     Invalidate(true);
+}
+
+LRESULT SkinWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED: the new DPI and the suggested rectangle
+    if (message == kDpiChanged)
+        OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+    return xAppWindow::WindowProc(message, wParam, lParam);
 }
 
 void SkinWindow::LoadButtonPictures()
@@ -200,12 +171,8 @@ size_t SkinWindow::AddButton(const SkinButton& button)
 }
 
 bool SkinWindow::GetContentRect(xRect&) { return false; }
-bool SkinWindow::OnHotKey(int32_t, LPARAM) { return false; }
-bool SkinWindow::OnMouseDoubleClick(xMouseButton, float, float) { return false; }
 bool SkinWindow::OnButtonClick(SkinButton&) { return false; }
 void SkinWindow::OnWebInvoke(const xStringList&) {}
-bool SkinWindow::OnRawMessage(UINT, WPARAM, LPARAM) { return false; }
-void SkinWindow::OnClose() {}
 void SkinWindow::DrawContent(Gdiplus::Graphics&) {}
 
 bool SkinWindow::OnMouseDown(xMouseButton button, float, float)
@@ -299,10 +266,9 @@ void SkinWindow::Show()
 {
     if (!HasWindow())
         return;
-    Shown = true;
-    Platform->SetShown(true);
+    SetShown(true);
     HWND handle = GetHandle();
-    if (Definition.Transparency != 0) {
+    if (LayoutDefinition.Transparency != 0) {
         // Layered before it appears, with its picture already in place: no black first frame.
         SetWindowLongPtrW(handle, GWL_EXSTYLE, GetWindowLongPtrW(handle, GWL_EXSTYLE) | WS_EX_LAYERED);
         Render(nullptr);
@@ -318,7 +284,7 @@ void SkinWindow::Show()
 
 void SkinWindow::ShowWaitingPages()
 {
-    if (!PagesWaiting || !Shown || !HasWindow())
+    if (!PagesWaiting || !IsShown() || !HasWindow())
         return;
     PagesWaiting = false;
     OnMove(0, 0);
@@ -334,12 +300,22 @@ void SkinWindow::Hide()
 {
     if (!HasWindow())
         return;
-    Shown = false;
+    SetShown(false);
     PagesWaiting = false;
-    Platform->SetShown(false);
     ShowWindow(GetHandle(), SW_HIDE);
     for (PagePlace& place : WebPages)
         place.Page->Hide();
+}
+
+void SkinWindow::BringBack()
+{
+    if (!HasWindow())
+        return;
+    HWND handle = GetHandle();
+    if (IsIconic(handle))
+        Restore();
+    BringToFront(false);
+    SetForegroundWindow(handle);
 }
 
 void SkinWindow::CenterOnMonitor()
@@ -347,8 +323,8 @@ void SkinWindow::CenterOnMonitor()
     if (!HasWindow())
         return;
     HWND handle = GetHandle();
-    const xPoint at = CenterInWorkArea(ToPixels(Definition.WidthDesiredOnScreen, Scale),
-                                       ToPixels(Definition.HeightDesiredOnScreen, Scale), WorkAreaNear(handle));
+    const xPoint at = CenterInWorkArea(ToPixels(LayoutDefinition.WidthDesiredOnScreen, Scale),
+                                       ToPixels(LayoutDefinition.HeightDesiredOnScreen, Scale), WorkAreaNear(handle));
     RECT rect = {};
     GetWindowRect(handle, &rect);
     POINT origin = {0, 0};
@@ -392,7 +368,7 @@ void SkinWindow::Tick(float seconds)
 
 void SkinWindow::TickHover(float seconds)
 {
-    if (!Shown || !HasWindow())
+    if (!IsShown() || !HasWindow())
         return;
     ShowWaitingPages();
     HoverTimer += seconds;

@@ -1,9 +1,9 @@
 #pragma once
 // The base of every skinned top-level window: built from a skin layout, it draws its pictures and
 // buttons, turns pointer events into button states and clicks, and lets its caption area drag it.
-// Every operation that needs the native window does nothing while the window is missing.
+// It is its own native window: the window procedure calls it directly. Every operation that needs
+// the native window does nothing while the window is missing.
 #include "Engine/Common/Windows/xAppWindow.h"
-#include "Engine/Common/Windows/xMessageHandler.h"
 #include "Engine/Common/xWindowRules.h"
 #include "Launcher/UI/Skin/SkinLayout.h"
 #include "Launcher/UI/Widgets/PixelPatch.h"
@@ -16,11 +16,11 @@
 
 #include <memory>
 
-class SkinWindow
+class SkinWindow : public xAppWindow
 {
 public:
     SkinWindow();
-    virtual ~SkinWindow();
+    ~SkinWindow() override;  // its pages first, then (the base) the native window
     SkinWindow(const SkinWindow&) = delete;
     SkinWindow& operator=(const SkinWindow&) = delete;
 
@@ -30,22 +30,18 @@ public:
     // Builds the window from a layout already read.
     bool CreateFromLayout(const SkinLayout& layout, const xString& name);
     virtual bool GetContentRect(xRect& rect);
-    virtual bool OnHotKey(int32_t id, LPARAM keys);
-    virtual bool OnMouseDown(xMouseButton button, float x, float y);
-    virtual bool OnMouseUp(xMouseButton button, float x, float y);
-    virtual bool OnMouseDoubleClick(xMouseButton button, float x, float y);
-    virtual bool OnMouseMove();
-    virtual bool OnSize(int32_t width, int32_t height, bool minimized);
-    virtual void OnPaint();
-    virtual void OnGetMinMaxInfo(xSizeLimits& limits);
-    virtual void OnMove(int32_t x, int32_t y);
-    virtual xWindowZone HitTest(int32_t x, int32_t y);
-    virtual bool OnSystemCommand(xWindowAction action);
+    bool OnMouseDown(xMouseButton button, float x, float y) override;
+    bool OnMouseUp(xMouseButton button, float x, float y) override;
+    bool OnMouseMove() override;
+    bool OnSize(int32_t width, int32_t height, bool minimized) override;
+    void OnPaint() override;
+    void OnGetMinMaxInfo(xSizeLimits& limits) override;
+    void OnMove(int32_t x, int32_t y) override;
+    xWindowZone HitTest(int32_t x, int32_t y) override;
+    bool OnSystemCommand(xWindowAction action) override;
     virtual bool OnButtonClick(SkinButton& button);
     // A call of its web page (window.external): item 0 the command, then its arguments.
     virtual void OnWebInvoke(const xStringList& list);
-    virtual bool OnRawMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    virtual void OnClose();
     virtual void Show();
     virtual void Hide();
     virtual void CenterOnMonitor();
@@ -53,20 +49,22 @@ public:
     virtual void Maximize();
     virtual void Restore();
     virtual void Navigate(const xString& url);
+    // Restored when minimised, then in front and the foreground window.
+    void BringBack();
     virtual void Tick(float seconds);
     virtual void DrawContent(Gdiplus::Graphics& graphics);
 
-    bool HasWindow() const { return Platform != nullptr && Platform->GetHandle() != nullptr; }
-    HWND GetHandle() const { return Platform != nullptr ? Platform->GetHandle() : nullptr; }
-    xAppWindow* GetPlatformWindow() const { return Platform.get(); }
-    bool IsShown() const { return Shown; }
-    const xWindowDefinition& GetDefinition() const { return Definition; }
+    // The layout's window description, in layout units (the native window's is scaled).
+    const xWindowDefinition& GetLayoutDefinition() const { return LayoutDefinition; }
     // The skin's scale on the window's monitor, in percent (100, 125, 150 or 200): the window is
     // that much larger than its layout, and paints scaled.
     int32_t ScalePercent() const { return Scale; }
     // The monitor's DPI changed (WM_DPICHANGED, or the window moved to another monitor): the
     // scale is chosen again, the window resized at its suggested place and drawn again.
     void OnDpiChanged(uint32_t dpi, const RECT* suggested);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The page made for the layout's index-th page element that could be made, or null.
+    WebPageSlot* Page(size_t index) const { return index < WebPages.Size() ? WebPages[index].Page.get() : nullptr; }
     // Redraws the whole window soon (on its next paint).
     void Invalidate(bool erase = false);
     // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
@@ -102,10 +100,8 @@ protected:
     void CursorInLayoutUnits(int32_t& x, int32_t& y) const;
     SkinPicture LoadScaledPicture(const xNarrowString& name) const;
 
-    std::unique_ptr<xAppWindow> Platform;
-    xWindowDefinition Definition;  // in layout units
+    xWindowDefinition LayoutDefinition;  // in layout units
     int32_t Scale = 100;
-    bool Shown = false;
     AlignedVector<ImageEntry> Images;
     AlignedVector<SkinButton> Buttons;  // in layout order; ButtonPictures[i] belongs to Buttons[i]
     AlignedVector<ButtonArt> ButtonPictures;
@@ -143,5 +139,3 @@ private:
 
 // The work area of the monitor nearest to the window.
 xRect WorkAreaNear(HWND handle);
-// The skinned window registered for a native window, or null.
-SkinWindow* FindSkinWindow(const xAppWindow* window);

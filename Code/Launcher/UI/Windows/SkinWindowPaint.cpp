@@ -99,7 +99,7 @@ AlignedVector<xRect> SkinWindow::RedrawnAreas(int32_t width, int32_t height)
         add(ButtonPaintBox(Buttons[i], pictureWidth, pictureHeight));
     }
     // Rounding darkens the corners in place; they are put back before it runs again.
-    const int32_t radius = Definition.Transparency != 0 ? ToPixels(Definition.CornerRadius, Scale) : 0;
+    const int32_t radius = LayoutDefinition.Transparency != 0 ? ToPixels(LayoutDefinition.CornerRadius, Scale) : 0;
     if (radius > 0) {
         addPixels(xRect{0, 0, radius, radius});
         addPixels(xRect{width - radius, 0, width, radius});
@@ -184,8 +184,8 @@ bool SkinWindow::Snapshot(ByteVector& pixels, int32_t& width, int32_t& height)
     height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0 || !Compose(width, height))
         return false;
-    if (Definition.Transparency != 0)
-        Frame->RoundCorners(ToPixels(Definition.CornerRadius, Scale));
+    if (LayoutDefinition.Transparency != 0)
+        Frame->RoundCorners(ToPixels(LayoutDefinition.CornerRadius, Scale));
     pixels.Resize(size_t(width) * size_t(height) * 4);
     std::memcpy(pixels.Data(), Frame->Pixels, pixels.Size());
     ReleaseFrameWithoutPictures();
@@ -201,7 +201,7 @@ void SkinWindow::Render(HDC target)
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0 || !Compose(width, height))
         return;
-    const bool layered = Definition.Transparency != 0 && (GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    const bool layered = LayoutDefinition.Transparency != 0 && (GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     if (!layered) {
         if (target != nullptr) {
             BitBlt(target, 0, 0, width, height, Frame->Dc.Get(), 0, 0, SRCCOPY);
@@ -210,7 +210,7 @@ void SkinWindow::Render(HDC target)
             BitBlt(windowDc.Get(), 0, 0, width, height, Frame->Dc.Get(), 0, 0, SRCCOPY);
         }
     } else {
-        Frame->RoundCorners(ToPixels(Definition.CornerRadius, Scale));
+        Frame->RoundCorners(ToPixels(LayoutDefinition.CornerRadius, Scale));
         POINT position = {rect.left, rect.top};
         SIZE size = {width, height};
         POINT source = {0, 0};

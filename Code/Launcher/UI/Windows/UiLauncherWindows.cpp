@@ -4,8 +4,9 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/LauncherPlatform.h"
-#include "Launcher/UI/Windows/LauncherMessageHandler.h"
+#include "Launcher/Core/PendingSelection.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
@@ -23,11 +24,13 @@ void PollInput()
 
 void UiLauncherWindows::CreateApplication(void* instance)
 {
+    if (Application_ != nullptr)
+        return;
     StartSkinGraphics();
-    GApplication = new xApplication(static_cast<HINSTANCE>(instance));
+    Application_ = std::make_unique<xApplication>(static_cast<HINSTANCE>(instance));
+    GApplication = Application_.get();
     if (GEngineContext != nullptr)
         GEngineContext->Application = GApplication;
-    GApplication->SetMessageHandler(new LauncherMessageHandler());
     SetWebPageFactory(&MakeWebPageHost);
 }
 
@@ -37,12 +40,17 @@ UiLauncherWindows::~UiLauncherWindows()
 {
     MainFrame_.reset();
     Loading_.reset();
+    if (Application_ != nullptr && GApplication == Application_.get()) {
+        GApplication = nullptr;
+        if (GEngineContext != nullptr && GEngineContext->Application == Application_.get())
+            GEngineContext->Application = nullptr;
+    }
 }
 
 LoadingWindow& UiLauncherWindows::LoadingOnce()
 {
     if (Loading_ == nullptr) {
-        Loading_ = std::make_unique<LoadingWindow>();
+        Loading_ = std::make_unique<LoadingWindow>(static_cast<WindowsAround&>(*this));
         Loading_->Create(xString(u"SplashScreen"));
     }
     return *Loading_;
@@ -53,8 +61,7 @@ void UiLauncherWindows::CreateMainWindows()
     // The hidden loading window is built by the first frame, after the main frame's first paint.
     if (MainFrame_ != nullptr)
         return;
-    MainFrame_ = std::make_unique<MainFrameWindow>();
-    GMainFrame = MainFrame_.get();
+    MainFrame_ = std::make_unique<MainFrameWindow>(static_cast<WindowsAround&>(*this));
     MainFrame_->Create(xString(u"MainFrame"));
     MainFrame_->CenterOnMonitor();  // placed before it shows: no flash at the screen's corner
     MainFrame_->Show();
@@ -76,27 +83,97 @@ void UiLauncherWindows::EndUpdateSplash()
 
 void UiLauncherWindows::RunFrame(float seconds)
 {
-    LoadingOnce();
+    LoadingWindow& loading = LoadingOnce();
     PollInput();
-    if (GMainFrame != nullptr)
-        GMainFrame->Tick(seconds);
+    if (MainFrame_ == nullptr)
+        return;
+    MainFrame_->Tick(seconds);
+    if (loading.IsShown())
+        loading.Tick(seconds);
+    TickGame(seconds);
+    if (FirstMainFrame) {
+        FirstMainFrame = false;
+        GameProfile& profile = Profile();
+        if (!profile.AutoLoginUrlParam.IsEmpty()) {
+            profile.SetGameArgs(profile.AutoLoginUrlParam);
+            MainFrame_->Hide();
+            ShowLoadingWindow();
+        }
+    }
+    // Selections asked for by the command line or the login page.
+    xString requested;
+    if (TakePendingSelection(requested))
+        loading.RunSelection(requested);
 }
 
 void UiLauncherWindows::RunSplashFrame(float seconds)
 {
     PollInput();
-    if (GLoadingWindow != nullptr)
-        GLoadingWindow->Tick(seconds);
+    if (Loading_ != nullptr)
+        Loading_->Tick(seconds);
 }
 
 bool UiLauncherWindows::IsBusy() const
 {
-    return GLoadingWindow != nullptr && GLoadingWindow->IsShown();
+    return Loading_ != nullptr && Loading_->IsShown();
+}
+
+void UiLauncherWindows::TickGame(float) {}
+
+void UiLauncherWindows::ShowLoadingWindow()
+{
+    if (Loading_ == nullptr)
+        return;
+    Loading_->CenterOnMonitor();
+    Loading_->Show();
+}
+
+void UiLauncherWindows::ShowMainFrame()
+{
+    if (MainFrame_ == nullptr)
+        return;
+    MainFrame_->CenterOnMonitor();
+    MainFrame_->Show();
+}
+
+void UiLauncherWindows::ReturnFromGame()
+{
+    if (Loading_ != nullptr)
+        Loading_->Hide();
+    if (MainFrame_ != nullptr)
+        MainFrame_->Show();
+}
+
+void UiLauncherWindows::AskToExit()
+{
+    if (MainFrame_ != nullptr)
+        MainFrame_->AskToExit();
+}
+
+void UiLauncherWindows::ToggleGameWindow() {}
+
+bool UiLauncherWindows::IsHostingGame() const
+{
+    return false;
+}
+
+bool UiLauncherWindows::BringLoadingWindowBack()
+{
+    if (Loading_ == nullptr || !Loading_->IsShown())
+        return false;
+    Loading_->BringBack();
+    return true;
+}
+
+void UiLauncherWindows::ShowTrayBalloon(const xString& text, const xString& title)
+{
+    if (MainFrame_ != nullptr)
+        MainFrame_->Tray().ShowBalloon(text, title);
 }
 
 void UiLauncherWindows::OpenGameWindow()
 {
-    if (GMainFrame == nullptr)
+    if (MainFrame_ == nullptr)
         return;
     // The game window host and the game start belong to the game layer, whose windows replace
     // this one (Korvane.exe uses them); without it the loading window's call, made on every tick

@@ -2,7 +2,6 @@
 
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/Windows/xApplication.h"
-#include "Launcher/UI/Windows/GameHostHooks.h"
 #include "Launcher/UI/Windows/WebPageSlot.h"
 
 namespace {
@@ -71,20 +70,4 @@ WebPageFactory SetWebPageFactory(WebPageFactory factory)
 WebPageFactory GetWebPageFactory()
 {
     return CurrentPageFactory;
-}
-
-namespace {
-GameHostHooks CurrentGameHostHooks;
-}  // namespace
-
-GameHostHooks SetGameHostHooks(const GameHostHooks& hooks)
-{
-    const GameHostHooks previous = CurrentGameHostHooks;
-    CurrentGameHostHooks = hooks;
-    return previous;
-}
-
-const GameHostHooks& GetGameHostHooks()
-{
-    return CurrentGameHostHooks;
 }
