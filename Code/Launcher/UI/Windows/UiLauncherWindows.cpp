@@ -31,7 +31,7 @@ void UiLauncherWindows::CreateApplication(void* instance)
     SetWebPageFactory(&MakeWebPageHost);
 }
 
-UiLauncherWindows::UiLauncherWindows() = default;
+UiLauncherWindows::UiLauncherWindows(Desktop& desktop) : Desktop_(desktop) {}
 
 UiLauncherWindows::~UiLauncherWindows()
 {

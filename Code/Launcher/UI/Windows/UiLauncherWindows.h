@@ -14,7 +14,7 @@ class MainFrameWindow;
 class UiLauncherWindows : public LauncherWindows, public WindowsAround
 {
 public:
-    UiLauncherWindows();
+    explicit UiLauncherWindows(Desktop& desktop = SystemDesktop());
     ~UiLauncherWindows() override;  // the main frame, then the loading window
 
     void CreateApplication(void* instance) override;
@@ -36,6 +36,7 @@ public:
     bool IsHostingGame() const override;
     bool BringLoadingWindowBack() override;
     void ShowTrayBalloon(const xString& text, const xString& title) override;
+    Desktop& GetDesktop() override { return Desktop_; }
 
     LoadingWindow* Loading() const { return Loading_.get(); }
     MainFrameWindow* MainFrame() const { return MainFrame_.get(); }
@@ -50,6 +51,7 @@ private:
     // Builds the loading window hidden from "SplashScreen" unless it exists.
     LoadingWindow& LoadingOnce();
 
+    Desktop& Desktop_;
     std::unique_ptr<LoadingWindow> Loading_;
     std::unique_ptr<MainFrameWindow> MainFrame_;
     bool FirstMainFrame = true;
