@@ -204,7 +204,7 @@ protected:
         FileSystemTest::SetUp();
         Expected = Pattern(FileSize);
         WriteBytes(At(u"pattern.bin"), Expected);
-        Reader.reset(Fs.OpenRead(At(u"pattern.bin"), false));
+        Reader = Fs.OpenRead(At(u"pattern.bin"), false);
         ASSERT_TRUE(Reader);
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "DeploySettings.h"
 #include "Launcher/Core/LauncherPlatform.h"
 #include "Launcher/Core/TaiwanGameProfile.h"
+#include "Support/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -84,24 +85,11 @@ TEST(GameProfileAddresses, TheProcessProfileIsThisProductsProfile)
     EXPECT_TRUE(profile.GetServerNameTemplate().IsEmpty());
 }
 
-std::vector<std::u16string> OpenedUrls;
-
-void CaptureUrl(const xString& url)
-{
-    OpenedUrls.push_back(Text(url));
-}
-
 class PortalButtons : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        OpenedUrls.clear();
-        Previous = SetUrlOpener(&CaptureUrl);
-    }
-    void TearDown() override { SetUrlOpener(Previous); }
-
-    UrlOpener Previous = nullptr;
+    fixture::RecordingDesktop Desktop;
+    std::vector<std::u16string>& OpenedUrls = Desktop.Opened;
 };
 
 TEST_F(PortalButtons, KeysMatchInAnyLetterCaseAndOpenTheirPortalPage)
@@ -124,7 +112,7 @@ TEST_F(PortalButtons, KeysMatchInAnyLetterCaseAndOpenTheirPortalPage)
     for (const auto& c : cases)
     {
         OpenedUrls.clear();
-        profile.OnPortalButton(xNarrowString(c.Name));
+        profile.OnPortalButton(xNarrowString(c.Name), Desktop);
         ASSERT_EQ(OpenedUrls.size(), 1u) << c.Name;
         EXPECT_EQ(OpenedUrls[0], Wide(c.Url)) << c.Name;
     }
@@ -134,7 +122,7 @@ TEST_F(PortalButtons, OtherNamesOpenNothing)
 {
     TaiwanGameProfile profile;
     for (const char* name : {"", "charges", " charge", "charg", "-charge", "home", "客服"})
-        profile.OnPortalButton(xNarrowString(name));
+        profile.OnPortalButton(xNarrowString(name), Desktop);
     EXPECT_TRUE(OpenedUrls.empty());
 }
 }

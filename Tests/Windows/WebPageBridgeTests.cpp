@@ -18,7 +18,6 @@
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Launcher/UI/Windows/UiLauncherWindows.h"
-#include "Launcher/UI/Windows/UiSeams.h"
 #include "Launcher/UI/Windows/WebPageHost.h"
 #include "Launcher/UI/Windows/WebPageSite.h"
 #include "Support/LogCapture.h"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // <windows.h> renames these operations to their W forms; a file that needs both includes
 // <windows.h> first, and the names are restored here.
@@ -83,14 +84,14 @@ public:
     using WalkInfoCallback = std::function<bool(const xString& path, const FileInfo& info)>;
 
     // Read-ahead reader (two 64 KiB buffers); none when the file cannot be opened.
-    virtual FileHandle* OpenRead(const xString& path, bool allowWriters);
+    virtual std::unique_ptr<FileHandle> OpenRead(const xString& path, bool allowWriters);
     // Plain writer, truncating unless appending; none when the file cannot be opened.
-    virtual FileHandle* OpenWrite(const xString& path, bool append, uint32_t shareMode);
+    virtual std::unique_ptr<FileHandle> OpenWrite(const xString& path, bool append, uint32_t shareMode);
     // Writer of a file made anew by this call: a file or link already at that name is removed
     // first (a link itself, never what it points to) and the file is created only where nothing
     // stands, so no byte goes through a planted link or into a file that a hard link shares.
     // None when the name cannot be freed or something was made there meanwhile.
-    virtual FileHandle* CreateFileAnew(const xString& path, uint32_t shareMode);
+    virtual std::unique_ptr<FileHandle> CreateFileAnew(const xString& path, uint32_t shareMode);
     virtual bool FileExists(const xString& path);
     virtual uint64_t FileSize(const xString& path);       // all bits set when missing or a folder
     virtual bool DeleteFile(const xString& path);

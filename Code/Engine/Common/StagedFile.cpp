@@ -6,7 +6,7 @@ bool StagedFile::Create(const xString& destination, const xString& temporary, ui
     Destination_ = destination;
     Temporary_ = temporary;
     // Made anew: a link planted at the temporary name is removed, never written through.
-    File_.reset(GetFileSystem().CreateFileAnew(temporary, shareMode));
+    File_ = GetFileSystem().CreateFileAnew(temporary, shareMode);
     Created_ = File_ != nullptr;
     return Created_;
 }
@@ -19,7 +19,7 @@ bool StagedFile::Continue(const xString& destination, const xString& temporary, 
         return false;
     Destination_ = destination;
     Temporary_ = temporary;
-    File_.reset(GetFileSystem().OpenWrite(temporary, true, shareMode));
+    File_ = GetFileSystem().OpenWrite(temporary, true, shareMode);
     Created_ = File_ != nullptr;
     return Created_;
 }

@@ -55,7 +55,7 @@ xNarrowString GameProfile::GetTokenLoginUrl() { return xNarrowString(); }
 bool GameProfile::OnInitialized() { return false; }
 bool GameProfile::ReservedCheckA(uint32_t) { return true; }
 void GameProfile::ReservedNotify(uint32_t) {}
-void GameProfile::OnPortalButton(const xNarrowString&) {}
+void GameProfile::OnPortalButton(const xNarrowString&, Desktop&) {}
 bool GameProfile::ReservedCheckB() { return false; }
 bool GameProfile::ReservedCheckC(uint32_t) { return false; }
 

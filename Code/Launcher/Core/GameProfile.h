@@ -2,6 +2,7 @@
 // Everything that differs between games, publishers or regions sits behind GameProfile.
 // Exactly one profile object exists (a TaiwanGameProfile made by static initialisation);
 // the virtual operations keep this slot order.
+#include "Engine/Common/Desktop.h"
 #include "Engine/Common/xString.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
     virtual bool OnInitialized();
     virtual bool ReservedCheckA(uint32_t value);
     virtual void ReservedNotify(uint32_t value);
-    virtual void OnPortalButton(const xNarrowString& name);
+    virtual void OnPortalButton(const xNarrowString& name, Desktop& desktop);
     virtual bool ReservedCheckB();
     virtual bool ReservedCheckC(uint32_t value);
     virtual void ParseClientArgs(const xString& text);

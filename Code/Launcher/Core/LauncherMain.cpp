@@ -1,5 +1,6 @@
 #include "Launcher/Core/LauncherMain.h"
 
+#include "Engine/Common/Desktop.h"
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
@@ -116,7 +117,7 @@ void LoadResourcePackOnce()
     if (LauncherPackUsable())
         return;
     KLOG_ERROR("The launcher's resource pack is missing or damaged; the launcher ends");
-    ShowErrorMessage(Profile().GetProductTitle(), xString(kLauncherDamagedText));
+    SystemDesktop().ShowError(Profile().GetProductTitle(), xString(kLauncherDamagedText));
     ExitLauncher();
 }
 }

@@ -19,16 +19,6 @@ bool PumpWaitingMessages();
 void WaitForMessageOrTimeout(uint32_t milliseconds);
 // The one modeless dialog whose keys the pump hands to it (null: none).
 void SetModelessDialog(void* dialog);
-// A message box with an error icon and an OK button (nothing in the native build).
-void ShowErrorMessage(const xString& title, const xString& text);
 // Ends the current process at once with exit code 0.
 [[noreturn]] void TerminateCurrentProcess();
 
-// Opens an address in the user's default browser, maximised. Goes through the current opener
-// so tests can capture the address instead.
-void OpenUrlInBrowser(const xString& url);
-using UrlOpener = void (*)(const xString& url);
-// Replaces the opener; returns the previous one. Null restores the system browser.
-UrlOpener SetUrlOpener(UrlOpener opener);
-// The system's own opener (ShellExecuteW "open" on Windows; nothing elsewhere).
-void OpenUrlWithSystemBrowser(const xString& url);

@@ -89,11 +89,11 @@ xNarrowString TaiwanGameProfile::GetTokenLoginUrl()
     return Address(Deploy::kTokenLoginServer, "/game_api/token_login.shtml?token=");
 }
 
-void TaiwanGameProfile::OnPortalButton(const xNarrowString& name)
+void TaiwanGameProfile::OnPortalButton(const xNarrowString& name, Desktop& desktop)
 {
     const xString url = PortalButtonUrl(name);
     if (!url.IsEmpty())
-        OpenUrlInBrowser(url);
+        desktop.OpenInBrowser(url);
 }
 
 xString PortalButtonUrl(const xNarrowString& name)

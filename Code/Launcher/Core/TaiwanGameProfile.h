@@ -24,7 +24,7 @@ public:
     xNarrowString GetLauncherUpdateUrl() override;
     xNarrowString GetChannelCode() override;
     xNarrowString GetTokenLoginUrl() override;
-    void OnPortalButton(const xNarrowString& name) override;
+    void OnPortalButton(const xNarrowString& name, Desktop& desktop) override;
 
     xString GameArgs;  // client argument text as normalised by SetGameArgs/GetGameArgs
 };

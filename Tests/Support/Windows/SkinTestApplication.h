@@ -6,6 +6,7 @@
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Launcher/UI/Windows/WindowsAround.h"
+#include "Support/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,14 @@
 
 // The windows around a skinned window built alone: every request is only noted, in order
 // ("loading", "main frame", "exit", "toggle game", "loading back", "balloon <text>"). Hosting
-// says whether a game is hosted; LoadingUp whether the loading window is up to come back.
+// says whether a game is hosted; LoadingUp whether the loading window is up to come back. What
+// reaches the desktop is noted in Screen.
 struct NotedWindowsAround : WindowsAround
 {
     std::vector<std::string> Requests;
     bool Hosting = false;
     bool LoadingUp = false;
+    fixture::RecordingDesktop Screen;
     void ShowLoadingWindow() override { Requests.push_back("loading"); }
     void ShowMainFrame() override { Requests.push_back("main frame"); }
     void AskToExit() override { Requests.push_back("exit"); }
@@ -35,6 +38,7 @@ struct NotedWindowsAround : WindowsAround
     {
         Requests.push_back("balloon " + std::string(Utf16ToUtf8(text).CStr()));
     }
+    Desktop& GetDesktop() override { return Screen; }
 };
 
 inline void StartSkinTestApplication()

@@ -12,7 +12,6 @@
 #include "Launcher/UI/Widgets/WindowPlacement.h"
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
-#include "Launcher/UI/Windows/UiSeams.h"
 
 #include "Support/Windows/SkinTestApplication.h"
 
@@ -32,8 +31,6 @@ protected:
     static void SetUpTestSuite() { StartSkinTestApplication(); }
     void TearDown() override
     {
-        SetUrlOpener(nullptr);
-        SetExitQuestionAsker(nullptr);
         SetLoadingSource(LoadingSource());
     }
 
@@ -96,9 +93,6 @@ void UseFakeLoadingState()
     };
     SetLoadingSource(source);
 }
-
-std::vector<std::u16string> OpenedUrls;
-std::vector<ExitQuestion> Questions;
 
 }  // namespace
 
@@ -174,12 +168,9 @@ TEST_F(SkinWindows, MainFrameIsBuiltCentredLayeredAndRoundedInTheTaskbar)
 
 TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
 {
-    SetUrlOpener([](const xString& url) { OpenedUrls.push_back(W(url)); });
-    SetExitQuestionAsker([](const ExitQuestion& question) {
-        Questions.push_back(question);
-        return false;  // Cancel
-    });
-    NotedWindowsAround around;
+    NotedWindowsAround around;  // its desktop answers Cancel
+    const auto& Questions = around.Screen.Questions;
+    const auto& OpenedUrls = around.Screen.Opened;
     MainFrameWindow frame(around);
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     frame.Show();
@@ -204,8 +195,8 @@ TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
     EXPECT_EQ(Differing(away, hover, width, xRect{0, 0, 1100, 829}), 0u);
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(1188, 194));
     ASSERT_EQ(Questions.size(), 1u) << "releasing over close asks the exit question";
-    EXPECT_EQ(W(Questions[0].Title), u"Korvane微端");
-    EXPECT_EQ(W(Questions[0].Text), u"確定退出微端嗎？");
+    EXPECT_EQ(Questions[0].first, u"Korvane微端");
+    EXPECT_EQ(Questions[0].second, u"確定退出微端嗎？");
     EXPECT_TRUE(IsWindow(window)) << "Cancel changes nothing";
     EXPECT_EQ(frame.Tray().Marker(), trayMarker);
 

@@ -12,7 +12,6 @@
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 #include "Launcher/UI/Windows/SkinGraphics.h"
 #include "Launcher/UI/Windows/UiLauncherWindows.h"
-#include "Launcher/UI/Windows/UiSeams.h"
 
 #include "Support/Windows/SkinTestApplication.h"
 
@@ -31,7 +30,6 @@ protected:
     void TearDown() override
     {
         SetWebPageFactory(nullptr);
-        SetExitQuestionAsker(nullptr);
         Pages().clear();
     }
 
@@ -272,8 +270,8 @@ TEST_F(WindowOwnership, EachGameContainerReportsToItsOwnHost)
 
 TEST_F(WindowOwnership, AGivenUpUpdateLeavesOneLoadingWindowForTheMainWindows)
 {
-    SetExitQuestionAsker([](const ExitQuestion&) { return false; });
-    UiLauncherWindows windows;
+    fixture::RecordingDesktop desktop;  // answers Cancel
+    UiLauncherWindows windows(desktop);
     windows.CreateUpdateSplash();
     LoadingWindow* splash = windows.Loading();
     ASSERT_NE(splash, nullptr);

@@ -213,16 +213,16 @@ bool IsDotEntry(const char* name)
 
 }  // namespace
 
-FileHandle* FileSystem::OpenRead(const xString& path, bool)
+std::unique_ptr<FileHandle> FileSystem::OpenRead(const xString& path, bool)
 {
     OwnedDescriptor fd(open(NativePath(path).CStr(), O_RDONLY | O_CLOEXEC));
     struct stat status;
     if (!fd.IsValid() || fstat(fd.Get(), &status) != 0 || S_ISDIR(status.st_mode))
         return nullptr;
-    return new AsyncReadFile(std::make_unique<PreadReadSource>(fd.Release()), int64_t(status.st_size));
+    return std::make_unique<AsyncReadFile>(std::make_unique<PreadReadSource>(fd.Release()), int64_t(status.st_size));
 }
 
-FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t)
+std::unique_ptr<FileHandle> FileSystem::OpenWrite(const xString& path, bool append, uint32_t)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? 0 : O_TRUNC);
     int fd = open(NativePath(path).CStr(), flags, 0666);
@@ -231,10 +231,10 @@ FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t)
     std::unique_ptr<SyncWriteFile> handle(new SyncWriteFile(fd));
     if (append && !handle->SeekFromEnd(0))
         return nullptr;
-    return handle.release();
+    return handle;
 }
 
-FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t)
+std::unique_ptr<FileHandle> FileSystem::CreateFileAnew(const xString& path, uint32_t)
 {
     xNarrowString native = NativePath(path);
     struct stat status;
@@ -243,7 +243,7 @@ FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t)
     int fd = open(native.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    return new SyncWriteFile(fd);
+    return std::make_unique<SyncWriteFile>(fd);
 }
 
 FileInfo FileSystem::GetFileInfo(const xString& path)

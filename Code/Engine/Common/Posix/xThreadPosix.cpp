@@ -1,6 +1,7 @@
 // Threads, events and locks over POSIX threads, with the Win32 behaviour: auto-reset events,
 // recursive locks, waitable many times.
 #include "Engine/Common/xThread.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include <cerrno>
 #include <climits>
@@ -133,7 +134,8 @@ thread_local Thread* RunningThread = nullptr;
 
 void* ThreadProcedure(void* parameter)
 {
-    static_cast<Thread*>(parameter)->RunOnThisThread();
+    auto* thread = static_cast<Thread*>(parameter);
+    GuardedCall("A thread", 0, [&] { thread->RunOnThisThread(); }, [] {});
     return nullptr;
 }
 }  // namespace

@@ -180,7 +180,7 @@ private:
 
 }  // namespace
 
-FileHandle* FileSystem::OpenRead(const xString& path, bool allowWriters)
+std::unique_ptr<FileHandle> FileSystem::OpenRead(const xString& path, bool allowWriters)
 {
     DWORD share = FILE_SHARE_READ | (allowWriters ? FILE_SHARE_WRITE : 0);
     KernelHandle file(CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -188,10 +188,10 @@ FileHandle* FileSystem::OpenRead(const xString& path, bool allowWriters)
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.Get(), &size))
         return nullptr;
-    return new AsyncReadFile(std::make_unique<OverlappedReadSource>(std::move(file)), size.QuadPart);
+    return std::make_unique<AsyncReadFile>(std::make_unique<OverlappedReadSource>(std::move(file)), size.QuadPart);
 }
 
-FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t shareMode)
+std::unique_ptr<FileHandle> FileSystem::OpenWrite(const xString& path, bool append, uint32_t shareMode)
 {
     KernelHandle file(CreateFileW(Wide(ToSystemFilePath(path)), GENERIC_WRITE, shareMode, nullptr,
                                   append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -200,10 +200,10 @@ FileHandle* FileSystem::OpenWrite(const xString& path, bool append, uint32_t sha
     std::unique_ptr<SyncWriteFile> handle(new SyncWriteFile(std::move(file)));
     if (append && !handle->SeekFromEnd(0))
         return nullptr;
-    return handle.release();
+    return handle;
 }
 
-FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t shareMode)
+std::unique_ptr<FileHandle> FileSystem::CreateFileAnew(const xString& path, uint32_t shareMode)
 {
     const xString system = ToSystemFilePath(path);
     // DeleteFileW removes a symbolic link itself; CREATE_NEW then refuses whatever still stands
@@ -213,7 +213,7 @@ FileHandle* FileSystem::CreateFileAnew(const xString& path, uint32_t shareMode)
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file)
         return nullptr;
-    return new SyncWriteFile(std::move(file));
+    return std::make_unique<SyncWriteFile>(std::move(file));
 }
 
 FileInfo FileSystem::GetFileInfo(const xString& path)

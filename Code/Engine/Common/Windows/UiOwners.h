@@ -44,19 +44,37 @@ private:
     HWND Window = nullptr;
 };
 
-// A BSTR made from engine text (embedded zeros kept), freed with SysFreeString.
+// A BSTR, freed with SysFreeString: made from engine text (embedded zeros kept), or received from
+// a call that hands one out (`Receive`).
 class BstrString
 {
 public:
+    BstrString() = default;
     explicit BstrString(const xString& text)
         : Value(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.CStr()), text.Length()))
     {
     }
+    explicit BstrString(const wchar_t* text) : Value(SysAllocString(text)) {}
     ~BstrString() { SysFreeString(Value); }
     BstrString(const BstrString&) = delete;
     BstrString& operator=(const BstrString&) = delete;
 
     BSTR Get() const { return Value; }
+    // For out parameters: frees what is held and gives the slot to fill.
+    BSTR* Receive()
+    {
+        SysFreeString(Value);
+        Value = nullptr;
+        return &Value;
+    }
+    // The text held, embedded zeros kept; empty when none.
+    xString Text() const
+    {
+        if (Value == nullptr)
+            return xString();
+        const auto* first = reinterpret_cast<const char16_t*>(Value);
+        return xString(first, first + SysStringLen(Value));
+    }
 
 private:
     BSTR Value = nullptr;

@@ -112,6 +112,19 @@ using CertContext = Win32Owner<PCCERT_CONTEXT, CertContextTraits>;
 using CertStore = Win32Owner<HCERTSTORE, CertStoreTraits>;
 using CertChain = Win32Owner<PCCERT_CHAIN_CONTEXT, CertChainTraits>;
 
+// The two handles CreateProcessW hands out: the process and its first thread, each closed once.
+struct ProcessHandles
+{
+    ProcessHandles() = default;
+    explicit ProcessHandles(const PROCESS_INFORMATION& created)
+        : Process(created.hProcess), Thread(created.hThread), ProcessId(created.dwProcessId)
+    {
+    }
+    KernelHandle Process;
+    KernelHandle Thread;
+    DWORD ProcessId = 0;
+};
+
 // A device context borrowed from a window (GetDC / GetWindowDC), given back with ReleaseDC.
 class WindowDc
 {

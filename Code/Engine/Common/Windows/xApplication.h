@@ -4,6 +4,7 @@
 // key targets of the message loop's pre-translate step and the keyboard modifier state.
 #include "Engine/Common/AlignedVector.h"
 #include "Engine/Common/UiQueue.h"
+#include "Engine/Common/Windows/UiOwners.h"
 #include "Engine/Common/Windows/Win32Owners.h"
 
 #include <windows.h>
@@ -79,7 +80,7 @@ private:
     static LRESULT CALLBACK QueueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     UiQueue Queue_;
-    HWND QueueWindow = nullptr;
+    WindowHandle QueueWindow;
 };
 
 // Null until start-up creates the application.

@@ -1,4 +1,5 @@
 #include "Engine/Common/Windows/xApplication.h"
+#include "Engine/Common/GuardedCall.h"
 
 
 xApplication* GApplication = nullptr;
@@ -64,8 +65,8 @@ xApplication::xApplication(HINSTANCE instance) : Instance(instance)
     queueClass.hInstance = instance;
     queueClass.lpszClassName = L"OrrQueue";
     RegisterClassExW(&queueClass);
-    QueueWindow = CreateWindowExW(0, L"OrrQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-    HWND queueWindow = QueueWindow;
+    QueueWindow.Reset(CreateWindowExW(0, L"OrrQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+    HWND queueWindow = QueueWindow.Get();
     // Many posts may share one wake: the window runs everything waiting at each.
     Queue_.SetWake([queueWindow] { PostMessageW(queueWindow, kQueueWakeMessage, 0, 0); });
 }
@@ -73,8 +74,7 @@ xApplication::xApplication(HINSTANCE instance) : Instance(instance)
 xApplication::~xApplication()
 {
     Queue_.Close();
-    if (QueueWindow != nullptr)
-        DestroyWindow(QueueWindow);
+    QueueWindow.Reset();
 }
 
 LRESULT CALLBACK xApplication::QueueProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -85,8 +85,10 @@ LRESULT CALLBACK xApplication::QueueProcedure(HWND window, UINT message, WPARAM 
     }
     auto* application = reinterpret_cast<xApplication*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == kQueueWakeMessage && application != nullptr) {
-        application->Queue_.RunPosted();
-        return 0;
+        // Each task is guarded inside RunPosted; this guards the queue's own bookkeeping.
+        return GuardedCall(
+            "The queue window", message, [&]() -> LRESULT { application->Queue_.RunPosted(); return 0; },
+            []() -> LRESULT { return 0; });
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

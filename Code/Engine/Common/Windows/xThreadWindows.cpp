@@ -1,5 +1,6 @@
 // Threads, events and critical sections over Win32.
 #include "Engine/Common/xThread.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/Windows/Win32Owners.h"
 
@@ -86,7 +87,9 @@ constexpr DWORD ThreadNameException = 0x406D1388;
 
 DWORD WINAPI ThreadProcedure(LPVOID parameter)
 {
-    return static_cast<Thread*>(parameter)->RunOnThisThread();
+    auto* thread = static_cast<Thread*>(parameter);
+    return GuardedCall(
+        "A thread", 0, [&] { return DWORD(thread->RunOnThisThread()); }, [] { return DWORD(1); });
 }
 
 DWORD ThreadSlot()

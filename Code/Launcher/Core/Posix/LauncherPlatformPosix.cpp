@@ -20,11 +20,9 @@ void WaitForMessageOrTimeout(uint32_t milliseconds)
 }
 
 void SetModelessDialog(void*) {}
-void ShowErrorMessage(const xString&, const xString&) {}
 
 void TerminateCurrentProcess()
 {
     std::_Exit(0);
 }
 
-void OpenUrlWithSystemBrowser(const xString&) {}

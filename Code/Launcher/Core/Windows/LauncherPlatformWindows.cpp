@@ -87,11 +87,6 @@ void WaitForMessageOrTimeout(uint32_t milliseconds)
     MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-void ShowErrorMessage(const xString& title, const xString& text)
-{
-    MessageBoxW(nullptr, Wide(text), Wide(title), MB_OK | MB_ICONERROR);
-}
-
 void TerminateCurrentProcess()
 {
     TerminateProcess(GetCurrentProcess(), 0);
@@ -99,7 +94,3 @@ void TerminateCurrentProcess()
     ExitProcess(0);
 }
 
-void OpenUrlWithSystemBrowser(const xString& url)
-{
-    ShellExecuteW(nullptr, L"open", Wide(url), nullptr, nullptr, SW_SHOWMAXIMIZED);
-}

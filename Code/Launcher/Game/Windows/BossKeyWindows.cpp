@@ -1,4 +1,5 @@
 #include "Launcher/Game/Windows/BossKey.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/Windows/Win32Owners.h"
@@ -65,7 +66,7 @@ HWND HostWindow()
     return DialogHost;
 }
 
-INT_PTR CALLBACK BossKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR AnswerBossKeyDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     KLOG("BossKeyProc, hwnd: %0X, msg: %0X, wParam: %0X, lParam: %X", unsigned(reinterpret_cast<uintptr_t>(dialog)),
          unsigned(message), unsigned(wParam), unsigned(lParam));
@@ -87,6 +88,13 @@ INT_PTR CALLBACK BossKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     WriteSetting();
     ShowWindow(dialog, SW_HIDE);  // modeless and kept: hidden, not ended
     return TRUE;
+}
+
+INT_PTR CALLBACK BossKeyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GuardedCall(
+        "The boss key dialog", message, [&] { return AnswerBossKeyDialog(dialog, message, wParam, lParam); },
+        [] { return INT_PTR(FALSE); });
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class GameWindowHost;
 class GameLauncherWindows : public UiLauncherWindows
 {
 public:
-    GameLauncherWindows();
+    explicit GameLauncherWindows(Desktop& desktop = SystemDesktop());
     ~GameLauncherWindows() override;  // the host (and a game still running) before the other windows
 
     // The game profile's OpenGameWindow: builds and shows the host (once), then starts the game.

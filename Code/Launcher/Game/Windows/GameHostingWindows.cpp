@@ -7,7 +7,7 @@
 #include "Launcher/UI/Windows/LoadingWindow.h"
 #include "Launcher/UI/Windows/MainFrameWindow.h"
 
-GameLauncherWindows::GameLauncherWindows() = default;
+GameLauncherWindows::GameLauncherWindows(Desktop& desktop) : UiLauncherWindows(desktop) {}
 
 GameLauncherWindows::~GameLauncherWindows()
 {

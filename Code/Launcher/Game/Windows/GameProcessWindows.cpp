@@ -1,4 +1,5 @@
 #include "Launcher/Game/Windows/GameProcess.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/xLog.h"
@@ -22,8 +23,8 @@ KernelHandle CreateGameProcess(const xString& executable, const xString& argumen
     if (!CreateProcessW(nullptr, writable.data(), &security, &security, TRUE, DETACHED_PROCESS | NORMAL_PRIORITY_CLASS,
                         nullptr, currentDirectory, &startup, &created))
         return KernelHandle();
-    CloseHandle(created.hThread);
-    return KernelHandle(created.hProcess);
+    ProcessHandles handles(created);
+    return std::move(handles.Process);  // the thread's handle is closed here
 }
 
 GameStart StartVerifiedGame(const xString& executable, const xString& arguments, const PublisherIdentity& publisher)
@@ -52,11 +53,16 @@ void EndGameProcessAfterGrace(KernelHandle process, uint32_t graceSeconds)
 {
     KLOG("The game announced its end; it has %u s to finish before it is terminated", unsigned(graceSeconds));
     std::thread([process = std::move(process), graceSeconds]() mutable {
-        if (WaitForSingleObject(process.Get(), DWORD(graceSeconds) * 1000) == WAIT_OBJECT_0) {
-            KLOG("The game process ended within its grace period");
-            return;
-        }
-        TerminateProcess(process.Get(), 0);
-        KLOG("The game process was terminated after its grace period");
+        GuardedCall(
+            "The game's grace period", 0,
+            [&] {
+                if (WaitForSingleObject(process.Get(), DWORD(graceSeconds) * 1000) == WAIT_OBJECT_0) {
+                    KLOG("The game process ended within its grace period");
+                    return;
+                }
+                TerminateProcess(process.Get(), 0);
+                KLOG("The game process was terminated after its grace period");
+            },
+            [] {});
     }).detach();
 }

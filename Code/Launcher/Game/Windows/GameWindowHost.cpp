@@ -32,10 +32,9 @@ GameWindowHost::GameWindowHost(WindowsAround& around)
 GameWindowHost::~GameWindowHost()
 {
     StopGameProcess();
-    if (Container != nullptr) {
-        RemoveGameMessageProcedure(Container);
-        DestroyWindow(Container);
-        Container = nullptr;
+    if (Container) {
+        RemoveGameMessageProcedure(Container.Get());
+        Container.Reset();
     }
     if (HasWindow()) {
         UnregisterBossKey(GetHandle());
@@ -59,15 +58,15 @@ bool GameWindowHost::Create(const xString& name)
     LayOut();
     xRect area;
     GetContentRect(area);
-    Container = CreateWindowExW(0, kAppWindowClass, L"3dWin", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area.Left,
-                                area.Top, kContainerWidth, kContainerHeight, GetHandle(), nullptr, GApplication->Instance,
-                                nullptr);
-    if (Container == nullptr) {
+    Container.Reset(CreateWindowExW(0, kAppWindowClass, L"3dWin", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                    area.Left, area.Top, kContainerWidth, kContainerHeight, GetHandle(), nullptr,
+                                    GApplication->Instance, nullptr));
+    if (!Container) {
         KLOG_ERROR("The game container cannot be created (error %lu)", GetLastError());
         return false;
     }
-    UpdateWindow(Container);
-    InstallGameMessageProcedure(Container, *this);
+    UpdateWindow(Container.Get());
+    InstallGameMessageProcedure(Container.Get(), *this);
     LoadBossKeySetting(GetHandle());
     return true;
 }
@@ -98,13 +97,13 @@ void GameWindowHost::PlaceContainer()
 {
     // Owned, not a child: placed in screen coordinates, following the host. A minimised host has
     // no area to cover.
-    if (Container == nullptr || !HasWindow() || IsIconic(GetHandle()))
+    if (!Container || !HasWindow() || IsIconic(GetHandle()))
         return;
     const xRect target = ContainerScreenRect(WindowRect(), Maximized, PixelMetrics());
     RECT now = {};
-    GetWindowRect(Container, &now);
+    GetWindowRect(Container.Get(), &now);
     if (now.left != target.Left || now.top != target.Top || now.right != target.Right || now.bottom != target.Bottom)
-        MoveTo(Container, target);
+        MoveTo(Container.Get(), target);
 }
 
 bool GameWindowHost::PointInVisibleButton(int32_t x, int32_t y) const
@@ -190,16 +189,16 @@ void GameWindowHost::OnClose()
 void GameWindowHost::Show()
 {
     SkinWindow::Show();
-    if (Container != nullptr)
-        ShowWindow(Container, SW_SHOWNA);
+    if (Container)
+        ShowWindow(Container.Get(), SW_SHOWNA);
     Invalidate(true);
 }
 
 void GameWindowHost::Hide()
 {
     SkinWindow::Hide();
-    if (Container != nullptr)
-        ShowWindow(Container, SW_HIDE);  // the game hides with it
+    if (Container)
+        ShowWindow(Container.Get(), SW_HIDE);  // the game hides with it
     Around.ShowTrayBalloon(xString(u"微端窗口已隱藏"), Profile().GetProductTitle());
 }
 

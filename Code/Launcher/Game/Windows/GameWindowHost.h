@@ -8,6 +8,7 @@
 #include "Launcher/Game/GameLaunch.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 #include "Launcher/UI/Windows/WindowsAround.h"
+#include "Engine/Common/Windows/UiOwners.h"
 #include "Engine/Common/Windows/Win32Owners.h"
 
 class GameWindowHost : public SkinWindow
@@ -52,7 +53,7 @@ public:
     bool HasRunEnded() const { return RunEnded; }
     bool IsGameReady() const { return GameReady; }
     bool IsMaximized() const { return Maximized; }
-    HWND GetContainer() const { return Container; }
+    HWND GetContainer() const { return Container.Get(); }
     HWND GetGameWindow() const { return GameWindow; }
     bool HasGameProcess() const { return Process.IsValid(); }
 
@@ -74,7 +75,7 @@ private:
     // The metrics in the window's pixels at its scale (placement, zones).
     GameFrameMetrics PixelMetrics() const;
     SkinPicture Logo, TopPicture, BottomPicture, LeftPicture;
-    HWND Container = nullptr;
+    WindowHandle Container;
     HWND GameWindow = nullptr;
     KernelHandle Process;
     CloseRequestTimer CloseTimer;

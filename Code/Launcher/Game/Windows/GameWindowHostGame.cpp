@@ -14,12 +14,12 @@ bool GameWindowHost::StartGame()
 {
     if (Process)
         return true;
-    if (StartAttempted || Container == nullptr)
+    if (StartAttempted || !Container)
         return false;  // one attempt per host
     StartAttempted = true;
     const xString& clientFolder = GetPublishFolder();
     const xString executable = GameExecutablePath(clientFolder);
-    const xString arguments = FormatGameArguments(uint64_t(reinterpret_cast<uintptr_t>(Container)),
+    const xString arguments = FormatGameArguments(uint64_t(reinterpret_cast<uintptr_t>(Container.Get())),
                                                   Profile().GetGameArgs());
     KLOG("Run %s %s", Utf16ToUtf8(executable).CStr(), Utf16ToUtf8(arguments).CStr());
     GameStart start;
@@ -32,7 +32,8 @@ bool GameWindowHost::StartGame()
             KLOG_ERROR("The game is not started: its signature is refused (%s)", start.WhyNot.CStr());
         else
             KLOG_ERROR("The game cannot be started: %s", start.WhyNot.CStr());
-        NotifyGameStartProblem(start.Refused ? GameStartProblem::Refused : GameStartProblem::Failed);
+        NotifyGameStartProblem(Around.GetDesktop(),
+                               start.Refused ? GameStartProblem::Refused : GameStartProblem::Failed);
         return false;
     }
     Process = std::move(start.Process);

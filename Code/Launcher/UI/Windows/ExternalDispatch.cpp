@@ -1,5 +1,7 @@
 #include "Launcher/UI/Windows/ExternalDispatch.h"
+#include "Engine/Common/GuardedCall.h"
 
+#include "Engine/Common/Windows/UiOwners.h"
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/WebBridgeRules.h"
@@ -24,13 +26,6 @@ ComPtr<IHTMLWindow2> CallerWindow(IServiceProvider* caller)
     return window;
 }
 
-xString TakeText(BSTR text)
-{
-    xString taken = text != nullptr ? FromWide(text, SysStringLen(text)) : xString();
-    SysFreeString(text);
-    return taken;
-}
-
 }  // namespace
 
 xString CallerDocumentAddress(IServiceProvider* caller)
@@ -39,16 +34,17 @@ xString CallerDocumentAddress(IServiceProvider* caller)
     if (!window)
         return xString();
     ComPtr<IHTMLDocument2> document;
-    BSTR address = nullptr;
-    if (SUCCEEDED(window->get_document(document.Receive())) && document && SUCCEEDED(document->get_URL(&address)))
-        return TakeText(address);
+    BstrString address;
+    if (SUCCEEDED(window->get_document(document.Receive())) && document &&
+        SUCCEEDED(document->get_URL(address.Receive())))
+        return address.Text();
     // A window whose document the host may not read directly: its own browser names its address.
     ComPtr<IServiceProvider> services;
     ComPtr<IWebBrowser2> browser;
     if (SUCCEEDED(window->QueryInterface(__uuidof(IServiceProvider), services.ReceiveVoid())) && services &&
         SUCCEEDED(services->QueryService(__uuidof(IWebBrowserApp), __uuidof(IWebBrowser2), browser.ReceiveVoid())) &&
-        browser && SUCCEEDED(browser->get_LocationURL(&address)))
-        return TakeText(address);
+        browser && SUCCEEDED(browser->get_LocationURL(address.Receive())))
+        return address.Text();
     return xString();
 }
 
@@ -133,12 +129,8 @@ HRESULT ExternalDispatch::Call(DISPID id, WORD flags, DISPPARAMS* params, IServi
 {
     if (id != kInvokeClientId || (flags & DISPATCH_METHOD) == 0)
         return E_NOTIMPL;  // browser events arrive here too and are refused alike
-    try {
-        return InvokeClient(params, caller);
-    } catch (...) {
-        KLOG_ERROR("Web call stopped by an unexpected failure");
-        return E_FAIL;
-    }
+    return GuardedCall(
+        "A web call", unsigned(id), [&] { return InvokeClient(params, caller); }, [] { return E_FAIL; });
 }
 
 HRESULT ExternalDispatch::InvokeClient(DISPPARAMS* params, IServiceProvider* caller)

@@ -7,7 +7,6 @@
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
-#include "Launcher/UI/Windows/UiSeams.h"
 
 namespace {
 
@@ -167,10 +166,8 @@ void LoadingWindow::Tick(float seconds)
         LoadingTimer = 0.0f;
         Invalidate();
         const TaskbarProgressChoice taskbar = ChooseTaskbarProgress(View);
-        if (taskbar.ShowProgress)
-            ReportTaskbarProgress(GetHandle(), TBPF_INDETERMINATE, taskbar.Value, 65535);
-        else
-            ReportTaskbarProgress(GetHandle(), TBPF_NOPROGRESS, 0, 0);
+        Around.GetDesktop().ShowTaskbarProgress(
+            GetHandle(), taskbar.ShowProgress ? TaskbarProgress{true, taskbar.Value, 65535} : TaskbarProgress{});
     }
     if (RetryRequested) {
         RetryRequested = false;

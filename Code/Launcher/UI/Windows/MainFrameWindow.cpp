@@ -9,7 +9,6 @@
 #include "Engine/Common/xLog.h"
 #include "Launcher/UI/MainFrameRules.h"
 #include "Launcher/UI/WebBridgeRules.h"
-#include "Launcher/UI/Windows/UiSeams.h"
 
 MainFrameWindow::MainFrameWindow(WindowsAround& around) : Around(around) {}
 
@@ -47,7 +46,7 @@ bool MainFrameWindow::OnButtonClick(SkinButton& button)
             KLOG("Cache cleaning already running");
         break;
     case MainFrameAction::Portal:
-        Profile().OnPortalButton(button.ID);
+        Profile().OnPortalButton(button.ID, Around.GetDesktop());
         break;
     }
     return true;
@@ -150,7 +149,8 @@ void MainFrameWindow::OnClose()
 
 void MainFrameWindow::AskToExit()
 {
-    if (!AskExitQuestion(MakeExitQuestion(Profile().GetProductTitle())))
+    const ExitQuestion question = MakeExitQuestion(Profile().GetProductTitle());
+    if (!Around.GetDesktop().AskOkCancel(question.Title, question.Text))
         return;
     Tray_.Remove();
     ExitLauncher();

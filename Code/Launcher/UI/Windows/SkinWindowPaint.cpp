@@ -4,6 +4,7 @@
 // each paint puts back the pixels under what it redraws (content, buttons, corners) before drawing
 // those again.
 #include "Launcher/UI/Windows/SkinWindow.h"
+#include "Engine/Common/Windows/UiOwners.h"
 
 #include "Launcher/UI/Widgets/SkinScale.h"
 
@@ -68,10 +69,8 @@ void SkinWindow::OnPaint()
 {
     if (!HasWindow())
         return;
-    PAINTSTRUCT paint = {};
-    HDC target = BeginPaint(GetHandle(), &paint);
-    Render(target);
-    EndPaint(GetHandle(), &paint);
+    PaintDc paint(GetHandle());
+    Render(paint.Get());
 }
 
 xRect SkinWindow::RedrawnContentArea(int32_t width, int32_t height) const

@@ -34,7 +34,7 @@ void UiLauncherWindows::CreateApplication(void* instance)
     SetWebPageFactory(&MakeWebPageHost);
 }
 
-UiLauncherWindows::UiLauncherWindows() = default;
+UiLauncherWindows::UiLauncherWindows(Desktop& desktop) : Desktop_(desktop) {}
 
 UiLauncherWindows::~UiLauncherWindows()
 {

@@ -15,7 +15,7 @@ class xApplication;
 class UiLauncherWindows : public LauncherWindows, public WindowsAround
 {
 public:
-    UiLauncherWindows();
+    explicit UiLauncherWindows(Desktop& desktop = SystemDesktop());
     ~UiLauncherWindows() override;  // the main frame, the loading window, then the application
 
     void CreateApplication(void* instance) override;
@@ -37,6 +37,7 @@ public:
     bool IsHostingGame() const override;
     bool BringLoadingWindowBack() override;
     void ShowTrayBalloon(const xString& text, const xString& title) override;
+    Desktop& GetDesktop() override { return Desktop_; }
 
     LoadingWindow* Loading() const { return Loading_.get(); }
     MainFrameWindow* MainFrame() const { return MainFrame_.get(); }
@@ -53,6 +54,7 @@ private:
 
     // Declared first, so it goes last: the windows' workers post to its queue until they end.
     std::unique_ptr<xApplication> Application_;
+    Desktop& Desktop_;
     std::unique_ptr<LoadingWindow> Loading_;
     std::unique_ptr<MainFrameWindow> MainFrame_;
     bool FirstMainFrame = true;

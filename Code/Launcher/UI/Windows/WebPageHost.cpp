@@ -106,10 +106,10 @@ WebPageHost::~WebPageHost()
     Site_->InPlaceObject.Reset();
     Site_->Ole.Reset();
     Site_->Storage.Reset();
-    if (Site_->PageWindow != nullptr) {
-        RemoveWindowSubclass(Site_->PageWindow, &PageProcedure, 0);
-        DestroyWindow(Site_->PageWindow);
+    if (Page_) {
+        RemoveWindowSubclass(Page_.Get(), &PageProcedure, 0);
         Site_->PageWindow = nullptr;
+        Page_.Reset();
     }
     Site_->Release();  // the control may still hold references; the last one frees the site
 }
@@ -147,6 +147,7 @@ void WebPageHost::Configure(SkinWindow& owner, const SkinWebPageElement& element
         KLOG_ERROR("The web page window could not be created (error %u)", unsigned(GetLastError()));
         return;
     }
+    Page_.Reset(page);
     Site_->PageWindow = page;
     Site_->External.SetPageWindow(page);
     Site_->External.SetOwner(&owner);

@@ -44,6 +44,7 @@ private:
     void SizeControl(int32_t width, int32_t height);
 
     WebPageSite* Site_;
+    WindowHandle Page_;  // the popup; the site only borrows its handle
     ConnectionAdvice Events_;
     int32_t Width_ = 0, Height_ = 0;
 };

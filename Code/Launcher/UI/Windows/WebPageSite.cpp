@@ -1,4 +1,6 @@
 #include "Launcher/UI/Windows/WebPageSite.h"
+#include "Engine/Common/GuardedCall.h"
+#include "Engine/Common/Windows/UiOwners.h"
 
 #include "Engine/Common/xLog.h"
 
@@ -127,22 +129,30 @@ HRESULT WebPageSite::InPlaceSite::OnUIActivate() { return S_OK; }
 HRESULT WebPageSite::InPlaceSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
                                                    LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info)
 {
+    return GuardedCall(
+        "The page's window context", 0, [&] { return Site.WindowContext(frame, document, position, clip, info); },
+        [] { return E_UNEXPECTED; });
+}
+
+HRESULT WebPageSite::WindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                   LPRECT clip, LPOLEINPLACEFRAMEINFO info)
+{
     if (frame != nullptr) {
-        *frame = &Site.Frame;
-        Site.AddRef();
+        *frame = &Frame;
+        AddRef();
     }
     if (document != nullptr)
         *document = nullptr;
-    const RECT client = Site.PageClientRect();
+    const RECT client = PageClientRect();
     if (position != nullptr)
         *position = client;
     if (clip != nullptr)
         *clip = client;
-    Site.InPlaceRect = client;
+    InPlaceRect = client;
     if (info != nullptr) {
         info->cb = sizeof(OLEINPLACEFRAMEINFO);
         info->fMDIApp = FALSE;
-        info->hwndFrame = Site.PageWindow != nullptr ? GetParent(Site.PageWindow) : nullptr;
+        info->hwndFrame = PageWindow != nullptr ? GetParent(PageWindow) : nullptr;
         info->haccel = nullptr;
         info->cAccelEntries = 0;
     }
@@ -182,7 +192,7 @@ HRESULT WebPageSite::InPlaceFrame::EnableModeless(BOOL) { return E_NOTIMPL; }
 HRESULT WebPageSite::InPlaceFrame::TranslateAccelerator(LPMSG message, WORD)
 {
     if (message != nullptr)
-        Site.TranslateKey(*message);
+        GuardedCall("The page's key", message->message, [&] { Site.TranslateKey(*message); }, [] {});
     return S_OK;
 }
 

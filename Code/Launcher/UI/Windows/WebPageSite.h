@@ -28,6 +28,9 @@ public:
     void TranslateKey(const MSG& message);
     // The page window's client rectangle.
     RECT PageClientRect() const;
+    // The in-place site's window context (frame, position, clip and frame information).
+    HRESULT WindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+                          LPOLEINPLACEFRAMEINFO info);
 
     // Each interface's IUnknown methods are the object's.
     template <typename Interface>

@@ -1,6 +1,7 @@
 #pragma once
 // What a skinned window asks of the launcher's other windows. The object that owns them all
 // (UiLauncherWindows) answers: no window holds, finds or deletes another.
+#include "Engine/Common/Desktop.h"
 #include "Engine/Common/xString.h"
 
 class WindowsAround
@@ -22,4 +23,6 @@ public:
     virtual bool BringLoadingWindowBack() = 0;
     // A balloon of the main frame's tray icon; nothing while there is no main frame.
     virtual void ShowTrayBalloon(const xString& text, const xString& title) = 0;
+    // The desktop the windows reach outside the launcher (browser, message boxes, taskbar).
+    virtual Desktop& GetDesktop() = 0;
 };

@@ -83,8 +83,8 @@ InstallOutcome RunInstallation(const InstallSettings& settings, InstallSystem& s
     MakeDirectory(installDir, true);
     if (files.DirectoryExists(installDir))
     {
-        delete files.OpenWrite(installed, false, ShareRead);
-        InstallingFlag.reset(files.OpenWrite(installing, false, ShareNone));
+        files.OpenWrite(installed, false, ShareRead);  // made empty and closed at once
+        InstallingFlag = files.OpenWrite(installing, false, ShareNone);
         if (!InstallingFlag)
         {
             KLOG("InstallFlagFile Failed");

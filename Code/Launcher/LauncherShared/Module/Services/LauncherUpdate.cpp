@@ -1,4 +1,5 @@
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/SecretMask.h"
@@ -115,7 +116,10 @@ bool CheckLauncherUpdate(const LauncherUpdateSettings& settings)
         return false;
     SetUpdateState(LauncherUpdateState::Downloading);
     std::thread([settings, version, &system] {
-        if (DownloadLauncherUpdate(settings, system, version))
+        const bool started = GuardedCall(
+            "The launcher update", version, [&] { return DownloadLauncherUpdate(settings, system, version); },
+            [] { return false; });
+        if (started)
         {
             SetUpdateState(LauncherUpdateState::Started);
             settings.Exit();

@@ -1,4 +1,5 @@
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/RetryPause.h"
@@ -106,7 +107,7 @@ bool StartDownloadThread(const PackageJob& job, const PackageIo& io)
     state.Running = true;
     try {
         state.Thread = std::thread([&state] {
-            DownloadThreadMain();
+            GuardedCall("The check/download thread", 0, [] { DownloadThreadMain(); }, [] {});
             state.Running = false;
         });
     } catch (...) {

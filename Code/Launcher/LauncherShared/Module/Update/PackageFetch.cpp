@@ -1,4 +1,5 @@
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
+#include "Engine/Common/GuardedCall.h"
 
 #include "Engine/Common/FileSystem.h"
 #include "Engine/Common/StagedFile.h"
@@ -377,8 +378,16 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
     FetchResult result = FetchResult::Complete;
     int answer = 206;
     if (first < count) {
+        // A part that fails unexpectedly counts as cut short; the first one still answers, so
+        // nobody waits for it.
         std::thread decider([&] {
-            results[first] = FetchPart(url, *sinks[first], true, validator);
+            results[first] = GuardedCall(
+                "The first part's download", unsigned(first),
+                [&] { return FetchPart(url, *sinks[first], true, validator); },
+                [&] {
+                    sinks[first]->TellNoAnswer();
+                    return FetchResult::Incomplete;
+                });
             if (results[first] != FetchResult::Complete)
                 shared.Abort = true;
         });
@@ -393,7 +402,9 @@ FetchResult FetchPackage(const xNarrowString& url, const xString& destination, c
         for (size_t i = first + 1; i < count && answer == 206; ++i)
             if (sinks[i]->Wanted() > 0)
                 others.emplace_back([&, i] {
-                    results[i] = FetchPart(url, *sinks[i], false, known);
+                    results[i] = GuardedCall(
+                        "A part's download", unsigned(i), [&] { return FetchPart(url, *sinks[i], false, known); },
+                        [] { return FetchResult::Incomplete; });
                     if (results[i] != FetchResult::Complete)
                         shared.Abort = true;
                 });

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "Engine/Common/FileSystem.h"
+#include "Engine/Common/Windows/Win32Owners.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 
 #include <string>
@@ -11,36 +12,17 @@
 
 namespace {
 
-std::wstring Wide(const xString& text)
+std::wstring WideCopy(const xString& text)
 {
     return std::wstring(reinterpret_cast<const wchar_t*>(text.Begin()), text.Length());
 }
 
 std::wstring SystemPath(const xString& path)
 {
-    return Wide(GetFileSystem().ToSystemFilePath(path));
+    return WideCopy(GetFileSystem().ToSystemFilePath(path));
 }
 
-class Handle
-{
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : Handle_(handle) {}
-    ~Handle() { Close(); }
-    Handle(Handle&& other) noexcept : Handle_(other.Handle_) { other.Handle_ = INVALID_HANDLE_VALUE; }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return Handle_; }
-    bool IsValid() const { return Handle_ != INVALID_HANDLE_VALUE; }
-    void Close()
-    {
-        if (Handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(Handle_);
-        Handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE Handle_;
-};
+using Handle = KernelHandle;
 
 // The path the system resolved for an open folder ("" when it cannot say).
 std::wstring FinalPath(HANDLE folder)
@@ -125,7 +107,7 @@ public:
     {
         if (!File_.IsValid())
             return false;
-        File_.Close();
+        File_.Reset();
         // Replaces whatever the target is (a link included) without following it; a scanner
         // that holds the old file for a moment gets a few more chances.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -145,7 +127,7 @@ public:
 
     void Discard() override
     {
-        File_.Close();
+        File_.Reset();
         if (!Committed_ && !Temporary_.empty()) {
             DeleteFileW(Temporary_.c_str());
             Temporary_.clear();
@@ -211,7 +193,7 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
                                                      const char*& problem)
 {
     std::wstring folder = WithoutTrailingSeparator(SystemPath(root));
-    std::wstring relative = Wide(name);
+    std::wstring relative = WideCopy(name);
     std::vector<std::wstring> parts;
     for (size_t start = 0; start <= relative.size();) {
         size_t end = relative.find_first_of(L"/\\", start);
@@ -240,7 +222,7 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
         held.push_back(std::move(handle));
     }
     std::wstring target = folder + L"\\" + parts.back();
-    std::wstring temporary = target + Wide(suffix);
+    std::wstring temporary = target + WideCopy(suffix);
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -253,8 +235,8 @@ std::unique_ptr<ClientTempFile> CreateClientTempFile(const xString& root, const 
 uint32_t RemoveTemporaryFiles(const xString& folder, const xString& prefix, const xString& suffix, bool recursive,
                               const xString& except)
 {
-    return RemoveBelow(WithoutTrailingSeparator(SystemPath(folder)), Wide(prefix), Wide(suffix), recursive,
-                       Wide(except));
+    return RemoveBelow(WithoutTrailingSeparator(SystemPath(folder)), WideCopy(prefix), WideCopy(suffix), recursive,
+                       WideCopy(except));
 }
 
 bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, uint64_t length, size_t piece,

@@ -1,5 +1,6 @@
 #include "Launcher/LauncherShared/Module/Services/Windows/GraphicsProbeWindows.h"
 
+#include "Engine/Common/Windows/UiOwners.h"
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Launcher/LauncherShared/Module/Services/GraphicsProbeReport.h"
 
@@ -33,18 +34,6 @@ Function LoadFunction(const wchar_t* module, const char* name)
     return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
 }
 
-class Bstr
-{
-public:
-    explicit Bstr(const wchar_t* text) : Text_(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(Text_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return Text_; }
-
-private:
-    BSTR Text_;
-};
 
 
 // The PnP id of the display device with this name; empty when none has it.
@@ -88,7 +77,7 @@ uint32_t VideoMemoryDetect(const char* deviceName)
                                 locator.ReceiveVoid())))
         return 0;
     ComPtr<IWbemServices> services;
-    Bstr space(L"\\\\.\\root\\cimv2");
+    BstrString space(L"\\\\.\\root\\cimv2");
     if (FAILED(locator->ConnectServer(space.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                                       services.Receive())))
         return 0;
@@ -96,7 +85,7 @@ uint32_t VideoMemoryDetect(const char* deviceName)
                                  RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE)))
         return 0;
     ComPtr<IEnumWbemClassObject> controllers;
-    Bstr className(L"Win32_VideoController");
+    BstrString className(L"Win32_VideoController");
     if (FAILED(services->CreateInstanceEnum(className.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
                                             nullptr, controllers.Receive())))
         return 0;
