@@ -17,6 +17,9 @@ with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the client
   Unverified      a signed version whose package carries a forged file (same CRC-32C), against a
                   launcher that pins the test publisher: the file is refused, the failure text
                   says the files could not be verified, and the way back works
+  OfflinePlay     a client installed and verified, then the resource server drops every
+                  connection: the window offers to play offline and the game starts on the click,
+                  logged as offline; once a client file changed, nothing is offered
 """
 import os
 import re
@@ -27,6 +30,7 @@ import sys
 import time
 import unittest
 
+import client_files
 import probe
 import published_clients
 import screens
@@ -45,6 +49,7 @@ MIN_BUTTON = Rect(1106, 166, 1161, 222)
 STATUS_BOX = Rect(440, 200, 591, 220)
 DETAIL_BOX = Rect(87, 200, 432, 220)
 RETRY, BACK = Rect(440, 228, 504, 252), Rect(512, 228, 576, 252)
+OFFLINE = Rect(368, 228, 432, 252)
 PAUSE = BACK  # pause and continue take the place of "back" while downloading
 BAR_LEFT, BAR_TOP = 87, 175
 LOG_LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d\] Log:      (.*)$")
@@ -71,11 +76,13 @@ def visible_skinned_windows(pid):
 class Launcher:
     """One run of Korvane.exe from its install location in the data folder (its log is Launcher.txt beside it)."""
 
-    def __init__(self, name, *args, files=None):
-        """files: {name: bytes} written beside the launcher before it starts."""
+    def __init__(self, name, *args, files=None, fresh=True):
+        """files: {name: bytes} written beside the launcher before it starts; fresh=False starts it
+        over what an earlier run left in the data folder."""
         self.folder = os.path.join(application_data(), "Mirefell", "tolvarTW")
-        shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
-        os.makedirs(self.folder)
+        if fresh:
+            shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
+        os.makedirs(self.folder, exist_ok=True)
         for file_name, data in (files or {}).items():
             with open(os.path.join(self.folder, file_name), "wb") as f:
                 f.write(data)
@@ -134,7 +141,8 @@ class Launcher:
         """This launcher's skinned windows of that size, shown or not."""
         return [w for w in probe.list(cls="OrrWindow", pid=self.pid) if (w.rect.width, w.rect.height) == size]
 
-    def stop(self, name):
+    def stop(self, name, keep=False):
+        """Ends the launcher and keeps its log as <name>.log; keep=True leaves its data folder."""
         if self.process.poll() is None:
             # Ending Wine's loader does not always end the Windows process behind it; the launcher
             # tests run one at a time in this checkout's own prefix.
@@ -143,7 +151,8 @@ class Launcher:
             self.process.wait(timeout=30)
         if os.path.exists(self.log_path):
             shutil.copy(self.log_path, os.path.join(WORK, name + ".log"))
-        shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
+        if not keep:
+            shutil.rmtree(os.path.dirname(self.folder), ignore_errors=True)
 
 
 def pixels_of(path, window, box):
@@ -469,6 +478,56 @@ class SkinnedLauncher(unittest.TestCase):
                          "the lookup had ended: nothing was stalled")
         # Cancel keeps the launcher, still loading; OK then ends it.
         self.assertIsNone(launcher.process.poll())
+        probe.post(loading.hwnd, "WM_CLOSE")
+        launcher.answer_exit_question("ok")
+        self.assertEqual(launcher.ended_with(), 0)
+
+    def test_OfflinePlay(self):
+        # A first run installs and verifies the client; its game is an unsigned stand-in, refused
+        # with a message once the client is complete.
+        version, _ = self.published_client("unsigned_game")
+        self.serve_versions(version)
+        first = Launcher("offline_install", "forcearg=sid=%s&uid=7" % SERVER_ID)
+        self.launcher = first
+        first.wait_for_line("Verified client recorded: version %s for server %s" % (version, SERVER_ID), timeout=120)
+        first.wait_for_line("OpenGameWindow", timeout=60)
+        probe.msgbox(answer="ok", title="Korvane", timeout=60)
+        first.stop("offline_install", keep=True)
+
+        # The resource server now drops every connection, as one that died.
+        marker = os.path.join(SERVED, ".dead-server")
+        with open(marker, "w"):
+            pass
+        self.addCleanup(os.remove, marker)
+        self.launcher = launcher = Launcher("offline_play", "forcearg=sid=%s&uid=7" % SERVER_ID, fresh=False)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("Offline play offered: the client folder matches the last verified client", timeout=60)
+        loading = probe.rect(loading.hwnd)
+        offer = OFFLINE.offset(loading.rect.left, loading.rect.top)
+        shot = until(lambda: (lambda s: s if screens.drawn(s, offer) else None)(screens.capture("loading_window_offline.png")),
+                     "the offline offer draws", 20)
+        self.assertTrue(screens.drawn(shot, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)), "its sentence draws")
+        screens.capture("loading_window_offline_window.png", box=Rect(0, 0, *SPLASH_SIZE).offset(loading.rect.left, loading.rect.top))
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()), "only on the click")
+        offered_at = loading
+        probe.click(*offer.center)
+        launcher.wait_for_line("Offline play: the resource server cannot be reached; starting client version " + version)
+        launcher.wait_for_line("OpenGameWindow", timeout=60)
+        probe.msgbox(answer="ok", title="Korvane", timeout=60)
+        launcher.stop("offline_play", keep=True)
+
+        # A client file changed since it was verified: no offer, the window keeps connecting.
+        client_file = os.path.join(launcher.folder, "Publish", *client_files.GAME.split("/"))
+        with open(client_file, "ab") as f:
+            f.write(b"changed")
+        self.launcher = launcher = Launcher("offline_refused", "forcearg=sid=%s&uid=7" % SERVER_ID, fresh=False)
+        loading = launcher.wait_window(SPLASH_SIZE)
+        launcher.wait_for_line("Offline play not offered: the client files changed since they were verified", timeout=60)
+        loading = probe.rect(loading.hwnd)
+        time.sleep(1)
+        refused = screens.capture("loading_window_offline_refused.png")
+        self.assertGreater(differing(pixels_of(shot, offered_at, OFFLINE), pixels_of(refused, loading, OFFLINE)), 300,
+                           "no offer where it stood")
         probe.post(loading.hwnd, "WM_CLOSE")
         launcher.answer_exit_question("ok")
         self.assertEqual(launcher.ended_with(), 0)

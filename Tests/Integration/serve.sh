@@ -66,6 +66,9 @@ http {
   server {
     listen 127.0.0.1:$KORVANE_TEST_HTTP_PORT;
     root $KORVANE_HTTP_ROOT;
+    # While the marker ".dead-server" is in the root, every connection is dropped unanswered: a
+    # resource server that is down.
+    if (-f $KORVANE_HTTP_ROOT/.dead-server) { return 444; }
     location / { }
     # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
     location ~ \\.slow\\.pkg\$ { limit_rate 150k; }

@@ -241,7 +241,9 @@ class Context:
             if parts[0] != "launcher":
                 return parts[0].startswith("output-")
             name = parts[1] if len(parts) > 1 else ""
-            return name.startswith("Publish") or name.startswith("Startup") or name.endswith(".ins")
+            # VerifiedClient.txt: the launcher's record of the last verified client (offline play).
+            return (name.startswith("Publish") or name.startswith("Startup") or name.endswith(".ins")
+                    or name == "VerifiedClient.txt")
         return walk_files(self.root, skip)
 
     def compare_client(self, version, client):

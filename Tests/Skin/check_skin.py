@@ -32,7 +32,7 @@ WINDOW_PICTURES = {
 }
 # The loading window's offers, drawn in three states at 64 x 24.
 WINDOW_PICTURES.update({"%s%02d.png" % (name, state): (64, 24)
-                        for name in ("retry", "back", "pause", "resume") for state in (1, 2, 3)})
+                        for name in ("retry", "back", "pause", "resume", "offline") for state in (1, 2, 3)})
 LAYOUTS = ("SplashScreen.xml", "MainFrame.xml", "GameWindow.xml", "SpeedCap.xml")
 # Every picture also comes at 1.5 and 2 times its size for screens above 96 DPI, rounded half up.
 LARGER_ART = (("@1.5x", 15), ("@2x", 20))

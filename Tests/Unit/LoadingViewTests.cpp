@@ -214,3 +214,44 @@ TEST(LoadingView, SecondLineAndPauseWhileDownloading)
     fontOnly.FontDownloading = true;
     EXPECT_FALSE(ChooseLoadingView(fontOnly).CanPause);
 }
+
+TEST(LoadingView, OfflinePlayOnlyWhileTheServerCannotBeReached)
+{
+    LoadingInputs connecting = State(DownloadState::Idle, false);
+    connecting.SelectionRunning = true;
+    LoadingInputs unreachable = State(DownloadState::Downloading, false);
+    unreachable.Failure = DownloadFailure::ManifestMissing;
+    unreachable.LastFetchProblem = int32_t(FetchResult::Unreachable);
+    LoadingInputs unverified = State(DownloadState::Verifying);
+    unverified.Failure = DownloadFailure::NotVerified;
+    LoadingInputs downloading = State(DownloadState::Downloading);
+    downloading.TotalBytes = 1000;
+    struct Case
+    {
+        const char* Name;
+        LoadingInputs Inputs;
+        bool Offered;
+        const char16_t* Detail;  // with the offer
+    };
+    const Case cases[] = {
+        {"the lookup waits for the server", connecting, true, u"無法連線到伺服器，可離線開始遊戲"},
+        {"the run could not reach the server", unreachable, true, u"下載失敗：無法連線到伺服器，可離線開始遊戲"},
+        // The server answered: its files, not its absence, stopped the run.
+        {"files not verified", unverified, false, u"下載失敗：無法驗證遊戲檔案"},
+        {"a download under way", downloading, false, nullptr},
+        {"ready", State(DownloadState::Done), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        LoadingInputs inputs = c.Inputs;
+        EXPECT_FALSE(ChooseLoadingView(inputs).CanPlayOffline) << c.Name << ": never without the verified folder";
+        inputs.OfflineOffered = true;
+        const LoadingView view = ChooseLoadingView(inputs);
+        EXPECT_EQ(view.CanPlayOffline, c.Offered) << c.Name;
+        if (c.Offered) {
+            EXPECT_FALSE(view.StartGame) << c.Name << ": only the player's click starts it";
+        }
+        if (c.Detail != nullptr) {
+            EXPECT_EQ(W(view.Detail), c.Detail) << c.Name;
+        }
+    }
+}

@@ -2,7 +2,8 @@
 
 Download mode: the window draws the bar picture's left part at (87, 175), its status text in the
 box (440, 200, 500 x 20) and a second line (speed, time left, bytes, or a failure's reason) at
-(87, 200); the offers (retry, back, pause, continue; 64 x 24) sit at (440, 228) and (512, 228).
+(87, 200); the offers (retry, back, pause, continue; 64 x 24) sit at (440, 228) and (512, 228),
+and the offer to play offline left of them at (368, 228).
 Update mode (the launcher fetches its own update) has a picture of its own: a framed track for
 the bar at (64, 71) and a dark band for the two texts centred at y 116 and 136, over the castle
 landscape.
@@ -19,7 +20,7 @@ BAR_SIZE = (417, 12)   # the same margin on both sides in the normal mode
 UPDATE_BAR_POS = (64, 71)
 UPDATE_TEXT_TOP, UPDATE_TEXT_BOTTOM = 116, 156  # two lines of 20 pixels
 OFFER_SIZE = (64, 24)
-OFFERS = (("retry", "重試"), ("back", "返回"), ("pause", "暫停"), ("resume", "繼續"))
+OFFERS = (("retry", "重試"), ("back", "返回"), ("pause", "暫停"), ("resume", "繼續"), ("offline", "離線開始"))
 
 
 def background():
@@ -115,8 +116,10 @@ def offers():
     out = {}
     for name, label in OFFERS:
         for state in (buttons.NORMAL, buttons.HOVER, buttons.PRESSED):
-            out["%s%02d.png" % (name, state)] = buttons.plaque(OFFER_SIZE, label, state, primary=name in ("retry", "resume"),
-                                                               px=13, chamfer=5)
+            # Four characters take a smaller size to keep the plaque's margins.
+            out["%s%02d.png" % (name, state)] = buttons.plaque(OFFER_SIZE, label, state,
+                                                               primary=name in ("retry", "resume", "offline"),
+                                                               px=13 if len(label) <= 2 else 11, chamfer=5)
     return out
 
 

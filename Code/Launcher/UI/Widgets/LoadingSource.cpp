@@ -4,6 +4,7 @@
 #include "Launcher/LauncherShared/Module/Services/FontInstall.h"
 #include "Launcher/LauncherShared/Module/Services/LauncherUpdate.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
+#include "Launcher/LauncherShared/Module/Update/OfflineRecord.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ LoadingInputs ProcessInputs()
     LoadingInputs inputs = LoadingInputsOf(DownloadStatus.Snapshot());
     inputs.FontDownloading = FontDownloading.load();
     inputs.FontReceived = FontBytesReceived.load();
+    xNarrowString offlineVersion;
+    inputs.OfflineOffered = CurrentOfflineOffer(offlineVersion);
     return inputs;
 }
 

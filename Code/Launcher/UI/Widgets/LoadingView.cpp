@@ -114,6 +114,10 @@ LoadingView ChooseLoadingView(const LoadingInputs& inputs)
     switch (view.Phase) {
     case LoadingPhase::Connecting:
         view.Text = u"正在與伺服器連接";
+        if (inputs.OfflineOffered) {
+            view.Detail = u"無法連線到伺服器，可離線開始遊戲";
+            view.CanPlayOffline = true;
+        }
         break;
     case LoadingPhase::Downloading: {
         const float ratio = LoadingRatio(inputs.ReceivedBytes, inputs.TotalBytes, inputs.FontReceived);
@@ -146,6 +150,11 @@ LoadingView ChooseLoadingView(const LoadingInputs& inputs)
         view.Reason = ReasonForFailure(inputs.Failure, inputs.LastFetchProblem, inputs.LastDiskProblem);
         view.Text = FailureText(view.Reason);
         view.Detail = view.Text;
+        // Only a server that could not be reached leaves the verified client usable.
+        if (inputs.OfflineOffered && view.Reason == FailureReason::ServerUnreachable) {
+            view.Detail += u"，可離線開始遊戲";
+            view.CanPlayOffline = true;
+        }
         break;
     }
     return view;

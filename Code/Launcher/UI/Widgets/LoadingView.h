@@ -38,6 +38,8 @@ struct LoadingInputs
     const char* LastDiskProblem = "";
     bool SelectionRunning = false;  // the version lookup (or a retry of it) is under way
     bool Paused = false;            // the player paused the download
+    // The server could not be reached and the client folder is the one last verified.
+    bool OfflineOffered = false;
     TransferEstimate Transfer;      // speed and time left, measured by the window
 };
 
@@ -66,6 +68,7 @@ struct LoadingView
     FailureReason Reason = FailureReason::None;
     bool CanPause = false;   // the pause offer is shown (downloading)
     bool CanResume = false;  // the continue offer is shown (paused)
+    bool CanPlayOffline = false;  // the offer to start the last verified client without the server
 };
 
 // "下載失敗：" and the reason in a player's words.
@@ -74,7 +77,8 @@ xString FailureText(FailureReason reason);
 // The normal mode's view. A run that ended with a failure, or "done" without any manifest to
 // compare against, is Failed rather than Ready: nothing was checked, so nothing may start. A
 // paused download is Paused whatever its stopped run says; while the check compares installed
-// files the bar shows how far it got.
+// files the bar shows how far it got. While the server cannot be reached (still connecting, or
+// failed) and the folder is the one last verified, the second line offers to play offline.
 LoadingView ChooseLoadingView(const LoadingInputs& inputs);
 
 // The taskbar button while the loading window is shown: progress only while downloading.

@@ -6,6 +6,8 @@
 #include "Launcher/Core/GameProfile.h"
 #include "Launcher/Core/ProfileActions.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
+#include "Launcher/LauncherShared/Module/Update/OfflineRecord.h"
+#include "Launcher/LauncherShared/Module/Update/VersionSelection.h"
 #include "Launcher/UI/Widgets/LoadingSource.h"
 
 namespace {
@@ -47,6 +49,7 @@ bool LoadingWindow::Create(const xString& name)
     BackButton = AddButton(Offer("back", "back", 512));
     PauseButton = AddButton(Offer("pause", "pause", 512));
     ResumeButton = AddButton(Offer("resume", "resume", 512));
+    OfflineButton = AddButton(Offer("offline", "offline", 368));
     HasOffers = true;
     return true;
 }
@@ -72,6 +75,10 @@ bool LoadingWindow::OnButtonClick(SkinButton& button)
     }
     if (button.ID == xNarrowString("resume") && View.CanResume) {
         Continue();
+        return true;
+    }
+    if (button.ID == xNarrowString("offline") && View.CanPlayOffline) {
+        PlayOffline();
         return true;
     }
     if (View.Phase != LoadingPhase::Failed)
@@ -112,6 +119,18 @@ void LoadingWindow::Continue()
     Paused = false;
     KLOG("Download continued by the player");
     RunSelection(LastRequest);
+}
+
+void LoadingWindow::PlayOffline()
+{
+    xNarrowString version;
+    if (!CurrentOfflineOffer(version))
+        return;
+    // The lookup that still waits for the server ends; the game starts as usual from the next tick.
+    RequestVersionLookupStop();
+    KLOG("Offline play: the resource server cannot be reached; starting client version %s as last verified",
+         version.CStr());
+    OfflineStartRequested = true;
 }
 
 void LoadingWindow::RunSelection(const xString& requested)
@@ -175,6 +194,11 @@ void LoadingWindow::Tick(float seconds)
         RunSelection(LastRequest);
         return;
     }
+    if (OfflineStartRequested) {
+        OfflineStartRequested = false;
+        Profile().OpenGameWindow();
+        return;
+    }
     if (View.StartGame && !IsUpdatePending())
         Profile().OpenGameWindow();
 }
@@ -208,6 +232,7 @@ void LoadingWindow::ShowOffers()
     Buttons[BackButton].Visible = failed;
     Buttons[PauseButton].Visible = View.CanPause;
     Buttons[ResumeButton].Visible = View.CanResume;
+    Buttons[OfflineButton].Visible = View.CanPlayOffline;
 }
 
 void LoadingWindow::DrawContent(Gdiplus::Graphics& graphics)

@@ -3,7 +3,8 @@
 // (normal mode) or while the launcher downloads its own update (update mode). Under the bar a
 // second line tells the speed, the time left and the bytes. The player may pause a download and
 // go on with it; when a run fails the window says why and offers to try again or to go back to
-// the main frame.
+// the main frame. While the resource server cannot be reached and the client folder is the one
+// last verified, it offers to start the game offline.
 #include "Engine/Common/BackgroundTask.h"
 #include "Engine/Common/UiInbox.h"
 #include "Launcher/UI/Widgets/LoadingView.h"
@@ -46,6 +47,7 @@ private:
     void ShowOffers();
     void Pause();
     void Continue();
+    void PlayOffline();
     void DrawNormalMode(Gdiplus::Graphics& graphics);
     void DrawUpdateMode(Gdiplus::Graphics& graphics);
 
@@ -60,7 +62,8 @@ private:
     xString LastRequest;
     bool HasNextRequest = false;
     xString NextRequest;
-    size_t RetryButton = 0, BackButton = 0, PauseButton = 0, ResumeButton = 0;
+    size_t RetryButton = 0, BackButton = 0, PauseButton = 0, ResumeButton = 0, OfflineButton = 0;
+    bool OfflineStartRequested = false;  // the player chose to play offline: the game starts on the next tick
     bool HasOffers = false;
     bool Paused = false;        // the player paused: the run was stopped and waits for "continue"
     TransferRate Rate;          // the download's speed, sampled on every refresh

@@ -8,6 +8,8 @@
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
+#include "Launcher/LauncherShared/Module/Update/FailureReason.h"
+#include "Launcher/LauncherShared/Module/Update/OfflineRecord.h"
 #include "Launcher/LauncherShared/Module/Update/PackageFetch.h"
 
 #include <mutex>
@@ -31,6 +33,23 @@ DownloadThreadState& ThreadState()
 {
     static DownloadThreadState* state = new DownloadThreadState;
     return *state;
+}
+
+// A run that brought the folder to its manifest is recorded for offline play; one that could not
+// reach the server decides whether the last recorded client may start without it.
+void NoteRunForOfflinePlay(const PackageJob& job)
+{
+    const DownloadSnapshot run = DownloadStatus.Snapshot();
+    if (run.State == DownloadState::Done && run.Failure == DownloadFailure::NoFailure && run.ManifestFound) {
+        RecordVerifiedClient(job.LauncherFolder, job.ClientFolder, job.Sid, job.Version, job.ManifestName);
+        return;
+    }
+    if (ReasonForFailure(run.Failure, run.LastFetchProblem, run.LastDiskProblem) != FailureReason::ServerUnreachable)
+        return;
+    const OfflineCheck check = CheckOfflinePlay(job.LauncherFolder, job.ClientFolder, job.Sid, job.Version);
+    KLOG("Offline play %s: %s", check.Verdict == OfflineVerdict::Offered ? "offered" : "not offered",
+         OfflineVerdictText(check.Verdict));
+    SetOfflineOffer(check);
 }
 
 }  // namespace
@@ -86,7 +105,9 @@ uint32_t DownloadThreadMain()
         return 0;
     DownloadThreadState& state = ThreadState();
     try {
-        return RunPackageJob(state.Job, state.Io, DownloadStatus, state.Stop);
+        const uint32_t result = RunPackageJob(state.Job, state.Io, DownloadStatus, state.Stop);
+        NoteRunForOfflinePlay(state.Job);
+        return result;
     } catch (...) {
         KLOG_ERROR("The package check ended by an unexpected error");
         DownloadStatus.Failure = DownloadFailure::Stopped;

@@ -32,6 +32,7 @@ struct PackageJob
     xString LauncherFolder;         // holds the manifest and the package; ends with "/"
     xString ClientFolder;           // the client files; ends with "/"; empty: nothing may be written
     xNarrowString Version;          // the client version, UTF-8
+    xNarrowString Sid;              // the game server it was chosen for (the offline-play record)
     // With a pinned publisher the run accepts only what its signed version index vouches for;
     // without one the manifest's checksums are all that is checked.
     bool PublisherPinned = false;

@@ -3,10 +3,12 @@
 #include "Engine/Common/RetryPause.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
+#include "Launcher/LauncherShared/Module/ClientFolder/ClientFolder.h"
 #include "Launcher/LauncherShared/Module/Http/LauncherDownload.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadStatus.h"
 #include "Launcher/LauncherShared/Module/Update/DownloadThread.h"
 #include "Launcher/LauncherShared/Module/Update/MirrorSet.h"
+#include "Launcher/LauncherShared/Module/Update/OfflineRecord.h"
 #include "Launcher/LauncherShared/Module/Update/SealedFile.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
@@ -25,6 +27,14 @@ bool DefaultLookupPause(uint32_t milliseconds)
     return SleepUnlessStopped(milliseconds, LookupStopRequested);
 }
 
+// No answer that says anything about the version file: the server is down, dropped the
+// connection, stalled or answered with an error.
+bool IsUnreachableFetch(FetchResult result)
+{
+    return result == FetchResult::Unreachable || result == FetchResult::Refused || result == FetchResult::TooSlow ||
+           result == FetchResult::Incomplete;
+}
+
 }  // namespace
 
 void SelectClientVersion(const VersionSelectionRequest& request)
@@ -35,6 +45,7 @@ void SelectClientVersion(const VersionSelectionRequest& request)
         StopDownloadThread();
 
     LookupStopRequested = false;
+    ClearOfflineOffer();
     xNarrowStringList servers = request.ResourceBaseUrls;
     if (servers.IsEmpty())
         servers.PushBack(request.ResourceBaseUrl);
@@ -54,6 +65,19 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     } else {
         KLOG("Warning: no publisher is pinned; ClientVersionSID.txt is taken unsealed");
     }
+    // The first attempt the server did not answer decides, once, whether the last verified
+    // client may start without it; the lookup goes on meanwhile.
+    io.Pause = [&fetched, &refusal, pinned = request.PublisherPinned, sid = request.Sid, offlineChecked = false,
+                pause = io.Pause](uint32_t milliseconds) mutable {
+        if (!offlineChecked && refusal.IsEmpty() && (pinned || IsUnreachableFetch(fetched))) {
+            offlineChecked = true;
+            const OfflineCheck check = CheckOfflinePlay(PackageLauncherFolder(), GetPublishFolder(), sid, xNarrowString());
+            KLOG("Offline play %s: %s", check.Verdict == OfflineVerdict::Offered ? "offered" : "not offered",
+                 OfflineVerdictText(check.Verdict));
+            SetOfflineOffer(check);
+        }
+        return pause(milliseconds);
+    };
     SelectedClientVersion.Clear();
     xString version = DecideClientVersion(request.Requested, request.Forced, mirrors->Primary(), request.Sid, io);
     if (version.IsEmpty()) {
@@ -75,6 +99,7 @@ void SelectClientVersion(const VersionSelectionRequest& request)
     DownloadStatus.State = DownloadState::Selected;
     PackageJob job = MakePackageJob(SelectedClientVersion, mirrors->Current());
     job.Mirrors = mirrors;
+    job.Sid = request.Sid;
     job.PublisherPinned = request.PublisherPinned;
     job.Publisher = request.Publisher;
     if (request.ReportEvent)
