@@ -113,6 +113,15 @@ PY
   timeout 120 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
 }
 
+# A program that crashes under Wine starts Wine's debugger, whose crash dialog would wait on the
+# virtual display until the test's time limit; without the dialog the debugger writes the
+# backtrace to the program's output and the program ends at once.
+no_crash_dialog() {
+  grep -qF '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null && return 0
+  timeout 120 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1 || true
+}
+
 # Wine links the user's shell folders (Desktop, Documents, Downloads, ...) to the home folder of
 # whoever boots the prefix, so a shortcut the launcher writes on the desktop would land in $HOME.
 # Each such link becomes a real folder inside the prefix (Wine leaves real folders alone).
@@ -168,6 +177,7 @@ case "${1:-}" in
     korvane_taiwan_locale
     install_font
     link_fonts
+    no_crash_dialog
     # The first program start of a session brings up Wine's services; let that happen here
     # rather than inside a test's time limit.
     timeout 300 wine cmd /c exit >/dev/null 2>&1 || true

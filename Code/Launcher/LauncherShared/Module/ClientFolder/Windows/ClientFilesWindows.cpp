@@ -7,6 +7,7 @@
 #include "Engine/Common/Windows/Win32Owners.h"
 #include "Launcher/LauncherShared/Module/ClientFolder/ClientFiles.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,19 +252,20 @@ bool ReadFileInPieces(const xString& path, uint64_t fileSize, uint64_t start, ui
     uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (fileSize == kAnyFileSize ? start > size || length > size - start : size != fileSize || start + length > size)
         return false;
-    // One buffer per thread, kept between files: checking a client allocates nothing per file.
-    thread_local std::vector<uint8_t> buffer;
-    if (buffer.size() < piece)
-        buffer.resize(piece);
+    // One buffer per call, no larger than the bytes to read. Not a thread-local buffer kept between
+    // files: with MinGW's thread-local storage a thread-local object's destructor can run after the
+    // ending thread's storage is freed, and the checking threads then fault as they end.
+    const size_t bufferSize = size_t(length < piece ? (length == 0 ? 1 : length) : piece);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]);
     for (uint64_t offset = start, end = start + length; offset < end;) {
         DWORD want = DWORD(end - offset < piece ? end - offset : piece);
         DWORD got = 0;
         OVERLAPPED at = {};
         at.Offset = DWORD(offset);
         at.OffsetHigh = DWORD(offset >> 32);
-        if (!ReadFile(file.Get(), buffer.data(), want, &got, &at) || got == 0)
+        if (!ReadFile(file.Get(), buffer.get(), want, &got, &at) || got == 0)
             return false;
-        if (!use(buffer.data(), got))
+        if (!use(buffer.get(), got))
             return false;
         offset += got;
     }
