@@ -66,6 +66,8 @@ def publish_signed(programs, site, files):
     signing = os.environ.get("KORVANE_TEST_SIGNING_DIR", "")
     if not signing or not os.path.exists(os.path.join(signing, "publisher.key")):
         return False
+    if programs.windows:
+        return False  # the Windows korvane-publish cannot sign: the native build's rows cover it
     patched = dict(files)
     world = bytearray(files["Data/Maps/world.bin"])
     for at in (1 << 20, 3 << 20, 5 << 20, 7 << 20):
