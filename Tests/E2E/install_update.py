@@ -105,6 +105,8 @@ class LauncherFiles(unittest.TestCase):
         self.processes = []
 
     def tearDown(self):
+        if self.failed():
+            self.print_evidence()
         end_launchers()
         for process in self.processes:
             if process.poll() is None:
@@ -117,6 +119,29 @@ class LauncherFiles(unittest.TestCase):
             shutil.copy(os.path.join(self.data, "Launcher.txt"), os.path.join(self.work, "Launcher.txt"))
         shutil.rmtree(os.path.dirname(self.data), ignore_errors=True)
         shutil.rmtree(self.updates, ignore_errors=True)
+
+    def failed(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        return any(test is self for test, _ in getattr(result, "failures", []) + getattr(result, "errors", []))
+
+    def print_evidence(self):
+        """What a failed case leaves to read: the windows on the display (a message box that
+        waits for an answer, say) and the ends of the logs and of Wine's output."""
+        out = sys.stderr
+        try:
+            for window in probe.list(visible=True):
+                print("shown window: %r" % (window,), file=out)
+        except Exception as error:  # the evidence must not hide the failure itself
+            print("windows not listed: %s" % error, file=out)
+        logs = [os.path.join(self.appdata, "OrrLauncher.txt"), os.path.join(self.data, "Launcher.txt")]
+        logs += sorted(os.path.join(self.work, n) for n in os.listdir(self.work) if n.endswith(".txt"))
+        for path in logs:
+            if not os.path.exists(path):
+                print("--- %s: none" % path, file=out)
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                tail = f.readlines()[-25:]
+            print("--- the end of %s:\n%s" % (path, "".join(tail)), file=out)
 
     def start(self, exe, *args, name="wine"):
         process = probe.start(exe, *args, cwd=os.path.dirname(exe), log=os.path.join(self.work, name + ".txt"))
