@@ -4,7 +4,8 @@
 # The local settings may name @KORVANE_TEST_HTTP_PORT@ (and the other test ports), so that
 # several test runs on one machine can use their own servers.
 # No port is assumed free: a build tree configured without them takes a block of ports that are
-# free when it is first configured (cmake/free_ports.py) and keeps it in its cache. The block's
+# free when it is first configured (cmake/free_ports.py), apart from the blocks of the checkout's
+# other build trees (their tests run at the same time), and keeps it in its cache. The block's
 # layout, base + offset: 0 resource server, 1 statistics, 2 admin, 5 and 6 the integration stub,
 # 20 the reliability suite's server, 22 token login, 23 its untrusted twin (the derived ports are
 # set beside the tests that use them). To take a new block: cmake -U 'KORVANE_TEST_*' <build tree>.
@@ -12,6 +13,7 @@ if(NOT DEFINED CACHE{KORVANE_TEST_HTTP_PORT} OR NOT DEFINED CACHE{KORVANE_TEST_H
    OR NOT DEFINED CACHE{KORVANE_TEST_STATS_PORT})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/free_ports.py 24
+    --avoid ${CMAKE_BINARY_DIR}/..
     OUTPUT_VARIABLE _free_base OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _free_result)
   if(NOT _free_result EQUAL 0)
     message(FATAL_ERROR "No free ports for the test servers on 127.0.0.1")

@@ -231,7 +231,8 @@ class Probe:
         args = ["msgbox", *self._filter(None, title, pid, False), "--timeout", timeout]
         if answer is not None:
             args += ["--answer", answer]
-        return MessageBox.from_json(self.run(*args, timeout=2 * timeout)[0])
+        # The probe waits up to the time-out for each step: the box, its buttons, the click, closing.
+        return MessageBox.from_json(self.run(*args, timeout=4 * timeout + 10)[0])
 
     def pixel(self, x, y):
         colour = self.run("pixel", x, y)[0]["colour"]

@@ -58,13 +58,15 @@ std::string DescribeMessageBox(const MessageBoxFacts& facts)
         .Line();
 }
 
-bool PressMessageBoxButton(const MessageBoxFacts& facts, int id)
+bool PressMessageBoxButton(const MessageBoxFacts& facts, int id, unsigned timeoutMs)
 {
+    // A loaded machine can keep the box's thread from answering for seconds: the click waits as
+    // long as the caller would wait for the box, and not only while the thread looks responsive.
     for (const MessageBoxButton& button : facts.Buttons)
         if (button.Id == id)
         {
             DWORD_PTR ignored = 0;
-            return SendMessageTimeoutW(button.Handle, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored) != 0;
+            return SendMessageTimeoutW(button.Handle, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
         }
     return false;
 }

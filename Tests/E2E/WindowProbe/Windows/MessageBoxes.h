@@ -26,4 +26,4 @@ MessageBoxFacts ReadMessageBox(HWND box);
 std::string DescribeMessageBox(const MessageBoxFacts& facts);
 // Presses the button with that id (BM_CLICK, as a mouse click on it would); false when the box
 // has no such visible button.
-bool PressMessageBoxButton(const MessageBoxFacts& facts, int id);
+bool PressMessageBoxButton(const MessageBoxFacts& facts, int id, unsigned timeoutMs);

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -322,19 +323,24 @@ int MessageBoxCommand(const std::vector<std::string>& words)
     if (!PollUntil(timeoutMs, [&] { return !(boxes = FindTopLevelWindows(filter)).empty(); }))
         return Fail(ExitNotFound, "no message box before the time-out");
     const HWND box = boxes.front();
-    // The box may still be filling its controls when it first becomes visible.
+    // The box may still be filling its controls when it first becomes visible (for seconds on a
+    // loaded machine).
     MessageBoxFacts facts;
-    PollUntil(1000, [&] { return !(facts = ReadMessageBox(box)).Buttons.empty(); });
+    PollUntil(timeoutMs, [&] { return !(facts = ReadMessageBox(box)).Buttons.empty(); });
     Print(DescribeMessageBox(facts));
     if (!answer)
         return ExitDone;
-    bool pressed;
     if (buttonId != 0)
-        pressed = PressMessageBoxButton(facts, buttonId);
-    else
-        pressed = BringToForeground(box) && PressKeyChord(answerKey);
-    if (!pressed)
-        return Fail(ExitNotFound, "the message box has no such button or refused the key");
+    {
+        const bool known = std::any_of(facts.Buttons.begin(), facts.Buttons.end(),
+                                       [&](const MessageBoxButton& button) { return button.Id == buttonId; });
+        if (!known)
+            return Fail(ExitNotFound, "the message box has no such button");
+        if (!PressMessageBoxButton(facts, buttonId, timeoutMs))
+            return Fail(ExitNotFound, "the message box did not take the click before the time-out");
+    }
+    else if (!BringToForeground(box) || !PressKeyChord(answerKey))
+        return Fail(ExitNotFound, "the message box refused the key");
     if (!PollUntil(timeoutMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
         return Fail(ExitNotFound, "the message box stayed open after the answer");
     return ExitDone;
