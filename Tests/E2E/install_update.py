@@ -164,6 +164,21 @@ class LauncherFiles(unittest.TestCase):
         wait_for(visible, what, timeout)
         return found[0]
 
+    def picture_while_shown(self, size, name, log, gone_line, timeout=60):
+        """A screenshot of the shown window of that size once it is drawn, unless the log says
+        it has gone first; True when taken."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for box in shown_x_windows(size):
+                shot = screens.capture(name, box=box)
+                if screens.drawn(shot, (0, 0, size[0], size[1]), min_fraction=0.2):
+                    return True
+            if any(line.startswith(gone_line) for line in log_lines(log)):
+                return False
+            time.sleep(0.1)
+        raise AssertionError("the %dx%d window neither drawn nor gone (%r) within %d s" %
+                             (size[0], size[1], gone_line, timeout))
+
     def drawn_window(self, size, name, timeout=60):
         """A screenshot of the shown window of that size once it is drawn (a window is mapped a
         moment before its first picture arrives)."""
@@ -198,7 +213,11 @@ class LauncherFiles(unittest.TestCase):
         log = os.path.join(self.data, "Launcher.txt")
         wait_for_line(log, "autologinkey=****(8)")
         wait_for_line(log, "AutoLoginUrlParam: sid:3,uid:77")
-        self.drawn_window(SPLASH_SIZE, "install_first_run_loading.png")
+        # The loading window stands only while this small client downloads (about a second): its
+        # picture is taken when the machine is quick enough to catch it, and the log shows it was up.
+        self.picture_while_shown(SPLASH_SIZE, "install_first_run_loading.png", log, "OpenGameWindow")
+        wait_for_line(log, "Window SplashScreen: skin at")
+        wait_for_line(log, "Download Version: " + CLIENT_VERSION)
         manifest = os.path.join(SERVED, "Startup%s.crc" % CLIENT_VERSION)
         wait_for(lambda: subprocess.run([sys.executable, CLIENT_FILES, "check", manifest,
                                          os.path.join(self.data, "Publish")], capture_output=True).returncode == 0,
