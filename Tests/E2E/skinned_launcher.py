@@ -284,16 +284,39 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertEqual(len(frames), 1)
         self.assertFalse(frames[0].visible, "the main frame gave way to the loading window")
 
-        # The bar grows while nginx trickles the package.
+        # The package trickles from nginx (its rate limit for "*.slow" packages) for about a
+        # minute. Pause comes first, as soon as the package is on its way, so that the download
+        # cannot have ended before it: the transfer stops within a second and the bar stands
+        # still; continue goes on from there.
         launcher.wait_for_line("Download Version: " + version)
+        package = "/Startup%s.pkg" % version
+        until(lambda: any(line.startswith("downloading ") and package in line for line in launcher.lines()),
+              "the package's download begun", timeout=60)
         loading = probe.rect(loading.hwnd)  # where it stands now, after any move
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
         bar = Rect(BAR_LEFT, BAR_TOP + 4, SPLASH_SIZE[0] - 80, BAR_TOP + 6)
         screen_bar = bar.offset(loading.rect.left, loading.rect.top)
+        pause = PAUSE.offset(loading.rect.left, loading.rect.top)
+        offer = screens.capture("loading_window_pause_offer.png")
+        self.assertTrue(screens.drawn(offer, pause), "the pause offer")
+        probe.click(*pause.center)
+        launcher.wait_for_line("Download paused by the player")
+        launcher.wait_for_line("Download paused: every transfer stopped", timeout=5)
+        paused = screens.capture("loading_window_paused.png")
+        time.sleep(2)
+        still = screens.capture("loading_window_paused_later.png")
+        self.assertEqual(differing(pixels_of(paused, loading, bar), pixels_of(still, loading, bar)), 0,
+                         "nothing moves while paused")
+        self.assertTrue(screens.drawn(still, pause), "the continue offer")
+        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()))
+        probe.click(*pause.center)
+        launcher.wait_for_line("Download continued by the player")
+
+        # The bar grows as the rest arrives: the bar alone, read as often as the machine allows
+        # (on a loaded machine a whole screenshot takes seconds). Once it has grown twice, the
+        # picture of the loading window for the record (the speed has settled by then, so the
+        # time left shows).
         first = screens.grab(screen_bar)
-        # The bar alone, read as often as the machine allows: on a loaded machine a whole
-        # screenshot takes seconds. Once it has grown twice, the picture of the loading window
-        # for the record (the speed has settled by then, so the time left shows).
         widths, middle = [], None
         for _ in range(400):
             widths.append(differing(first, screens.grab(screen_bar)))
@@ -311,23 +334,6 @@ class SkinnedLauncher(unittest.TestCase):
                         "the status text draws")
         self.assertTrue(screens.drawn(middle, DETAIL_BOX.offset(loading.rect.left, loading.rect.top)),
                         "the second line draws")
-        self.assertTrue(screens.drawn(middle, PAUSE.offset(loading.rect.left, loading.rect.top)), "the pause offer")
-
-        # Pause: the transfer stops within a second and the bar stands still; continue goes on.
-        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()),
-                         "the download ran long enough to pause it")
-        probe.click(*PAUSE.offset(loading.rect.left, loading.rect.top).center)
-        launcher.wait_for_line("Download paused by the player")
-        launcher.wait_for_line("Download paused: every transfer stopped", timeout=5)
-        paused = screens.capture("loading_window_paused.png")
-        time.sleep(2)
-        still = screens.capture("loading_window_paused_later.png")
-        self.assertEqual(differing(pixels_of(paused, loading, bar), pixels_of(still, loading, bar)), 0,
-                         "nothing moves while paused")
-        self.assertTrue(screens.drawn(still, PAUSE.offset(loading.rect.left, loading.rect.top)), "the continue offer")
-        self.assertFalse(any(line.startswith("OpenGameWindow") for line in launcher.lines()))
-        probe.click(*PAUSE.offset(loading.rect.left, loading.rect.top).center)
-        launcher.wait_for_line("Download continued by the player")
 
         # Complete: the loading window gives way to the game's frame. This client's game is an
         # unsigned stand-in, so the player is told that it was refused.
