@@ -207,7 +207,8 @@ def make_hostile(site, source):
 
 def main():
     site, sync, publish_tool = sys.argv[1:4]
-    programs = Programs(sync, publish_tool, sys.argv[4] if len(sys.argv) > 4 else "")
+    # Only the publisher runs here: it decides whether paths are given the Windows way.
+    programs = Programs(publish_tool, publish_tool, sys.argv[4] if len(sys.argv) > 4 else "")
     stamp_path = os.path.join(site, "stamp")
     stamp = STAMP + " " + publish_tool
     if os.path.exists(stamp_path) and open(stamp_path).read() == stamp:

@@ -212,6 +212,13 @@ class Context:
         self.output += text
         return code
 
+    def wine_failed_to_start(self, process, code):
+        """True when the Windows program ended in failure without a line of output and without
+        a request: every run of korvane-sync prints before it ends, so Wine never ran it."""
+        if not self.programs.windows or code in (0, None) or self.server_log():
+            return False
+        return os.path.getsize(process.output_path) == 0
+
     def clear_server_log(self):
         for name in os.listdir(self.args.log) if os.path.isdir(self.args.log) else []:
             if name in (self.case.name + ".log", self.case.name + ".stalled") or \
@@ -352,6 +359,13 @@ class Skip(Exception):
 def run_once(ctx, run):
     process = ctx.start(run, "run")
     code = ctx.finish(process)
+    if ctx.wine_failed_to_start(process, code):
+        # Seen rarely on a loaded machine: Wine ends the program before its first line. Nothing
+        # reached the server or the folder, so one more start is the same run; it is said here.
+        print("wine: %s ended (exit %s) before its first line and asked nothing of the server; "
+              "started once more" % (os.path.basename(ctx.programs.sync), code))
+        process = ctx.start(run, "run")
+        code = ctx.finish(process)
     if code != ctx.case.exit:
         return ["exit code %s, expected %d" % ("none: killed after %d s" % RUN_TIMEOUT if code is None else code,
                                                ctx.case.exit)]
