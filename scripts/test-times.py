@@ -20,15 +20,19 @@ import sys
 def cost_data(build):
     """test name -> seconds, from CTest's own record of the last runs."""
     path = os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")
-    times = {}
+    times, failed, in_failed = {}, set(), False
     with open(path, encoding="utf-8") as handle:
         for line in handle:
             if line.startswith("---"):
-                break  # the failed tests' list follows
+                in_failed = True  # the failed tests' list follows
+                continue
             parts = line.split()
-            if len(parts) == 3:
+            if in_failed and parts:
+                failed.add(parts[0])
+            elif len(parts) == 3:
                 times[parts[0]] = float(parts[2])
-    return times
+    # CTest gives a test that failed a made-up cost (so that it runs first next time): not a time.
+    return {name: seconds for name, seconds in times.items() if name not in failed}
 
 
 def test_properties(build):
