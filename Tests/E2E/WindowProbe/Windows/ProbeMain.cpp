@@ -325,8 +325,10 @@ int MessageBoxCommand(const std::vector<std::string>& words)
     const HWND box = boxes.front();
     // The box may still be filling its controls when it first becomes visible (for seconds on a
     // loaded machine).
+    // A short time-out given to find the box (it is up already) does not shorten these waits.
+    const DWORD stepMs = std::max<DWORD>(timeoutMs, 3000);
     MessageBoxFacts facts;
-    PollUntil(timeoutMs, [&] { return !(facts = ReadMessageBox(box)).Buttons.empty(); });
+    PollUntil(stepMs, [&] { return !(facts = ReadMessageBox(box)).Buttons.empty(); });
     Print(DescribeMessageBox(facts));
     if (!answer)
         return ExitDone;
@@ -336,12 +338,12 @@ int MessageBoxCommand(const std::vector<std::string>& words)
                                        [&](const MessageBoxButton& button) { return button.Id == buttonId; });
         if (!known)
             return Fail(ExitNotFound, "the message box has no such button");
-        if (!PressMessageBoxButton(facts, buttonId, timeoutMs))
+        if (!PressMessageBoxButton(facts, buttonId, stepMs))
             return Fail(ExitNotFound, "the message box did not take the click before the time-out");
     }
     else if (!BringToForeground(box) || !PressKeyChord(answerKey))
         return Fail(ExitNotFound, "the message box refused the key");
-    if (!PollUntil(timeoutMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+    if (!PollUntil(stepMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); }))
         return Fail(ExitNotFound, "the message box stayed open after the answer");
     return ExitDone;
 }
