@@ -17,7 +17,7 @@ Columns of a row (Case):
 import os
 import re
 
-from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OneRangeOnly, OtherBytes, Overlong, Redirect, Reset,
+from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OneRangeOnly, OtherBytes, OtherTotal, Overlong, Redirect, Reset,
                     Serve, Short, Silent, SilentAfterHead, SilentAfterHeaders, StallAt, Status, Throttle, Trickle,
                     WrongContentRange, Zeros)
 
@@ -295,6 +295,11 @@ CASES = [
     # 3. Bytes that do not match the manifest never replace a file.
     Case("republished_package", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, state="damaged", exit=1,
          fault="3", expect=[Kept(), NoTemporaries()]),
+    # A repair asks the package's size once, not before every range; a range answer that gives
+    # the package another size (replaced since) is refused.
+    Case("ranges_one_size_request", state="damaged", expect=[Installed(), Requests("pkg", method="HEAD", at_most=1)]),
+    Case("ranges_package_replaced", serve={"pkg": OtherTotal()}, state="damaged", exit=6,
+         expect=[Kept(), NoTemporaries(), Requests("pkg", method="HEAD", at_most=1)]),
     Case("wrong_content_range", serve={"pkg": WrongContentRange()}, state="damaged", exit=6,
          expect=[Kept(), NoTemporaries()]),
 

@@ -124,6 +124,25 @@ class OneRangeOnly:
         return exchange.plain(exchange.content(), several=False)
 
 
+class OtherTotal:
+    """HEAD gives the real size; ranges come with the right bytes but a Content-Range whose total
+    is `extra` bytes more: the file was replaced by a larger one after the size request."""
+
+    def __init__(self, extra=4096):
+        self.extra = extra
+
+    def answer(self, exchange):
+        content = exchange.content()
+        wanted = exchange.request.range()
+        if exchange.request.method == "HEAD" or not wanted:
+            return exchange.plain(content)
+        first = wanted[0]
+        last = content.size - 1 if wanted[1] is None else min(wanted[1], content.size - 1)
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size + self.extra)),
+                   ("Content-Length", str(last - first + 1))]
+        return exchange.finish(206, headers, content, first, last + 1)
+
+
 class WrongContentRange:
     """206 for the asked length, but Content-Range and bytes start `shift` bytes later."""
 
