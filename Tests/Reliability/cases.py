@@ -17,9 +17,9 @@ Columns of a row (Case):
 import os
 import re
 
-from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OtherBytes, Overlong, Redirect, Reset, Serve, Short,
-                    Silent, SilentAfterHead, SilentAfterHeaders, StallAt, Status, Throttle, Trickle, WrongContentRange,
-                    Zeros)
+from faults import (FailFirst, HoldFirstRun, IgnoreRange, LyingHead, OneRangeOnly, OtherBytes, OtherTotal, Overlong, Redirect, Reset,
+                    Serve, Short, Silent, SilentAfterHead, SilentAfterHeaders, StallAt, Status, Throttle, Trickle,
+                    WrongContentRange, Zeros)
 
 # Short windows for the cases about slow servers (the defaults would make each case take minutes).
 FAST_LIMITS = ["--min-speed", "1024/2"]
@@ -295,6 +295,11 @@ CASES = [
     # 3. Bytes that do not match the manifest never replace a file.
     Case("republished_package", serve={"pkg": OtherBytes("other/Startup1.0.pkg")}, state="damaged", exit=1,
          fault="3", expect=[Kept(), NoTemporaries()]),
+    # A repair asks the package's size once, not before every range; a range answer that gives
+    # the package another size (replaced since) is refused.
+    Case("ranges_one_size_request", state="damaged", expect=[Installed(), Requests("pkg", method="HEAD", at_most=1)]),
+    Case("ranges_package_replaced", serve={"pkg": OtherTotal()}, state="damaged", exit=6,
+         expect=[Kept(), NoTemporaries(), Requests("pkg", method="HEAD", at_most=1)]),
     Case("wrong_content_range", serve={"pkg": WrongContentRange()}, state="damaged", exit=6,
          expect=[Kept(), NoTemporaries()]),
 
@@ -384,6 +389,15 @@ CASES = [
     Case("chunks_killed_anywhere", serve={"chk": Throttle(64 << 10)}, state="installed-2.0",
          run=KillLoop(Sync(sid="503", pinned=True), rounds=6, within=3.0, chunks_once="3.0"), fault="beyond",
          expect=[Installed("3.0"), NoTemporaries(), Says("chunk plan")]),
+    # The chunks of an update come in one multi-range request, answered multipart; from a server
+    # that answers several ranges with the whole file, range by range after that first answer.
+    Case("chunks_multipart", state="installed-2.0", run=Sync(sid="503", pinned=True), fault="beyond",
+         expect=[Installed("3.0"), NoTemporaries(), Says(r"chunks fetched: \d+ bytes in 1 requests"),
+                 Requests("chk", at_most=1)]),
+    Case("chunks_one_range_only", serve={"chk": OneRangeOnly()}, state="installed-2.0",
+         run=Sync(sid="503", pinned=True), fault="beyond",
+         expect=[Installed("3.0"), NoTemporaries(), Says(r"chunks fetched: \d+ bytes in 6 requests"),
+                 Requests("chk", at_most=6)]),
     Case("lying_head_manifest", serve={"crc": LyingHead(1 << 40)}, exit=4, fault="12",
          expect=[NoTemporaries(), Says("larger than")]),
     Case("lying_head_package", serve={"pkg": LyingHead(1 << 40)}, expect=[Installed(), NoTemporaries()]),

@@ -117,6 +117,32 @@ class IgnoreRange:
         return exchange.plain(exchange.content(), honour_range=False)
 
 
+class OneRangeOnly:
+    """A server that takes single ranges only: a request for several gets 200 and the whole file."""
+
+    def answer(self, exchange):
+        return exchange.plain(exchange.content(), several=False)
+
+
+class OtherTotal:
+    """HEAD gives the real size; ranges come with the right bytes but a Content-Range whose total
+    is `extra` bytes more: the file was replaced by a larger one after the size request."""
+
+    def __init__(self, extra=4096):
+        self.extra = extra
+
+    def answer(self, exchange):
+        content = exchange.content()
+        wanted = exchange.request.range()
+        if exchange.request.method == "HEAD" or not wanted:
+            return exchange.plain(content)
+        first = wanted[0]
+        last = content.size - 1 if wanted[1] is None else min(wanted[1], content.size - 1)
+        headers = [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size + self.extra)),
+                   ("Content-Length", str(last - first + 1))]
+        return exchange.finish(206, headers, content, first, last + 1)
+
+
 class WrongContentRange:
     """206 for the asked length, but Content-Range and bytes start `shift` bytes later."""
 
@@ -241,30 +267,37 @@ class FailFirst:
 
 
 class Throttle:
-    """Serves correctly at about `per_second` bytes a second (slow enough to be interrupted)."""
+    """Serves correctly at about `per_second` bytes a second (slow enough to be interrupted);
+    several ranges come in one multipart answer at that pace."""
 
     def __init__(self, per_second):
         self.per_second = per_second
 
     def answer(self, exchange):
         content = exchange.content()
-        wanted = exchange.request.range()
         if exchange.request.method == "HEAD":
             return exchange.plain(content)
+        if exchange.several_ranges(content):
+            paced = lambda c, first, end: self.send(exchange, c, first, end)
+            return exchange.send_pieces(content, *exchange.multipart(content), send_range=paced)
+        wanted = exchange.request.range()
         first = wanted[0] if wanted else 0
         last = content.size - 1 if not wanted or wanted[1] is None else min(wanted[1], content.size - 1)
         status, headers = (206, [("Content-Range", "bytes %d-%d/%d" % (first, last, content.size))]) if wanted else (200, [])
         exchange.status = status
         exchange.handler.send(exchange.handler.head_bytes(status, headers + [("Content-Length", str(last - first + 1))]))
+        self.send(exchange, content, first, last + 1)
+        return True
+
+    def send(self, exchange, content, first, end):
         step = max(1, self.per_second // 10)
         position = first
-        while position <= last:
-            piece = content.read(position, min(step, last + 1 - position))
+        while position < end:
+            piece = content.read(position, min(step, end - position))
             exchange.handler.send(piece)
             exchange.sent += len(piece)
             position += len(piece)
             time.sleep(0.1)
-        return True
 
 
 class HoldFirstRun:

@@ -6,7 +6,7 @@ several runs of one case apart (see faults.HoldFirstRun). The case's row in case
 kind of file ("sid" for ClientVersionSID.txt, "crc" for the manifest, "pkg" for the package, "chk"
 for the chunk file) is
 answered; files without a fault are served from the published site as a CDN would (HEAD, Range,
-keep-alive). /<case>~mirror/<file> is the case's healthy second mirror: every file served well.
+several ranges in one multipart/byteranges answer, keep-alive). /<case>~mirror/<file> is the case's healthy second mirror: every file served well.
 Each request is appended to <log dir>/<case>.log as one line:
   <method> <kind> <range or -> <status> <body bytes sent> <run tag or ->
 which the driver reads to count requests. /_ping answers 200 (the start-up probe).
@@ -35,16 +35,24 @@ class Request:
         self.version = version
         self.headers = headers
 
-    def range(self):
-        """(first, last or None) of a "bytes=first-[last]" header, else None."""
+    def ranges(self):
+        """[(first, last or None), ...] of a "bytes=first-[last],..." header, else None."""
         text = self.headers.get("range", "")
-        if not text.startswith("bytes=") or "," in text:
+        if not text.startswith("bytes="):
             return None
-        first, _, last = text[6:].partition("-")
-        try:
-            return int(first), (int(last) if last else None)
-        except ValueError:
-            return None
+        spans = []
+        for span in text[6:].split(","):
+            first, _, last = span.strip().partition("-")
+            try:
+                spans.append((int(first), int(last) if last else None))
+            except ValueError:
+                return None
+        return spans
+
+    def range(self):
+        """(first, last or None) of a single-range header, else None."""
+        spans = self.ranges()
+        return spans[0] if spans and len(spans) == 1 else None
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -154,15 +162,62 @@ class Exchange:
         except OSError:
             return None
 
-    def plain(self, content, head_size=None, honour_range=True):
+    def plain(self, content, head_size=None, honour_range=True, several=True):
         """What a correct server sends for `content` (None: 404): with its ETag, and honouring
-        If-Range (a range only while the tag still names these bytes, else the whole file)."""
+        If-Range (a range only while the tag still names these bytes, else the whole file). A
+        request for several ranges gets them in one multipart/byteranges answer; with `several`
+        False it gets the whole file, as from a server that takes single ranges only."""
         if content is None:
             return self.finish(404, [("Content-Length", "0")], b"")
+        if honour_range and several and self.several_ranges(content):
+            return self.send_pieces(content, *self.multipart(content))
         head, first, end = self.plain_head(content, head_size, honour_range)
         if head is None:
             return self.finish(416, [("Content-Range", "bytes */%d" % content.size), ("Content-Length", "0")], b"")
         return self.finish(head[0], head[1], content, first, end)
+
+    def several_ranges(self, content):
+        """The asked ranges when the request is a GET for more than one that still names these bytes."""
+        spans = self.request.ranges()
+        if self.request.method != "GET" or not spans or len(spans) < 2:
+            return None
+        condition = self.request.headers.get("if-range")
+        return spans if condition is None or condition == content.etag() else None
+
+    def multipart(self, content):
+        """(status, headers, pieces) of a 206 multipart/byteranges answer to the asked ranges, in the
+        order asked (ranges past the end left out; none left: 416). Pieces are bytes, or (first,
+        end) of the content. The body starts with its first delimiter line, as RFC 9110's example
+        does (nginx puts an empty line first: both forms must be read)."""
+        boundary = "korvane%08x" % (zlib.crc32(self.request.headers.get("range", "").encode()) & 0xffffffff)
+        pieces = []
+        for first, last in self.request.ranges():
+            if first >= content.size or (last is not None and last < first):
+                continue
+            last = content.size - 1 if last is None or last >= content.size else last
+            head = "%s--%s\r\nContent-Type: application/octet-stream\r\nContent-Range: bytes %d-%d/%d\r\n\r\n" % (
+                "\r\n" if pieces else "", boundary, first, last, content.size)
+            pieces += [head.encode("latin-1"), (first, last + 1)]
+        if not pieces:
+            return 416, [("Content-Range", "bytes */%d" % content.size), ("Content-Length", "0")], []
+        pieces.append(("\r\n--%s--\r\n" % boundary).encode("latin-1"))
+        length = sum(len(p) if isinstance(p, bytes) else p[1] - p[0] for p in pieces)
+        headers = [("ETag", content.etag()), ("Content-Type", "multipart/byteranges; boundary=" + boundary),
+                   ("Content-Length", str(length))]
+        return 206, headers, pieces
+
+    def send_pieces(self, content, status, headers, pieces, send_range=None):
+        """Sends a head and a body made of pieces: bytes, or (first, end) of `content`, sent by
+        `send_range` (a fault's own pace) or at full speed."""
+        self.status = status
+        self.handler.send(self.handler.head_bytes(status, headers))
+        for piece in pieces:
+            if isinstance(piece, bytes):
+                self.handler.send(piece)
+                self.sent += len(piece)
+            else:
+                (send_range or self.send_range)(content, piece[0], piece[1])
+        return True
 
     def plain_head(self, content, head_size=None, honour_range=True):
         """(status, headers), first, end of a correct answer; (None, 0, 0) for a range past the end."""

@@ -374,18 +374,22 @@ def run_once(ctx, run):
 
 def run_kill_loop(ctx, loop):
     rng = random.Random(ctx.case.name)
+    # Under Wine a program starts, and reaches its fetch, about twice as late.
+    within = loop.within * (2 if ctx.programs.windows else 1)
     for round_number in range(loop.rounds):
-        process = ctx.start(loop.run, "killed-%d" % round_number)
-        time.sleep(rng.uniform(0.1, loop.within))
+        # The killed runs name themselves to the server: a killed request is logged only once
+        # the server notices, which may be after the last run began.
+        process = ctx.start(loop.run, "killed-%d" % round_number, tell_server=bool(loop.chunks_once))
+        time.sleep(rng.uniform(0.1, within))
         kill_group(process)
         ctx.finish(process)
     ctx.output = ""
     if not loop.chunks_once:
         return run_once(ctx, loop.run)
     staged = ctx.staged_chunks()
-    earlier = len(ctx.server_log())
     problems = run_once(ctx, loop.run)
-    return problems + chunks_fetched_again(ctx, loop.chunks_once, staged, ctx.server_log()[earlier:])
+    last_run = [line for line in ctx.server_log() if line[5] == "-"]
+    return problems + chunks_fetched_again(ctx, loop.chunks_once, staged, last_run)
 
 
 def chunks_fetched_again(ctx, version, staged, lines):

@@ -138,3 +138,42 @@ TEST(RangeAnswer, NoMorePartsThanRangesAsked)
     EXPECT_FALSE(sink.AllWhole());
     EXPECT_TRUE(sink.Malformed());
 }
+
+// A long answer's ranges are usable while it streams: each span reports the bytes from its start
+// that came without a gap, growing to its length (never bytes after a gap); a refusal ends the
+// answer.
+TEST(RangeAnswer, LeadingBytesAreReportedWhileTheAnswerStreams)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        size_t piece;
+        std::vector<std::vector<uint64_t>> reports;  // per span, in order
+        const char* whole;
+    };
+    const std::vector<Case> cases = {
+        {"in order, small pieces", Part(10, 20) + Part(100, 5) + Part(500, 50) + kEnd, 30,
+         {{4, 20}, {5}, {13, 43, 50}}, "111"},
+        {"parts out of order", Part(100, 5) + Part(500, 50) + Part(10, 20) + kEnd, 1000, {{20}, {5}, {50}}, "111"},
+        {"the end of a span without its start", Part(520, 30) + Part(10, 20) + Part(100, 5) + kEnd, 1000,
+         {{20}, {5}, {}}, "110"},
+    };
+    for (const Case& c : cases) {
+        RangeAnswerSink sink(kAsked, nullptr);
+        std::vector<std::vector<uint64_t>> reports(kAsked.size());
+        sink.OnFilled([&](size_t span, uint64_t leading) {
+            reports[span].push_back(leading);
+            return true;
+        });
+        EXPECT_EQ(FeedRangeAnswer(sink, 206, kType, "", c.body, c.piece), HttpBodyEnd::Complete) << c.name;
+        EXPECT_EQ(reports, c.reports) << c.name;
+        EXPECT_EQ(Asked(sink), c.whole) << c.name;
+    }
+
+    RangeAnswerSink refusing(kAsked, nullptr);
+    refusing.OnFilled([](size_t span, uint64_t) { return span == 0; });
+    EXPECT_EQ(FeedRangeAnswer(refusing, 206, kType, "", Part(10, 20) + Part(100, 5) + Part(500, 50) + kEnd, 30),
+              HttpBodyEnd::Stopped);
+    EXPECT_EQ(Asked(refusing), "110");
+}

@@ -201,10 +201,25 @@ bool CreateTemporaryFile(StagedFile& file, const xString& folder, const std::str
 class RangeBufferSink : public RangeReceiver
 {
 public:
-    RangeBufferSink(ByteVector& out, uint64_t start, uint64_t length, std::atomic<uint64_t>* received)
-        : RangeReceiver(start, length), Out_(out), Received_(received)
+    // `size`: the file's size as the caller knows it (UINT64_MAX: not known); a 206 that gives
+    // the file another total is refused.
+    RangeBufferSink(ByteVector& out, uint64_t start, uint64_t length, std::atomic<uint64_t>* received,
+                    uint64_t size = UINT64_MAX)
+        : RangeReceiver(start, length), Out_(out), Received_(received), Size_(size)
     {
     }
+    bool Accept(int status, const std::string& contentRange) override
+    {
+        uint64_t total = 0;
+        if (status == 206 && Size_ != UINT64_MAX && ParseContentRangeTotal(contentRange, total) && total != Size_) {
+            OtherSize_ = total;
+            RangeReceiver::Accept(0, contentRange);  // refused
+            return false;
+        }
+        return RangeReceiver::Accept(status, contentRange);
+    }
+    // The total size a refused answer gave the file (0: none).
+    uint64_t OtherSize() const { return OtherSize_; }
 
 protected:
     bool Store(const uint8_t* data, size_t count) override
@@ -218,6 +233,8 @@ protected:
 private:
     ByteVector& Out_;
     std::atomic<uint64_t>* Received_;
+    uint64_t Size_;
+    uint64_t OtherSize_ = 0;
 };
 
 // Opens a connection and asks the remote size with a HEAD request (logged as "file size"); none
@@ -581,6 +598,33 @@ FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint
         KLOG("start position: %s   block end: %s  finish.", std::to_string(start).c_str(), lastText.c_str());
     if (sink.Taken() == uint64_t(size))
         KLOG("file buffer complete");
+    return result;
+}
+
+FetchResult DownloadRangeOfSize(const xNarrowString& url, uint64_t start, uint64_t length, uint64_t size,
+                                ByteVector& out, std::atomic<uint64_t>* received)
+{
+    std::string path;
+    std::unique_ptr<HttpConnection> connection = OpenConnection(url, path);
+    if (!connection)
+        return FetchResult::Unreachable;
+    out.Resize(0);
+    out.Resize(size_t(length));
+    if (length == 0)
+        return FetchResult::Complete;
+    RangeBufferSink sink(out, start, length, received, size);
+    const HttpBodyEnd end = connection->Get(path, RangeHeaderText(start, length), sink);
+    if (sink.OtherSize() != 0)
+        KLOG_ERROR("%s: the server now gives the file %s bytes, not the %s it had; it was replaced", url.Begin(),
+                   SizeText(sink.OtherSize()).c_str(), SizeText(size).c_str());
+    if (end == HttpBodyEnd::ReadFailed || end == HttpBodyEnd::TooSlow)
+        KLOG_ERROR("read data failed");
+    if (end == HttpBodyEnd::TooSlow)
+        LogTooSlow(url);
+    const FetchResult result = sink.Result(end);
+    if (result == FetchResult::Complete)
+        KLOG("start position: %s   block end: %s  finish.", std::to_string(start).c_str(),
+             std::to_string(start + length - 1).c_str());
     return result;
 }
 

@@ -67,6 +67,12 @@ FetchResult DownloadFileChecked(const xString& folder, const xNarrowString& url,
 FetchResult DownloadRangeToBuffer(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                                   std::atomic<uint64_t>* received);
 
+// DownloadRangeToBuffer for a file whose size the caller already knows (a signed index, or one
+// size request for many ranges): no size request before the range. A 206 that gives the file
+// another total size is Refused (the file was replaced on the server), and logged.
+FetchResult DownloadRangeOfSize(const xNarrowString& url, uint64_t start, uint64_t length, uint64_t size,
+                                ByteVector& out, std::atomic<uint64_t>* received);
+
 class RangeAnswerSink;
 // One GET for the sink's ranges (no size request before it): "Range: bytes=a-b,c-d,..."; the
 // sink takes whatever form the answer has. Complete when every range came whole.

@@ -191,6 +191,14 @@ bool ParseContentRange(const std::string& contentRange, uint64_t& first, uint64_
            last >= first;
 }
 
+bool ParseContentRangeTotal(const std::string& contentRange, uint64_t& total)
+{
+    uint64_t first = 0, last = 0;
+    const size_t slash = contentRange.find('/');
+    return ParseContentRange(contentRange, first, last) &&
+           ParseUnsigned(contentRange, slash + 1, contentRange.find_last_not_of(" \t\r\n") + 1, total);
+}
+
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first)
 {
     uint64_t last = 0;

@@ -41,6 +41,8 @@ bool ResolveRedirectTarget(const std::string& current, const std::string& locati
 bool SecretRedirectAllowed(const HttpUrl& first, const HttpUrl& next);
 // "bytes <first>-<last>/<total or *>" (the unit's letter case aside); false for anything else.
 bool ParseContentRange(const std::string& contentRange, uint64_t& first, uint64_t& last);
+// The total of "bytes <first>-<last>/<total>"; false when it is "*" or the text is not of that form.
+bool ParseContentRangeTotal(const std::string& contentRange, uint64_t& total);
 // Reads the first position of "bytes <first>-<last>/<total>"; false when it is not of that form.
 bool ParseContentRangeFirst(const std::string& contentRange, uint64_t& first);
 // Whether an answer to a request for the bytes from `start` can give them, and how many bytes of

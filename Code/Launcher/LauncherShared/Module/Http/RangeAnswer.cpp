@@ -62,7 +62,8 @@ bool ParseMultipartBoundary(const std::string& contentType, std::string& boundar
 }
 
 RangeAnswerSink::RangeAnswerSink(std::vector<ByteSpan> spans, std::atomic<uint64_t>* received)
-    : Spans_(std::move(spans)), Bytes_(Spans_.size()), Filled_(Spans_.size(), 0), Received_(received)
+    : Spans_(std::move(spans)), Bytes_(Spans_.size()), Filled_(Spans_.size(), 0), Received_(received),
+      Leading_(Spans_.size(), 0)
 {
     for (size_t i = 0; i < Spans_.size(); ++i)
         Bytes_[i].Resize(size_t(Spans_[i].Length));
@@ -117,10 +118,22 @@ void RangeAnswerSink::Place(uint64_t position, const uint8_t* data, size_t count
         const size_t index = size_t(span - Spans_.begin());
         std::memcpy(Bytes_[index].Data() + (from - span->Start), data + (from - position), size_t(to - from));
         Filled_[index] += to - from;
+        const uint64_t before = Leading_[index];
+        if (from - span->Start == before)
+            Leading_[index] = to - span->Start;
+        if (Filled_[index] == span->Length)
+            Leading_[index] = span->Length;
+        if (Leading_[index] != before && OnFilled_ && !OnFilled_(index, Leading_[index]))
+            OnFilledRefused_ = true;
     }
 }
 
 bool RangeAnswerSink::Receive(const uint8_t* data, size_t count)
+{
+    return !OnFilledRefused_ && ReceiveBody(data, count) && !OnFilledRefused_;
+}
+
+bool RangeAnswerSink::ReceiveBody(const uint8_t* data, size_t count)
 {
     BodyBytes_ += count;
     const uint64_t asked = Spans_.back().Start + Spans_.back().Length;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
     bool Accept(int status, const std::string& contentRange) override;
     bool Receive(const uint8_t* data, size_t count) override;
 
+    // Called while the body still streams, each time more of a span's leading bytes are in:
+    // the span's index and how many of its bytes, from its start, came without a gap (its length
+    // once it is whole). A long answer's early bytes can then be used before it ends; false stops
+    // the answer.
+    void OnFilled(std::function<bool(size_t span, uint64_t leading)> onFilled) { OnFilled_ = std::move(onFilled); }
+
     // The request's Range header for the spans.
     std::string RangeHeader() const { return MultiRangeHeaderText(Spans_); }
     RangeAnswerKind Kind() const { return Kind_; }
@@ -59,6 +66,7 @@ private:
     enum class State { Delimiter, Headers, Data, AfterData, End };
     // Copies the bytes of the file from `position` into every asked span they meet.
     void Place(uint64_t position, const uint8_t* data, size_t count);
+    bool ReceiveBody(const uint8_t* data, size_t count);
     // The multipart body, a piece at a time; false when it breaks its form.
     bool ReceivePart(const uint8_t* data, size_t count);
     bool TakeLine(const std::string& line);
@@ -68,6 +76,9 @@ private:
     std::vector<ByteVector> Bytes_;
     std::vector<uint64_t> Filled_;
     std::atomic<uint64_t>* Received_;
+    std::vector<uint64_t> Leading_;  // bytes from each span's start that came without a gap
+    std::function<bool(size_t, uint64_t)> OnFilled_;
+    bool OnFilledRefused_ = false;
     std::string ContentType_;
     std::string Boundary_;
     RangeAnswerKind Kind_ = RangeAnswerKind::None;

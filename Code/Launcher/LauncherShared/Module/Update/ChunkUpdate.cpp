@@ -238,19 +238,25 @@ private:
     // Checks and stages the chunks of `request` from its fetched bytes.
     bool StageFrom(const ChunkRequest& request, const ByteVector& bytes)
     {
-        ByteVector chunkBytes;
-        for (const IndexedChunk& chunk : request.Chunks) {
-            if (!UnpackChunk(chunk, bytes.Data() + (chunk.Offset - request.Start), chunkBytes)) {
-                std::lock_guard<std::mutex> guard(WrongMutex_);
-                Wrong_.insert(chunk.Sha256);
-                KLOG_ERROR("Chunk %s of %s came with other bytes than the signed index's", FormatSha256(chunk.Sha256).CStr(),
-                           ChunkFileName().CStr());
-                continue;
-            }
-            if (!Staging_.Put(chunk, chunkBytes.Data()))
-                return DiskFailed();
-        }
+        for (const IndexedChunk& chunk : request.Chunks)
+            if (!StageChunk(chunk, bytes.Data() + (chunk.Offset - request.Start)))
+                return false;
         return true;
+    }
+
+    // Stages one chunk from its packed bytes; a chunk that does not match its hash is noted and
+    // left out. False only when the disk failed.
+    bool StageChunk(const IndexedChunk& chunk, const uint8_t* packed)
+    {
+        ByteVector chunkBytes;
+        if (!UnpackChunk(chunk, packed, chunkBytes)) {
+            std::lock_guard<std::mutex> guard(WrongMutex_);
+            Wrong_.insert(chunk.Sha256);
+            KLOG_ERROR("Chunk %s of %s came with other bytes than the signed index's", FormatSha256(chunk.Sha256).CStr(),
+                       ChunkFileName().CStr());
+            return true;
+        }
+        return Staging_.Put(chunk, chunkBytes.Data()) || DiskFailed();
     }
 
     // One read of the whole chunk file into the launcher folder (checked against the index's
@@ -315,7 +321,28 @@ private:
         for (size_t index : group)
             spans.push_back({requests[index].Start, requests[index].Length});
         RangeAnswerSink sink(std::move(spans), &Run_.Status.ReceivedBytes);
+        // Each chunk is staged as soon as its bytes are in, so a run killed inside a long
+        // multipart answer keeps what it already received; a whole range's bytes are let go.
+        std::vector<size_t> staged(group.size(), 0);  // chunks of each range staged so far
+        bool diskFailed = false;
+        sink.OnFilled([&](size_t i, uint64_t leading) {
+            const ChunkRequest& request = requests[group[i]];
+            for (size_t& next = staged[i]; next < request.Chunks.size(); ++next) {
+                const IndexedChunk& chunk = request.Chunks[next];
+                if (chunk.Offset + chunk.Packed - request.Start > leading)
+                    break;
+                if (!StageChunk(chunk, sink.Bytes(i).Data() + (chunk.Offset - request.Start))) {
+                    diskFailed = true;
+                    return false;
+                }
+            }
+            if (leading == request.Length)
+                sink.Bytes(i) = ByteVector();
+            return true;
+        });
         FetchResult result = Run_.Io.FetchRanges(url, sink);
+        if (diskFailed)
+            return FetchResult::WriteFailed;
         const bool several = group.size() > 1;
         if (sink.Kind() == RangeAnswerKind::WholeFile && !several)
             IgnoresRange();
@@ -325,14 +352,9 @@ private:
             KLOG("The server does not answer several ranges of %s in one request; one range per request from now on",
                  ChunkFileName().CStr());
         }
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (sink.Whole(i)) {
-                if (!StageFrom(requests[group[i]], sink.Bytes(i)))
-                    return FetchResult::WriteFailed;
-            } else if (notAsAsked) {
+        for (size_t i = 0; i < group.size(); ++i)
+            if (staged[i] < requests[group[i]].Chunks.size() && notAsAsked)
                 left.push_back(group[i]);
-            }
-        }
         if (notAsAsked)
             return FetchResult::Complete;  // what is left is asked for again at once
         return result;

@@ -78,6 +78,11 @@ PackageIo DefaultPackageIo()
         return FetchPackage(url, destination, digest, progress, stop, kDefaultPackageConnections, diskProblem);
     };
     io.FetchRange = DownloadRangeToBuffer;
+    io.RemoteSize = [](const xNarrowString& url) {
+        const RemoteFileInfo info = QueryRemoteFile(url);
+        return info.Status >= 200 && info.Status <= 299 ? info.Size : int64_t(-1);
+    };
+    io.FetchSizedRange = DownloadRangeOfSize;
     io.FetchRanges = DownloadRanges;
     io.FreeSpace = FreeDiskBytes;
     io.SameDisk = OnSameDisk;

@@ -14,6 +14,7 @@
 #include "Launcher/LauncherShared/Module/Update/PackageResume.h"
 #include "Launcher/LauncherShared/Module/Update/SignedIndex.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -282,8 +283,26 @@ bool FullDownload(Run& run, const ManifestHeader& header, const PackageEntryList
 
 // One attempt at one stale entry's ranges: Complete when the file is in place; Rejected when
 // its bytes came but do not match (fetching them again would bring the same bytes).
+// The package's size for ranged fetches from `server`: the signed index's, else one size request
+// per server and run (kept in `sizes`); -1 when neither is there (every range then asks itself).
+int64_t PackageSizeFor(Run& run, const xNarrowString& server, std::map<std::string, int64_t>& sizes)
+{
+    if (!run.Io.FetchSizedRange)
+        return -1;
+    if (run.SignedPackage)
+        return int64_t(run.SignedPackage->Size);
+    const std::string key(server.Begin(), server.End());
+    auto known = sizes.find(key);
+    if (known != sizes.end())
+        return known->second;
+    const int64_t size = run.Io.RemoteSize ? run.Io.RemoteSize(server + run.Job.PackageName) : -1;
+    if (size >= 0)
+        KLOG("file size: %s", std::to_string(size).c_str());
+    return sizes[key] = size;
+}
+
 FetchResult FetchEntryRanges(Run& run, const xNarrowString& server, const PackageEntry& entry, EntryWriter& writer,
-                             ByteVector& piece, uint64_t& entryBytes)
+                             ByteVector& piece, uint64_t& entryBytes, int64_t packageSize)
 {
     const xNarrowString url = server + run.Job.PackageName;
     if (!writer.Open())
@@ -294,7 +313,10 @@ FetchResult FetchEntryRanges(Run& run, const xNarrowString& server, const Packag
             return FetchResult::Stopped;
         uint64_t length = entry.DataSize - offset < kRangePiece ? entry.DataSize - offset : kRangePiece;
         uint64_t before = run.Status.ReceivedBytes.load();
-        result = run.Io.FetchRange(url, uint64_t(entry.Start) + offset, length, piece, &run.Status.ReceivedBytes);
+        const uint64_t start = uint64_t(entry.Start) + offset;
+        result = packageSize >= 0
+                     ? run.Io.FetchSizedRange(url, start, length, uint64_t(packageSize), piece, &run.Status.ReceivedBytes)
+                     : run.Io.FetchRange(url, start, length, piece, &run.Status.ReceivedBytes);
         entryBytes += run.Status.ReceivedBytes.load() - before;
         // A range that did not fully arrive leaves zeros behind: never write it.
         if (result == FetchResult::Complete && piece.Size() != length)
@@ -319,6 +341,7 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
     if (!EnoughSpaceForDownload(run, 0, stale))
         return false;
     ByteVector piece;
+    std::map<std::string, int64_t> sizes;  // the package's size on each server asked
     for (const PackageEntry& entry : stale) {
         for (uint32_t attempt = 1;; ++attempt) {
             if (run.Stop.load())
@@ -326,7 +349,8 @@ bool PartialDownload(Run& run, const PackageEntryList& stale)
             const xNarrowString server = run.Mirrors.Current();
             EntryWriter writer(run.Job.ClientFolder, entry);
             uint64_t entryBytes = 0;
-            FetchResult result = FetchEntryRanges(run, server, entry, writer, piece, entryBytes);
+            FetchResult result =
+                FetchEntryRanges(run, server, entry, writer, piece, entryBytes, PackageSizeFor(run, server, sizes));
             if (result == FetchResult::Complete)
                 break;
             // Bytes that will be fetched again, or never land, are not counted as received.

@@ -62,6 +62,12 @@ struct PackageIo
     // Fills `out` with `length` bytes from `start`; `received` counts the bytes that came.
     std::function<FetchResult(const xNarrowString& url, uint64_t start, uint64_t length, ByteVector& out,
                               std::atomic<uint64_t>* received)> FetchRange;
+    // The size of a remote file from one size request (-1 when unknown), and FetchRange for a
+    // file of that known size without a size request of its own (DownloadRangeOfSize; another
+    // size in the answer is Refused). Unset: every range comes by FetchRange.
+    std::function<int64_t(const xNarrowString& url)> RemoteSize;
+    std::function<FetchResult(const xNarrowString& url, uint64_t start, uint64_t length, uint64_t size, ByteVector& out,
+                              std::atomic<uint64_t>* received)> FetchSizedRange;
     // Fetches the sink's ranges in one request (DownloadRanges); unset: chunks come by FetchRange.
     std::function<FetchResult(const xNarrowString& url, RangeAnswerSink& sink)> FetchRanges;
     // Free bytes on the disk of a folder (UINT64_MAX when unknown).
