@@ -6,8 +6,8 @@
   Startup3.0.*                version 2.0 patched inside its large file, signed by the test
                               publisher with its chunk file and index (when the build made the
                               test publisher: KORVANE_TEST_SIGNING_DIR); publisher.sha256 pins it.
-                              The Windows korvane-publish cannot sign, so the Windows rows' site
-                              is signed by the Linux one (KORVANE_HOST_PUBLISH) when it is built
+                              The Windows build's site comes from its host-tools korvane-publish,
+                              so it is signed too
   ClientVersionSID.txt        default=1.0,502=2.0 (and 503=3.0, sealed, with the test publisher)
   other/Startup1.0.*          version 1.0 published again from other bytes
   hostile/*                   hand-made manifests, packages and version texts (see HOSTILE)
@@ -69,10 +69,7 @@ def publish_signed(programs, site, files):
     if not signing or not os.path.exists(os.path.join(signing, "publisher.key")):
         return False
     if programs.windows:
-        host = host_publisher()
-        if not host:
-            return False  # nothing here can sign: the native build's rows cover the signed version
-        programs = Programs("korvane-sync", host)
+        return False  # a Windows korvane-publish cannot sign: the native build's rows cover it
     patched = dict(files)
     world = bytearray(files["Data/Maps/world.bin"])
     for at in (1 << 20, 3 << 20, 5 << 20, 7 << 20):
@@ -91,12 +88,6 @@ def publish_signed(programs, site, files):
         sys.exit("korvane-publish versions failed:\n" + result.stdout.decode() + result.stderr.decode())
     shutil.copy(os.path.join(signing, "publisher.sha256"), os.path.join(site, "publisher.sha256"))
     return True
-
-
-def host_publisher():
-    """The Linux korvane-publish that signs for the Windows rows, when it is built."""
-    path = os.environ.get("KORVANE_HOST_PUBLISH", "")
-    return path if path and os.access(path, os.X_OK) else ""
 
 
 def write(path, data):
@@ -221,7 +212,7 @@ def main():
     # Only the publisher runs here: it decides whether paths are given the Windows way.
     programs = Programs(publish_tool, publish_tool, sys.argv[4] if len(sys.argv) > 4 else "")
     stamp_path = os.path.join(site, "stamp")
-    stamp = STAMP + " " + publish_tool + (" " + host_publisher() if programs.windows else "")
+    stamp = STAMP + " " + publish_tool
     if os.path.exists(stamp_path) and open(stamp_path).read() == stamp:
         return
     shutil.rmtree(site, ignore_errors=True)
