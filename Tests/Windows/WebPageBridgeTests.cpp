@@ -356,6 +356,7 @@ TEST_F(WebPageWindows, ThePagePopupFollowsItsOwnerAndGoesWithIt)
     LogCapture log;
     auto* owner = new PageOwner();
     ASSERT_TRUE(owner->Create(xString(u"MainFrame")));
+    owner->MakePages();
     WebPageHost* page = owner->Page();
     ASSERT_NE(page, nullptr);
     HWND popup = page->PageWindow();
@@ -418,6 +419,7 @@ TEST_F(WebPageWindows, ALoginFromThePortalPageLeadsToTheDownload)
     // The launcher's own windows, driven frame by frame as the frame loop drives them.
     auto* windows = new UiLauncherWindows();
     windows->CreateMainWindows();
+    windows->BuildAfterFirstPaint();
     windows->RunFrame(0.01f);
     MainFrameWindow* frame = windows->MainFrame();
     LoadingWindow* loading = windows->Loading();

@@ -5,6 +5,7 @@
 #include "Engine/Common/xEngineContext.h"
 #include "Engine/Common/xLog.h"
 #include "Engine/Common/xPlatformTime.h"
+#include "Launcher/Core/AfterFirstPaint.h"
 #include "Launcher/Core/CommandLine.h"
 #include "Launcher/Core/FramePacing.h"
 #include "Launcher/Core/GameProfile.h"
@@ -52,14 +53,10 @@ void StartHardwareSurveyAfterFirstFrame()
     StartHardwareSurvey();
 }
 
-// What the main frame's first paint does not need runs after it, once: the desktop links and the
-// font check (their log lines as before, after the frame's).
-bool FirstPaintStepsDone = false;
-void RunStepsAfterFirstPaint()
+// The profile's part of what the main frame's first paint does not need: the desktop links and
+// the font check (their log lines as before, after the frame's).
+void RunDesktopStepsAfterFirstPaint()
 {
-    if (FirstPaintStepsDone)
-        return;
-    FirstPaintStepsDone = true;
     GameProfile& profile = Profile();
     const StartupShortcuts shortcuts = ChooseStartupShortcuts(
         profile.IsDesktopShortcutEnabled(), profile.IsHomePageShortcutEnabled(), ClientInstall);
@@ -143,11 +140,14 @@ void LauncherMain(void* instance, LauncherWindows& windows)
     LoadResourcePackOnce();
     CreateApplicationOnce(instance, windows);
     windows.CreateMainWindows();
+    // The rest of the start-up follows the frame's first paint, after the messages its showing
+    // brought were handled, and before the frame's first tick (which may need the loading window).
+    AfterFirstPaint afterPaint(&RunDesktopStepsAfterFirstPaint);
     RunLoopUntil(
         windows, FrameSleepMilliseconds,
-        [&windows](float delta) {
+        [&windows, &afterPaint](float delta) {
+            afterPaint.RunOnceWhenPainted(windows);
             windows.RunFrame(delta);
-            RunStepsAfterFirstPaint();
             StartHardwareSurveyAfterFirstFrame();
         },
         [] { return false; });

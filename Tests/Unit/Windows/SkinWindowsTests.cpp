@@ -137,7 +137,10 @@ TEST_F(SkinWindows, MainFrameIsBuiltCentredLayeredAndRoundedInTheTaskbar)
     EXPECT_FALSE(style & WS_CAPTION);
     EXPECT_TRUE(exStyle & WS_EX_APPWINDOW) << "in the taskbar";
     EXPECT_FALSE(exStyle & WS_EX_TOPMOST);
+    EXPECT_EQ(frame.Tray().Marker(), 0) << "the tray icon waits for the first paint";
+    ASSERT_TRUE(frame.AddTrayIcon());
     EXPECT_NE(frame.Tray().Marker(), 0) << "the tray icon is present";
+    EXPECT_FALSE(frame.AddTrayIcon()) << "and added once";
     RECT box = {};
     ASSERT_NE(GetWindowRgnBox(window, &box), ERROR) << "a rounded region for the system to honour";
     EXPECT_EQ(box.left, 0);
@@ -175,6 +178,7 @@ TEST_F(SkinWindows, MainFrameButtonsChangePictureAndAct)
     ASSERT_TRUE(frame.Create(xString(u"MainFrame")));
     frame.Show();
     frame.CenterOnMonitor();
+    ASSERT_TRUE(frame.AddTrayIcon());
     HWND window = frame.GetHandle();
     const int32_t trayMarker = frame.Tray().Marker();
 

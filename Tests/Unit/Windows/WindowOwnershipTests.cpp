@@ -2,9 +2,11 @@
 // page that could not be made leaves the others on their own rectangles, each page takes the keys
 // of its own windows from the message loop, each game container reports to its own host, and the
 // update splash is the one loading window the main windows use after a given-up update. The
-// frame's repair of a shift release the windows never saw.
+// frame's repair of a shift release the windows never saw. The main frame paints before the
+// loading window, its page and the tray icon are made.
 #include "Engine/Common/Windows/xApplication.h"
 #include "Launcher/Core/LauncherPlatform.h"
+#include "Launcher/Core/PendingSelection.h"
 #include "Launcher/Game/GameMessages.h"
 #include "Launcher/Game/Windows/GameWindowHost.h"
 #include "Launcher/LauncherShared/Module/Package/ResourcePack.h"
@@ -168,6 +170,7 @@ TEST_F(WindowOwnership, PagesGoWhileTheirOwnerWindowStillExists)
     {
         SkinWindow window;
         ASSERT_TRUE(window.CreateFromLayout(TwoPageLayout(), xString(u"TwoPages")));
+        window.MakePages();
         handle = window.GetHandle();
         ASSERT_EQ(Pages().size(), 1u);
     }
@@ -181,7 +184,10 @@ TEST_F(WindowOwnership, APageThatCouldNotBeMadeMovesNoOtherPageOntoItsRectangle)
     SetWebPageFactory(&AllButFirstPage);
     SkinWindow window;
     ASSERT_TRUE(window.CreateFromLayout(TwoPageLayout(), xString(u"TwoPages")));
-    ASSERT_EQ(Pages().size(), 1u);
+    EXPECT_TRUE(Pages().empty()) << "pages wait until the owner asks for them";
+    window.MakePages();
+    window.MakePages();
+    ASSERT_EQ(Pages().size(), 1u) << "made once";
     window.OnMove(0, 0);
     RECT frame = {};
     GetWindowRect(window.GetHandle(), &frame);
@@ -287,6 +293,37 @@ TEST_F(WindowOwnership, AGivenUpUpdateLeavesOneLoadingWindowForTheMainWindows)
     ASSERT_NE(windows.MainFrame(), nullptr);
     EXPECT_TRUE(windows.MainFrame()->IsShown());
     EXPECT_EQ(CountWindowsSized(width, height), 1);
+}
+
+TEST_F(WindowOwnership, TheMainFrameShowsAndPaintsBeforeTheWorkItsFirstPaintDoesNotNeed)
+{
+    SetWebPageFactory(&AllButFirstPage);
+    fixture::RecordingDesktop desktop;
+    UiLauncherWindows windows(desktop);
+    windows.CreateMainWindows();
+    MainFrameWindow* frame = windows.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(windows.HasPaintedMainFrame()) << "the layered frame's picture goes out as it shows";
+    EXPECT_EQ(windows.Loading(), nullptr);
+    EXPECT_EQ(frame->Page(0), nullptr);
+    EXPECT_EQ(frame->Tray().Marker(), 0);
+    // A frame before the deferred work changes nothing of it, and keeps a selection asked for
+    // meanwhile until the loading window is there to run it.
+    RequestClientVersionSelection(xString(u"1.2.3"));
+    windows.RunFrame(0.01f);
+    EXPECT_EQ(windows.Loading(), nullptr);
+    xString kept;
+    ASSERT_TRUE(TakePendingSelection(kept));
+    EXPECT_EQ(std::u16string(kept.Begin(), kept.End()), u"1.2.3");
+
+    windows.BuildAfterFirstPaint();
+    ASSERT_NE(windows.Loading(), nullptr);
+    EXPECT_FALSE(windows.Loading()->IsShown()) << "built hidden";
+    EXPECT_NE(frame->Tray().Marker(), 0);
+    EXPECT_EQ(Pages().size(), 1u) << "the main frame's page (the fake fails the first element)";
+    windows.BuildAfterFirstPaint();
+    EXPECT_EQ(Pages().size(), 1u) << "once";
 }
 
 }  // namespace

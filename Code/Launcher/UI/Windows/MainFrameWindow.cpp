@@ -20,10 +20,16 @@ MainFrameWindow::~MainFrameWindow()
 bool MainFrameWindow::Create(const xString& name)
 {
     if (!SkinWindow::Create(name))
-        return false;  // no window to tie the tray icon to
-    Tray_.Add(GetHandle(), GApplication->Instance, Profile().GetProductTitle());
+        return false;
     ApplySavedDownloadSpeedCap();
     return true;
+}
+
+bool MainFrameWindow::AddTrayIcon()
+{
+    if (!HasWindow() || Tray_.Marker() != 0)
+        return false;  // no window to tie the icon to, or it is there already
+    return Tray_.Add(GetHandle(), GApplication->Instance, Profile().GetProductTitle());
 }
 
 xRect MainFrameWindow::RedrawnContentArea(int32_t, int32_t) const

@@ -1,7 +1,7 @@
 #pragma once
 // The main frame: background, minimise and close buttons, the portal buttons, the login page's
-// place (the web page host attaches through WebPageSlot) and the tray icon. The other windows
-// are reached through WindowsAround.
+// place (the web page host attaches through WebPageSlot) and the tray icon (both made after the
+// frame's first paint by its owner). The other windows are reached through WindowsAround.
 #include "Engine/Common/BackgroundTask.h"
 #include "Launcher/UI/Windows/SkinWindow.h"
 #include "Launcher/UI/Windows/SpeedCapWindow.h"
@@ -16,7 +16,9 @@ public:
     explicit MainFrameWindow(WindowsAround& around);
     ~MainFrameWindow() override;  // removes the tray icon
 
-    bool Create(const xString& name) override;  // the layout, then the tray icon
+    bool Create(const xString& name) override;  // the layout and the saved speed cap
+    // Adds the tray icon (once the frame's first paint is out); false, logged, when it fails.
+    bool AddTrayIcon();
     bool OnButtonClick(SkinButton& button) override;
     // The login page's call: "login" stores and parses the argument text, hides this window and
     // shows the loading window, which then selects the client version (on the next frame, outside

@@ -67,13 +67,26 @@ bool SkinWindow::CreateFromLayout(const SkinLayout& layout, const xString& name)
         ButtonPictures.PushBack(ButtonArt());
     }
     PageUrl = layout.PageUrl;
-    for (const SkinWebPageElement& element : layout.WebPages) {
+    PageElements = layout.WebPages;
+    LayOut();
+    return true;
+}
+
+void SkinWindow::MakePages()
+{
+    if (PagesMade || !HasWindow())
+        return;
+    PagesMade = true;
+    for (const SkinWebPageElement& element : PageElements) {
         if (WebPageFactory factory = GetWebPageFactory())
             if (std::unique_ptr<WebPageSlot> page = factory(*this, element))
                 WebPages.PushBack(PagePlace{element, std::move(page)});
     }
-    LayOut();
-    return true;
+    if (WebPages.IsEmpty())
+        return;
+    OnMove(0, 0);
+    // Like a window shown with its pages: they appear on the next tick, over its picture.
+    PagesWaiting = IsShown();
 }
 
 SkinWindow::ButtonArt SkinWindow::LoadButtonArt(const SkinButton& button) const

@@ -27,8 +27,12 @@ public:
     // Builds the window from the layout `name` (+ ".xml") of the resource pack. False, with a log
     // line, when the layout is missing or refused: the window then stays without a native side.
     virtual bool Create(const xString& name);
-    // Builds the window from a layout already read.
+    // Builds the window from a layout already read. Its web pages are not made yet: MakePages
+    // makes them when the owner wants them (the main frame's after its first paint).
     bool CreateFromLayout(const SkinLayout& layout, const xString& name);
+    // Makes a page for each WebPage element of the layout, once; a window already shown shows
+    // them on its next tick.
+    void MakePages();
     virtual bool GetContentRect(xRect& rect);
     bool OnMouseDown(xMouseButton button, float x, float y) override;
     bool OnMouseUp(xMouseButton button, float x, float y) override;
@@ -67,6 +71,8 @@ public:
     WebPageSlot* Page(size_t index) const { return index < WebPages.Size() ? WebPages[index].Page.get() : nullptr; }
     // Redraws the whole window soon (on its next paint).
     void Invalidate(bool erase = false);
+    // True once a picture of the shown window was handed to the system.
+    bool HasPainted() const { return Painted; }
     // Draws the window as it would appear into top-down 32-bit premultiplied BGRA pixels.
     bool Snapshot(ByteVector& pixels, int32_t& width, int32_t& height);
 
@@ -113,12 +119,15 @@ protected:
         std::unique_ptr<WebPageSlot> Page;
     };
     AlignedVector<PagePlace> WebPages;
+    AlignedVector<SkinWebPageElement> PageElements;  // the layout's, made into pages by MakePages
+    bool PagesMade = false;
     xNarrowString PageUrl;
     bool LeftButtonDown = false;
     bool MiddleButtonDown = false;
 
 private:
     bool ButtonPicturesLoaded = false;
+    bool Painted = false;
     bool PagesWaiting = false;  // shown, its pages not yet: they follow the first frame
     void ShowWaitingPages();
     ButtonArt LoadButtonArt(const SkinButton& button) const;

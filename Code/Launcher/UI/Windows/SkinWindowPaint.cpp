@@ -217,5 +217,7 @@ void SkinWindow::Render(HDC target)
         WindowDc screen(nullptr);
         UpdateLayeredWindow(handle, screen.Get(), &position, &size, Frame->Dc.Get(), &source, 0, &blend, ULW_ALPHA);
     }
+    if (IsShown())
+        Painted = true;
     ReleaseFrameWithoutPictures();
 }

@@ -58,13 +58,26 @@ LoadingWindow& UiLauncherWindows::LoadingOnce()
 
 void UiLauncherWindows::CreateMainWindows()
 {
-    // The hidden loading window is built by the first frame, after the main frame's first paint.
     if (MainFrame_ != nullptr)
         return;
     MainFrame_ = std::make_unique<MainFrameWindow>(static_cast<WindowsAround&>(*this));
     MainFrame_->Create(xString(u"MainFrame"));
     MainFrame_->CenterOnMonitor();  // placed before it shows: no flash at the screen's corner
     MainFrame_->Show();
+}
+
+bool UiLauncherWindows::HasPaintedMainFrame() const
+{
+    return MainFrame_ != nullptr && (MainFrame_->HasPainted() || !MainFrame_->HasWindow());
+}
+
+void UiLauncherWindows::BuildAfterFirstPaint()
+{
+    LoadingOnce();
+    if (MainFrame_ == nullptr)
+        return;
+    MainFrame_->MakePages();
+    MainFrame_->AddTrayIcon();
 }
 
 void UiLauncherWindows::CreateUpdateSplash()
@@ -83,16 +96,18 @@ void UiLauncherWindows::EndUpdateSplash()
 
 void UiLauncherWindows::RunFrame(float seconds)
 {
-    LoadingWindow& loading = LoadingOnce();
     PollInput();
     if (MainFrame_ == nullptr)
         return;
     MainFrame_->Tick(seconds);
-    if (loading.IsShown())
-        loading.Tick(seconds);
+    if (Loading_ != nullptr && Loading_->IsShown())
+        Loading_->Tick(seconds);
     TickGame(seconds);
-    if (FirstMainFrame) {
-        FirstMainFrame = false;
+    // The rest needs the loading window, built after the main frame's first paint.
+    if (Loading_ == nullptr)
+        return;
+    if (!LoginFromCommandLineDone) {
+        LoginFromCommandLineDone = true;
         GameProfile& profile = Profile();
         if (!profile.AutoLoginUrlParam.IsEmpty()) {
             profile.SetGameArgs(profile.AutoLoginUrlParam);
@@ -103,7 +118,7 @@ void UiLauncherWindows::RunFrame(float seconds)
     // Selections asked for by the command line or the login page.
     xString requested;
     if (TakePendingSelection(requested))
-        loading.RunSelection(requested);
+        Loading_->RunSelection(requested);
 }
 
 void UiLauncherWindows::RunSplashFrame(float seconds)

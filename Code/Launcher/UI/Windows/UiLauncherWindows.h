@@ -1,8 +1,9 @@
 #pragma once
 // The UI layer's windows behind the start-up's LauncherWindows: the application (with the queue
-// that brings workers' results to this thread), the loading window and the main frame, owned here (the loading window is made once: the update splash's is
-// the one the main windows use after a given-up update). It drives them on every frame and answers
-// what one window asks of the others (WindowsAround).
+// that brings workers' results to this thread), the loading window and the main frame, owned here
+// (the loading window is made once: the update splash's is the one the main windows use after a
+// given-up update). It drives them on every frame and answers what one window asks of the others
+// (WindowsAround).
 #include "Launcher/Core/LauncherWindows.h"
 #include "Launcher/UI/Windows/WindowsAround.h"
 
@@ -20,11 +21,13 @@ public:
 
     void CreateApplication(void* instance) override;
     void CreateMainWindows() override;
+    bool HasPaintedMainFrame() const override;
+    void BuildAfterFirstPaint() override;
     void CreateUpdateSplash() override;
     void EndUpdateSplash() override;
-    // The loading window (built once), input polling, then the main frame's hover, the loading
-    // window while shown, the hosted game, the command line's login on the first frame, and a
-    // version selection asked for since the last frame.
+    // Input polling, then the main frame's hover, the loading window while shown, the hosted
+    // game, and, once the loading window exists, the command line's login (once) and a version
+    // selection asked for since the last frame.
     void RunFrame(float seconds) override;
     void RunSplashFrame(float seconds) override;
     bool IsBusy() const override;
@@ -57,5 +60,5 @@ private:
     Desktop& Desktop_;
     std::unique_ptr<LoadingWindow> Loading_;
     std::unique_ptr<MainFrameWindow> MainFrame_;
-    bool FirstMainFrame = true;
+    bool LoginFromCommandLineDone = false;
 };
