@@ -20,7 +20,7 @@ appdata=${appdata%/}
 rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
 # Sealed by the test publisher, whom the launcher pins (KORVANE_SIGNED_UPDATES=on in the test's
 # environment), as the fixture signed the client.
-signing=${KORVANE_TEST_SIGNING_DIR:?the test publisher's folder}
+signing=${KORVANE_TEST_SIGNING_DIR:?the folder of the test publisher}
 [ "${KORVANE_SIGNED_UPDATES:-}" = on ] || fail "KORVANE_SIGNED_UPDATES=on is not set: the launcher would not pin"
 "$publish" versions --out "$served" --default 0.0.1 --server 501=$version \
   --sign-cert "$signing/publisher.crt" --sign-key "$signing/publisher.key" >"$work/publish.out" 2>&1 ||
