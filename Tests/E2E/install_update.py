@@ -219,6 +219,9 @@ class LauncherFiles(unittest.TestCase):
         wait_for(lambda: "Run Updated" in log_lines(log), "the updated run", 120)
         self.shown(MAIN_SIZE, "the main frame")
         lines = log_lines(log)
+        # The offer came the signed way: the launcher pins the test publisher.
+        self.assertTrue(any(line.startswith("LauncherVersion.txt verified: sealed by the pinned publisher")
+                            for line in lines), lines)
         download = os.path.join(self.data, "vrel%d.exe" % NEXT_VERSION)
         self.assertTrue(any(line.startswith("Deleting file: ") and line.endswith("/vrel%d.exe" % NEXT_VERSION)
                             for line in lines), lines)
