@@ -219,9 +219,6 @@ class LauncherFiles(unittest.TestCase):
         wait_for(lambda: "Run Updated" in log_lines(log), "the updated run", 120)
         self.shown(MAIN_SIZE, "the main frame")
         lines = log_lines(log)
-        # The offer came the signed way: the launcher pins the test publisher.
-        self.assertTrue(any(line.startswith("LauncherVersion.txt verified: sealed by the pinned publisher")
-                            for line in lines), lines)
         download = os.path.join(self.data, "vrel%d.exe" % NEXT_VERSION)
         self.assertTrue(any(line.startswith("Deleting file: ") and line.endswith("/vrel%d.exe" % NEXT_VERSION)
                             for line in lines), lines)
@@ -234,6 +231,9 @@ class LauncherFiles(unittest.TestCase):
         # The next plain start runs the new version: nothing newer is announced now.
         self.start(installed, name="next")
         self.shown(MAIN_SIZE, "the next start's main frame")
+        # The offer is the signed one (the launcher pins the test publisher); the "updated" run
+        # began a new log, so the next start shows it.
+        wait_for_line(log, "LauncherVersion.txt verified: sealed by the pinned publisher", 60)
         self.assertIn("checking new version", log_lines(log))
         self.assertNotIn("Try Download", " ".join(log_lines(log)))
         screens.capture("self_update_next_start.png")
