@@ -127,10 +127,15 @@ for _ in $(seq "$runs"); do
 done
 
 echo "== (h) one signature check"
-signature_us=$(KORVANE_BENCH_SIGN_CERT=$scratch/publisher/cert.pem KORVANE_BENCH_SIGN_KEY=$scratch/publisher/key.pem \
+# The median of the repetitions' own rows (the benchmark adds no aggregate rows to a single run).
+KORVANE_BENCH_SIGN_CERT=$scratch/publisher/cert.pem KORVANE_BENCH_SIGN_KEY=$scratch/publisher/key.pem \
     KORVANE_BENCH_SIGN_PIN=$pin "$build/Bench/SignatureBench" --benchmark_filter='/200$' \
-    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null |
-    awk -F, '/_median"?,/ { print $3 }')
+    --benchmark_repetitions="$runs" --benchmark_format=csv > "$scratch/signature.csv" 2> "$scratch/signature.err" ||
+    { cat "$scratch/signature.err" >&2; exit 1; }
+awk -F, '$1 == "\"BM_VerifyDetachedSignature/200\"" && $5 == "us" { print $3 }' "$scratch/signature.csv" > "$scratch/signature.times"
+[ -s "$scratch/signature.times" ] ||
+    { echo "no timed signature check in the benchmark's output:" >&2; cat "$scratch/signature.csv" "$scratch/signature.err" >&2; exit 1; }
+signature_us=$(median < "$scratch/signature.times")
 
 echo "== (c) LZMA decoding against xz"
 read -r lzma_bytes xz_mbs stream_mbs unpack_mbs < <(Bench/lzma_vs_xz.sh "$build" "$runs" --raw)

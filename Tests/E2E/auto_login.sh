@@ -69,6 +69,8 @@ expect_line "Autokey Gets $(quote "$token_url")\\*\\*\\*\\*\\(6\\)"
 expect_line "AutoLoginUrlParam: sid:3,uid:77,promotecode:PX1,pid:188,admin_url:127\\.0\\.0\\.1,cversion:1\\.0\\.7"
 expect_line "cversion = 1\\.0\\.7"
 expect_line "ErrorMessage: ok"
+# The client comes the signed way (the test's environment pins the test publisher).
+expect_line "Index Startup1\\.0\\.7\\.idx verified: signed by the pinned publisher"
 grep -q "$token" "$work/log.txt" && fail "the token (or the key) is in the log in clear"
 
 # Only the first 6 characters of the key reached the token service, once.

@@ -18,7 +18,12 @@ appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(winepath -u "$appdata_win" 2>/dev/null) || fail "no application-data folder in $WINEPREFIX"
 appdata=${appdata%/}
 rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
-"$publish" versions --out "$served" --default 0.0.1 --server 501=$version >"$work/publish.out" 2>&1 ||
+# Sealed by the test publisher, whom the launcher pins (KORVANE_SIGNED_UPDATES=on in the test's
+# environment), as the fixture signed the client.
+signing=${KORVANE_TEST_SIGNING_DIR:?the folder of the test publisher}
+[ "${KORVANE_SIGNED_UPDATES:-}" = on ] || fail "KORVANE_SIGNED_UPDATES=on is not set: the launcher would not pin"
+"$publish" versions --out "$served" --default 0.0.1 --server 501=$version \
+  --sign-cert "$signing/publisher.crt" --sign-key "$signing/publisher.key" >"$work/publish.out" 2>&1 ||
   { cat "$work/publish.out" >&2; fail "publishing the version file"; }
 manifest="$served/Startup$version.crc"
 
@@ -63,6 +68,10 @@ expect_line 'ForceArg: sid:501,uid:7'
 expect_line "check ClientVersionSID.txt return default=0\\.0\\.1,501=${version//./\\.}"
 expect_line "CurrentVersion: ${version//./\\.}"
 expect_line "Download Version: ${version//./\\.}"
+# The signed way: the sealed version file and the signed index, nothing taken unchecked.
+expect_line "ClientVersionSID\\.txt verified: sealed by the pinned publisher, serial [0-9]+.*"
+expect_line "Index Startup${version//./\\.}\\.idx verified: signed by the pinned publisher"
+grep -q "no publisher is pinned" "$work/log.txt" && fail "the launcher ran without the pin"
 rm -rf "$appdata/Mirefell"
-rm -f "$served/ClientVersionSID.txt"
+rm -f "$served/ClientVersionSID.txt" "$served/ClientVersionSID.txt.seal" "$served/ClientVersionSID.txt.seal.sig"
 echo PASS

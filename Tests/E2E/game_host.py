@@ -24,7 +24,7 @@ import screens
 from probe import Rect
 # The launcher runs and client publishing of the skinned-launcher tests (same argument layout).
 import skinned_launcher
-from skinned_launcher import Launcher, MAIN_SIZE, publish
+from skinned_launcher import Launcher, MAIN_SIZE
 from waits import until
 
 SCREEN = (1920, 1080)  # Wine's work area without a window manager: the whole screen
@@ -70,14 +70,12 @@ class GameHost(unittest.TestCase):
         os.environ.pop("TOLVAR_IGNORE_CLOSE", None)
         if self.launcher is not None:
             self.launcher.stop(self._testMethodName)
-        path = os.path.join(skinned_launcher.SERVED, "ClientVersionSID.txt")
-        if os.path.exists(path):
-            os.remove(path)
+        published_clients.remove_versions(skinned_launcher.SERVED)
 
     def start(self, name, client, files=None):
         """The launcher with forced arguments, downloading one of the fixture's clients."""
         version = published_clients.client(client).version
-        publish("versions", "--out", skinned_launcher.SERVED, "--default", "0.0.1", "--server", "501=" + version)
+        published_clients.publish_versions(skinned_launcher.PUBLISH, skinned_launcher.SERVED, {"501": version})
         self.launcher = Launcher(name, "forcearg=sid=501&uid=7", files=files)
         return self.launcher
 

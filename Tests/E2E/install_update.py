@@ -239,9 +239,15 @@ class LauncherFiles(unittest.TestCase):
         self.assertNotIn("Installed", log_lines(installer_log))
 
     def publish_update(self, exe):
+        """Offers `exe` as the next launcher: LauncherVersion.txt sealed by the test publisher,
+        whom the launcher pins (KORVANE_SIGNED_UPDATES=on), as a product deployment offers it."""
         os.makedirs(self.updates, exist_ok=True)
-        with open(os.path.join(self.updates, "LauncherVersion.txt"), "w") as f:
-            f.write("%d\r\n" % NEXT_VERSION)
+        done = subprocess.run([PUBLISH, "versions", "--out", self.updates, "--default", "0.0.1",
+                               "--launcher-version", str(NEXT_VERSION)] + published_clients.signing_identity(),
+                              capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, (done.stdout + done.stderr).decode(errors="replace"))
+        # The command writes a client version file too; the launcher's own folder holds none.
+        published_clients.remove_versions(self.updates)
         shutil.copy(exe, os.path.join(self.updates, "vrel%d.exe" % NEXT_VERSION))
 
     def test_SelfUpdate(self):
@@ -269,6 +275,9 @@ class LauncherFiles(unittest.TestCase):
         # The next plain start runs the new version: nothing newer is announced now.
         self.start(installed, name="next")
         self.shown(MAIN_SIZE, "the next start's main frame")
+        # The offer is the signed one (the launcher pins the test publisher); the "updated" run
+        # began a new log, so the next start shows it.
+        wait_for_line(log, "LauncherVersion.txt verified: sealed by the pinned publisher", 60)
         self.assertIn("checking new version", log_lines(log))
         self.assertNotIn("Try Download", " ".join(log_lines(log)))
         screens.capture("self_update_next_start.png")

@@ -4,14 +4,19 @@
   published_clients.py publish <korvane-publish> <served folder> <fixture folder> [<Tolvar.exe>]
       writes each client's files to <fixture folder>/sources/<name>/ and publishes it with the
       build machine's own korvane-publish (no Wine) as Startup<V>.pkg and Startup<V>.crc in the
-      served folder; <fixture folder>/clients.json names them. CTest runs this once per run as
-      the setup of the fixture korvane_e2e_clients.
+      served folder, signed as the build tree's test publisher (KORVANE_TEST_SIGNING_DIR, whom the
+      local deployment names): the signed index and the chunk file beside them;
+      <fixture folder>/clients.json names them. CTest runs this once per run as the setup of the
+      fixture korvane_e2e_clients.
   published_clients.py show <fixture folder> <name>
       prints the client's version and source folder, separated by a tab (for shell tests).
 
 The published files are shared by every case and only read: a case that needs another client
 publishes its own, under a version of its own. The version file (ClientVersionSID.txt) is each
-case's own; a case writes it (publish_versions) and removes it when done.
+case's own; a case writes it sealed (publish_versions) and removes it when done (remove_versions).
+
+The cases run the launcher with the pin on (KORVANE_SIGNED_UPDATES=on), as a product deployment
+does, so what they download comes the signed way.
 """
 import json
 import os
@@ -62,15 +67,23 @@ def _write_source(client, folder, game_path):
             f.write(random.Random(client.name).randbytes(client.extra_bytes))
 
 
+def signing_identity():
+    """The --sign-cert/--sign-key options of the build tree's test publisher."""
+    folder = os.environ.get("KORVANE_TEST_SIGNING_DIR")
+    if not folder:
+        raise RuntimeError("KORVANE_TEST_SIGNING_DIR is not set: the end-to-end files are published signed")
+    return ["--sign-cert", os.path.join(folder, "publisher.crt"), "--sign-key", os.path.join(folder, "publisher.key")]
+
+
 def _publish(publisher, client, source, served):
     command = [publisher, "client", "--source", source, "--version", client.version, "--out", served,
-               "--jobs", "2"] + (["--xx"] if client.xx else [])
+               "--jobs", "2"] + (["--xx"] if client.xx else []) + signing_identity()
     done = subprocess.run(command, capture_output=True, timeout=600)
     if done.returncode != 0:
         raise RuntimeError("%s (status %d):\n%s%s" % (" ".join(command), done.returncode,
                                                       done.stdout.decode(errors="replace"),
                                                       done.stderr.decode(errors="replace")))
-    for suffix in (".pkg", ".crc"):
+    for suffix in (".pkg", ".crc", ".idx", ".idx.sig", ".chk"):
         if not os.path.isfile(os.path.join(served, "Startup%s%s" % (client.version, suffix))):
             raise RuntimeError("korvane-publish left no Startup%s%s in %s" % (client.version, suffix, served))
 
@@ -120,14 +133,26 @@ def client(name, folder=None):
     return Published(entry["version"], entry["source"])
 
 
+VERSION_FILES = ("ClientVersionSID.txt", "ClientVersionSID.txt.seal", "ClientVersionSID.txt.seal.sig")
+
+
 def publish_versions(publisher, served, server_versions, default="0.0.1"):
-    """Writes the served ClientVersionSID.txt: {server id: version}, with the host's publisher."""
-    command = [publisher, "versions", "--out", served, "--default", default]
+    """Writes the served ClientVersionSID.txt, sealed by the test publisher: {server id: version},
+    with the host's korvane-publish."""
+    command = [publisher, "versions", "--out", served, "--default", default] + signing_identity()
     for server, version in server_versions.items():
         command += ["--server", "%s=%s" % (server, version)]
     done = subprocess.run(command, capture_output=True, timeout=120)
     if done.returncode != 0:
         raise AssertionError("korvane-publish versions failed: %s" % (done.stdout + done.stderr).decode(errors="replace"))
+
+
+def remove_versions(served):
+    """Removes the served version file and its seal."""
+    for name in VERSION_FILES:
+        path = os.path.join(served, name)
+        if os.path.exists(path):
+            os.remove(path)
 
 
 if __name__ == "__main__":

@@ -14,12 +14,16 @@ with korvane-publish the build machine's own, and KORVANE_E2E_CLIENTS the client
   LookupPause     the version file is missing: the launcher can be closed while the lookup waits
   StalledLookup   the version file trickles at a byte a second: the windows keep answering and
                   the exit question appears within a second
-  Unverified      a signed version whose package carries a forged file (same CRC-32C), against a
-                  launcher that pins the test publisher: the file is refused, the failure text
-                  says the files could not be verified, and the way back works
+  Unverified      a signed version whose package carries a forged file (same CRC-32C): the file is
+                  refused, the failure text says the files could not be verified, and the way
+                  back works
   OfflinePlay     a client installed and verified, then the resource server drops every
                   connection: the window offers to play offline and the game starts on the click,
                   logged as offline; once a client file changed, nothing is offered
+
+Every case publishes signed as the build tree's test publisher and runs the launcher pinning it
+(KORVANE_SIGNED_UPDATES=on in the environment), as a product deployment does; Failure alone runs
+it without the pin, as an old, unsigned deployment.
 """
 import os
 import re
@@ -58,8 +62,10 @@ WM_NULL = 0
 
 
 def publish(*args):
-    """The build machine's korvane-publish (its paths are this machine's)."""
-    done = subprocess.run([PUBLISH, *args], capture_output=True, timeout=300)
+    """The build machine's korvane-publish (its paths are this machine's); a client or a version
+    file is signed as the test publisher, as a pinning launcher takes it."""
+    signed = published_clients.signing_identity() if args[0] in ("client", "versions") else []
+    done = subprocess.run([PUBLISH, *args, *signed], capture_output=True, timeout=300)
     if done.returncode != 0:
         raise AssertionError("korvane-publish %s failed: %s" % (args[0], done.stdout.decode() + done.stderr.decode()))
 
@@ -171,9 +177,7 @@ class SkinnedLauncher(unittest.TestCase):
     def tearDown(self):
         if self.launcher is not None:
             self.launcher.stop(self._testMethodName)
-        path = os.path.join(SERVED, "ClientVersionSID.txt")
-        if os.path.exists(path):
-            os.remove(path)
+        published_clients.remove_versions(SERVED)
 
     def published_client(self, name):
         """The version and served manifest of a client of the fixture (published_clients.py)."""
@@ -181,7 +185,7 @@ class SkinnedLauncher(unittest.TestCase):
         return version, os.path.join(SERVED, "Startup%s.crc" % version)
 
     def serve_versions(self, version):
-        publish("versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version))
+        published_clients.publish_versions(PUBLISH, SERVED, {SERVER_ID: version})
 
     def test_MainFrame(self):
         self.launcher = launcher = Launcher("main_frame")
@@ -348,6 +352,11 @@ class SkinnedLauncher(unittest.TestCase):
 
     def test_Failure(self):
         # A version the server names but never published: the check ends without any manifest.
+        # The launcher of an old, unsigned deployment (no pin): a pinning one refuses the missing
+        # signed index first, as it refuses any version that nothing vouches for.
+        pinned = os.environ.pop("KORVANE_SIGNED_UPDATES", None)
+        if pinned is not None:
+            self.addCleanup(os.environ.__setitem__, "KORVANE_SIGNED_UPDATES", pinned)
         self.serve_versions("9.1.e2e.missing")
         self.launcher = launcher = Launcher("failure", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
@@ -398,9 +407,7 @@ class SkinnedLauncher(unittest.TestCase):
                      "the status text draws", timeout)
 
     def test_LookupPause(self):
-        path = os.path.join(SERVED, "ClientVersionSID.txt")
-        if os.path.exists(path):
-            os.remove(path)
+        published_clients.remove_versions(SERVED)
         self.launcher = launcher = Launcher("lookup_pause", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
         # The first attempt found no version file: the pause before the next one begins.
@@ -412,12 +419,8 @@ class SkinnedLauncher(unittest.TestCase):
         self.assertFalse(any(line.startswith("Download Version") for line in launcher.lines()))
 
     def test_Unverified(self):
-        # The Windows korvane-publish cannot sign: the native one (KORVANE_NATIVE_PUBLISH) signs as
-        # the test publisher, whom the local deployment pins; KORVANE_SIGNED_UPDATES=on turns the
-        # pin on for this launcher only.
-        native, signing = os.environ["KORVANE_NATIVE_PUBLISH"], os.environ["KORVANE_TEST_SIGNING_DIR"]
-        identity = ["--sign-cert", os.path.join(signing, "publisher.crt"),
-                    "--sign-key", os.path.join(signing, "publisher.key")]
+        # Published signed as the test publisher, whom the launcher pins.
+        self.assertEqual(os.environ.get("KORVANE_SIGNED_UPDATES"), "on")
         version = "9.2.e2e.forged"
         source = os.path.join(WORK, "source-" + version)
         shutil.rmtree(source, ignore_errors=True)
@@ -426,12 +429,8 @@ class SkinnedLauncher(unittest.TestCase):
         victim = os.path.join(source, "Data", "forged.bin")
         with open(victim, "wb") as f:
             f.write(random.Random(version).randbytes(8192))
-        for args in (["client", "--source", source, "--version", version, "--store", "--out", SERVED],
-                     ["versions", "--out", SERVED, "--default", "0.0.1", "--server", "%s=%s" % (SERVER_ID, version)]):
-            done = subprocess.run([native] + args + identity, capture_output=True, timeout=300)
-            self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
-        for name in ("ClientVersionSID.txt.seal", "ClientVersionSID.txt.seal.sig"):
-            self.addCleanup(os.remove, os.path.join(SERVED, name))
+        publish("client", "--source", source, "--version", version, "--store", "--out", SERVED)
+        self.serve_versions(version)
 
         # An attacker on the way swaps one file's bytes for others with the same CRC-32C, in the
         # package and in the chunk file the launcher would take them from instead.
@@ -441,8 +440,6 @@ class SkinnedLauncher(unittest.TestCase):
                                    capture_output=True, timeout=120)
             self.assertEqual(forge.returncode, 0, published + ": " + forge.stdout.decode() + forge.stderr.decode())
 
-        os.environ["KORVANE_SIGNED_UPDATES"] = "on"
-        self.addCleanup(os.environ.pop, "KORVANE_SIGNED_UPDATES")
         self.launcher = launcher = Launcher("unverified", "forcearg=sid=%s&uid=7" % SERVER_ID)
         loading = launcher.wait_window(SPLASH_SIZE)
         launcher.wait_for_line("ClientVersionSID.txt verified: sealed by the pinned publisher")

@@ -8,7 +8,8 @@ Writes <served>/simhei.fnt (the launcher's resource base is the served root),
 <served>/font/simhei.fnt, and <served>/font-damaged/simhei.fnt (a copy with bytes of its LZMA
 stream changed, which unpacks to something else or not at all). With the test publisher's signing
 folder and the forging tool, also <served>/font-signed/ (the font sealed by the test publisher)
-and <served>/font-forged/ (that seal beside another font with the same CRC-32C).
+and <served>/font-forged/ (that seal beside another font with the same CRC-32C); the root's
+simhei.fnt then gets the seal too, as the launcher under test pins the test publisher.
 """
 import os
 import re
@@ -64,6 +65,7 @@ def publish_signed(publish, font, served, signing, forge):
         return "korvane-publish font failed on the forged font: " + run.stdout + run.stderr
     for name in ("simhei.ttf.seal", "simhei.ttf.seal.sig"):
         shutil.copyfile(os.path.join(signed, name), os.path.join(forged, name))
+        shutil.copyfile(os.path.join(signed, name), os.path.join(served, name))
     return 0
 
 

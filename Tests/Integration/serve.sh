@@ -70,11 +70,12 @@ http {
     # resource server that is down.
     if (-f $KORVANE_HTTP_ROOT/.dead-server) { return 444; }
     location / { }
-    # Packages of versions named "*.slow" trickle, so a test can watch a download progress.
-    location ~ \\.slow\\.pkg\$ { limit_rate 150k; }
-    # Packages of versions named "*.dead" are never answered: the connection is dropped, as by a
-    # server that died.
-    location ~ \\.dead\\.pkg\$ { return 444; }
+    # Packages of versions named "*.slow" (and their chunk files, which a launcher that pins the
+    # publisher fetches instead) trickle, so a test can watch a download progress.
+    location ~ \\.slow\\.(pkg|chk)\$ { limit_rate 150k; }
+    # Packages and chunk files of versions named "*.dead" are never answered: the connection is
+    # dropped, as by a server that died.
+    location ~ \\.dead\\.(pkg|chk)\$ { return 444; }
     # The launcher's own updates trickle too, so the update splash can be watched.
     location /launcher/ { limit_rate 250k; }
     # While the marker ".stall-version" is in the root, the version file trickles at one byte a

@@ -1,14 +1,22 @@
 #include "Launcher/LauncherShared/Module/Package/RecordLines.h"
 
-std::vector<RecordLine> ReadRecordLines(const std::string& text)
+std::vector<std::string> SplitLines(const std::string& text)
 {
-    std::vector<RecordLine> lines;
+    std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        lines.push_back(text.substr(start, end - start));
         start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<RecordLine> ReadRecordLines(const std::string& text)
+{
+    std::vector<RecordLine> lines;
+    for (const std::string& line : SplitLines(text)) {
         RecordLine record;
         const size_t blank = line.find(' ');
         record.Kind = line.substr(0, blank);

@@ -1,5 +1,7 @@
 #include "Launcher/LauncherShared/Module/Package/VersionIndex.h"
 
+#include "Launcher/LauncherShared/Module/Package/RecordLines.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -210,12 +212,7 @@ bool ParseVersionIndex(const uint8_t* text, size_t size, VersionIndex& out, xNar
     bool afterFile = false;  // a chunk line belongs to the file line before it
     uint64_t nextChunk = UINT64_MAX;  // where a chunk record without an offset lies
     size_t lineNumber = 0;
-    for (size_t start = 0; start < all.size();) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : SplitLines(all)) {
         ++lineNumber;
         if (lineNumber == 1) {
             if (line != kHeader)

@@ -1,5 +1,6 @@
 #include "Launcher/LauncherShared/Module/Update/OfflinePlay.h"
 
+#include "Launcher/LauncherShared/Module/Package/RecordLines.h"
 #include "Launcher/LauncherShared/Module/Update/VersionLookup.h"
 
 #include <string>
@@ -27,12 +28,7 @@ bool ParseVerifiedClient(const xNarrowString& text, VerifiedClient& record)
     const std::string all(text.CStr());
     bool sid = false, version = false, manifest = false, files = false;
     VerifiedClient parsed;
-    for (size_t start = 0; start < all.size();) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        start = end + 1;
+    for (std::string line : SplitLines(all)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const size_t equals = line.find('=');
