@@ -49,6 +49,8 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 # Ending Wine's loader does not always end the Windows process (and its windows) behind it.
 wine taskkill /F /IM vrel.exe >/dev/null 2>&1
+# The game the launcher started once the client was complete would stay on the display.
+wine taskkill /F /IM Tolvar.exe >/dev/null 2>&1
 [ -f "$log" ] && tr -d '\r' <"$log" >"$work/log.txt"
 echo "--- $log"; cat "$work/log.txt" 2>/dev/null
 if [ $complete != 1 ]; then

@@ -26,6 +26,7 @@ from probe import Rect
 import skinned_launcher
 from skinned_launcher import Launcher, MAIN_SIZE
 from waits import until
+from wine_prefix import wine_output
 
 SCREEN = (1920, 1080)  # Wine's work area without a window manager: the whole screen
 HOST_SIZE = (1380, 820)
@@ -70,6 +71,8 @@ class GameHost(unittest.TestCase):
         os.environ.pop("TOLVAR_IGNORE_CLOSE", None)
         if self.launcher is not None:
             self.launcher.stop(self._testMethodName)
+        # A game a failed case left running would be taken for the next case's game.
+        wine_output("taskkill", "/F", "/IM", "Tolvar.exe")
         published_clients.remove_versions(skinned_launcher.SERVED)
 
     def start(self, name, client, files=None):
@@ -193,7 +196,8 @@ class GameHost(unittest.TestCase):
         launcher.wait_for_line("The game run ended; back to the main frame", timeout=20)
         probe.wait_gone(cls="OrrWindow", title="3dWin", pid=launcher.pid, timeout=20)
         until(lambda: probe.rect(frame.hwnd).visible, "the main frame is back")
-        self.assertFalse(probe.list(cls="TolvarGame", visible=True), "the game is gone")
+        # The game has said it ends; its window goes with its process a moment later.
+        until(lambda: not probe.list(cls="TolvarGame", visible=True), "the game is gone", timeout=20)
         self.assertIn("UnregisterHotKey, ret 1", launcher.lines())
         # A game that announced its end is not killed while it may still write its files.
         self.assertNotIn("The game process was terminated", launcher.lines())

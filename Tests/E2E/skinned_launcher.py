@@ -293,8 +293,10 @@ class SkinnedLauncher(unittest.TestCase):
         # cannot have ended before it: the transfer stops within a second and the bar stands
         # still; continue goes on from there.
         launcher.wait_for_line("Download Version: " + version)
-        package = "/Startup%s.pkg" % version
-        until(lambda: any(line.startswith("downloading ") and package in line for line in launcher.lines()),
+        # The package or, from a signed index, the chunk file.
+        fetched = ("/Startup%s.pkg" % version, "/Startup%s.chk" % version)
+        until(lambda: any(line.startswith("downloading ") and any(name in line for name in fetched)
+                          for line in launcher.lines()),
               "the package's download begun", timeout=60)
         loading = probe.rect(loading.hwnd)  # where it stands now, after any move
         self.assertEqual((loading.rect.width, loading.rect.height), SPLASH_SIZE)
