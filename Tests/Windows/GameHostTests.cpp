@@ -42,19 +42,26 @@ protected:
         return host;
     }
 
-    // Ends the sample game as a crash would: no message, its window gone with its process.
-    static bool CrashTheGame()
+    // Ends the sample game as a crash would: no message, its window gone with its process. Only
+    // this host's game: another program's game may share the display.
+    static bool CrashTheGame(const GameWindowHost& host)
     {
-        HWND window = nullptr;
-        for (int i = 0; i < 300 && window == nullptr; ++i) {
-            window = FindWindowW(L"TolvarGame", nullptr);
-            if (window == nullptr)
+        const DWORD id = host.GetGameProcessId();
+        if (id == 0)
+            return false;
+        bool shown = false;
+        for (int i = 0; i < 300 && !shown; ++i) {
+            for (HWND window = FindWindowW(L"TolvarGame", nullptr); window != nullptr && !shown;
+                 window = FindWindowExW(nullptr, window, L"TolvarGame", nullptr)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                shown = owner == id;
+            }
+            if (!shown)
                 Sleep(100);
         }
-        DWORD id = 0;
-        GetWindowThreadProcessId(window, &id);
         KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-        return process && TerminateProcess(process.Get(), 3) &&
+        return shown && process && TerminateProcess(process.Get(), 3) &&
                WaitForSingleObject(process.Get(), 30000) == WAIT_OBJECT_0;
     }
 
@@ -66,7 +73,7 @@ protected:
 TEST_F(GameHostWatch, AGameProcessThatEndsWithoutAMessageEndsTheRun)
 {
     GameWindowHost* host = StartedHost();
-    ASSERT_TRUE(CrashTheGame());
+    ASSERT_TRUE(CrashTheGame(*host));
     // Its window report was never handled: only the ended process tells.
     ASSERT_EQ(host->GetGameWindow(), nullptr);
     host->Tick(0.01f);
@@ -85,7 +92,7 @@ TEST_F(GameHostWatch, AGameWindowThatVanishesEndsTheRun)
     ASSERT_NE(host->GetGameWindow(), nullptr);
     host->Tick(0.01f);
     EXPECT_FALSE(host->HasRunEnded()) << "a live game keeps the run";
-    ASSERT_TRUE(CrashTheGame());
+    ASSERT_TRUE(CrashTheGame(*host));
     host->Tick(0.01f);
     EXPECT_TRUE(host->HasRunEnded());
     EXPECT_TRUE(Log_.Logged("Log:      The game's window is gone"));

@@ -56,6 +56,7 @@ public:
     HWND GetContainer() const { return Container.Get(); }
     HWND GetGameWindow() const { return GameWindow; }
     bool HasGameProcess() const { return Process.IsValid(); }
+    DWORD GetGameProcessId() const { return Process.IsValid() ? GetProcessId(Process.Get()) : 0; }
 
 private:
     void PlaceContainer();
