@@ -149,8 +149,8 @@ wait_for_line() {
 (cd "$appdata/Mirefell/tolvarTW" && wine vrel.exe "forcearg=sid=501&uid=7" >/dev/null 2>&1 &)
 
 say "The loading window, then the game inside the launcher's frame"
+# The local client downloads in about a second: the picture is taken as soon as its download begins.
 if wait_for_line "downloading http://127.0.0.1:$port/Startup" 120; then
-  sleep 2
   import -window root "$demo/loading_window.png"
   echo "Screenshot of the loading window during the download: $demo/loading_window.png"
 fi
