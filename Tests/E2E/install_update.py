@@ -167,29 +167,24 @@ class LauncherFiles(unittest.TestCase):
     def picture_while_shown(self, size, name, log, gone_line, timeout=60):
         """A screenshot of the shown window of that size once it is drawn, unless the log says
         it has gone first; True when taken."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for box in shown_x_windows(size):
-                shot = screens.capture(name, box=box)
-                if screens.drawn(shot, (0, 0, size[0], size[1]), min_fraction=0.2):
-                    return True
-            if any(line.startswith(gone_line) for line in log_lines(log)):
-                return False
-            time.sleep(0.1)
-        raise AssertionError("the %dx%d window neither drawn nor gone (%r) within %d s" %
-                             (size[0], size[1], gone_line, timeout))
+        def gone():
+            return any(line.startswith(gone_line) for line in log_lines(log))
+        return self.drawn_window(size, name, timeout, gone=gone) is not None
 
-    def drawn_window(self, size, name, timeout=60):
+    def drawn_window(self, size, name, timeout=60, gone=None):
         """A screenshot of the shown window of that size once it is drawn (a window is mapped a
-        moment before its first picture arrives)."""
+        moment before its first picture arrives); None when gone() says it went first."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for box in shown_x_windows(size):
                 shot = screens.capture(name, box=box)
                 if screens.drawn(shot, (0, 0, size[0], size[1]), min_fraction=0.2):
                     return shot
+            if gone is not None and gone():
+                return None
             time.sleep(0.1)
-        raise AssertionError("no drawn %dx%d window within %d s" % (size[0], size[1], timeout))
+        raise AssertionError("no drawn %dx%d window%s within %d s" %
+                             (size[0], size[1], "" if gone is None else ", and it did not go", timeout))
 
     def test_FirstRun(self):
         self.assertEqual(published_clients.client("auto_login").version, CLIENT_VERSION)
